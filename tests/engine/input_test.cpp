@@ -1,0 +1,93 @@
+// Keys, pointer routing to the top-most widget, and clicks by object name.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/world_fixture.h"
+
+using engine::Component;
+using engine::PointerEvent;
+using engine::vec2;
+using testing_support::WorldTest;
+
+namespace {
+
+// A rectangle on the canvas that records what the pointer did to it.
+class Pad : public Component, public engine::PointerTarget {
+public:
+    vec2 min{0.0f}, max{0.0f};
+    int depth = 0;
+    std::vector<std::string> events;
+
+    bool hitTest(vec2 p) const override { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    vec2 pointerCenter() const override { return (min + max) * 0.5f; }
+    int pointerDepth() const override { return depth; }
+    void onPointerDown(const PointerEvent&) override { events.push_back("down"); }
+    void onPointerDrag(const PointerEvent& e) override {
+        events.push_back("drag " + std::to_string(static_cast<int>(e.delta.x)));
+    }
+    void onPointerUp(const PointerEvent&) override { events.push_back("up"); }
+    void onPointerClick(const PointerEvent&) override { events.push_back("click"); }
+};
+
+class InputTest : public WorldTest {
+protected:
+    Pad* pad(const char* name, vec2 min, vec2 max, int depth = 0) {
+        auto* p = world->createObject(name)->addComponent<Pad>();
+        p->min = min;
+        p->max = max;
+        p->depth = depth;
+        return p;
+    }
+};
+
+TEST_F(InputTest, ClickByNameGoesThroughThePointerToTheTopMostWidget) {
+    Pad* button = pad("playButton", {100, 100}, {200, 150});
+    Pad* free = pad("settingsButton", {400, 100}, {500, 150});
+    EXPECT_EQ(world->click("playButton"), "");
+    EXPECT_TRUE(button->events.empty()) << "clicks are applied in the next frame's input phase";
+    frames(1);
+    EXPECT_THAT(button->events, testing::ElementsAre("down", "up", "click"));
+
+    // A panel drawn over the button takes the touch instead, as it would for a finger.
+    Pad* panel = pad("pausePanel", {0, 0}, {1280, 720}, 5);
+    world->click("playButton");
+    frames(1);
+    EXPECT_THAT(panel->events, testing::ElementsAre("down", "up", "click"));
+    EXPECT_EQ(button->events.size(), 3u);
+    EXPECT_TRUE(free->events.empty());
+}
+
+TEST_F(InputTest, ClickOnAMissingInactiveOrDeafObjectIsRefusedWithAReason) {
+    pad("hidden", {0, 0}, {10, 10})->gameObject().setActive(false);
+    world->createObject("label");
+    EXPECT_EQ(world->click("nothing"), "no active object is named \"nothing\"");
+    EXPECT_EQ(world->click("hidden"), "no active object is named \"hidden\"");
+    EXPECT_EQ(world->click("label"), "\"label\" has no widget that takes clicks");
+}
+
+TEST_F(InputTest, DragGoesToThePressedWidgetAndReleaseElsewhereIsNoClick) {
+    Pad* stick = pad("joystick", {0, 0}, {200, 200});
+    world->input().queuePointer(engine::PointerPhase::Down, {100, 100});
+    world->input().queuePointer(engine::PointerPhase::Drag, {150, 100});
+    world->input().queuePointer(engine::PointerPhase::Drag, {600, 100});
+    world->input().queuePointer(engine::PointerPhase::Up, {600, 100});
+    frames(1);
+    EXPECT_THAT(stick->events, testing::ElementsAre("down", "drag 50", "drag 500", "up"));
+    EXPECT_FALSE(world->input().pointerHeld());
+}
+
+TEST_F(InputTest, KeyEdgesLastOneFrameAndTheHeldStateUntilRelease) {
+    world->input().queueKey("space", true);
+    frames(1);
+    EXPECT_TRUE(world->input().getKeyDown("space"));
+    EXPECT_TRUE(world->input().getKey("space"));
+    frames(1);
+    EXPECT_FALSE(world->input().getKeyDown("space"));
+    EXPECT_TRUE(world->input().getKey("space"));
+    world->input().queueKey("space", false);
+    frames(1);
+    EXPECT_TRUE(world->input().getKeyUp("space"));
+    EXPECT_FALSE(world->input().getKey("space"));
+}
+
+}  // namespace
