@@ -1,0 +1,35 @@
+#pragma once
+// The program without a window: the game's build list on a virtual clock stepped 1/60 s a frame,
+// a transcript of what happened on standard output, and a summary line at the end.
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct RunOptions {
+    bool headless = false;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    std::uint64_t seed = 1;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::string> scene;
+    std::optional<std::filesystem::path> script;
+    bool dumpPrefs = false;
+    std::optional<std::filesystem::path> logOut;
+};
+
+inline constexpr double kFrameSeconds = 1.0 / 60.0;
+inline constexpr long kDefaultFrames = 600;  // ten seconds when neither --frames nor --seconds is given
+
+// Parses the command line. Returns an exit code when the program should stop at once (help,
+// version: 0; a bad argument: 2, after a one-line message on `err`).
+std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& options, std::ostream& out, std::ostream& err);
+
+// Runs headless; returns the exit code: 0, 1 when the script or the run went wrong, 2 for bad input
+// (an unreadable or malformed script, an unknown scene, an unwritable log file).
+int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace app

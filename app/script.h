@@ -1,0 +1,60 @@
+#pragma once
+// The input script: timed input for a headless run, one action a line, '#' starts a comment.
+//
+//   <t> click <object name>              press and release that widget the way a pointer does
+//   <t> pointer down|drag|up <x> <y>     reference-canvas coordinates (1280 x 720, origin bottom left)
+//   <t> key down|up <key name>
+//   <t> call <object name> <operation> [int|float|string argument]
+//
+// Times are unscaled seconds since the start. A name or argument with spaces goes in double quotes.
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "engine/ops.h"
+#include "engine/world.h"
+
+namespace app {
+
+struct ScriptAction {
+    enum class Kind { Click, Pointer, Key, Call };
+    int line = 0;
+    double time = 0.0;
+    Kind kind = Kind::Click;
+    std::string object;      // click, call
+    std::string operation;   // call
+    engine::Arg arg;         // call
+    engine::PointerPhase phase = engine::PointerPhase::Down;
+    engine::vec2 position{0.0f};
+    std::string key;
+    bool down = false;
+    std::string text;        // the action as written, for the transcript
+};
+
+struct ScriptParse {
+    std::vector<ScriptAction> actions;  // in time order (file order among equal times)
+    std::string error;                  // "line N: ..." for the first bad line; empty when fine
+};
+
+ScriptParse parseScript(std::istream& in);
+
+// Plays a parsed script into a world, frame by frame; problems are written to the transcript.
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
+    // Carries out every action that is due by the world's current unscaled time.
+    void runDue(engine::World& world);
+    // Reports the actions the run ended before; call once at the end.
+    void reportUnreached(engine::World& world);
+    int problems() const { return problems_; }
+
+private:
+    void run(engine::World& world, const ScriptAction& a);
+    void problem(engine::World& world, const ScriptAction& a, const std::string& what);
+
+    std::vector<ScriptAction> actions_;
+    std::size_t next_ = 0;
+    int problems_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,125 @@
+// The headless program end to end: its options, its transcript, its saved game and exit codes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;  // standard output and standard error together
+};
+
+class HeadlessRun : public testing::Test {
+protected:
+    HeadlessRun() {
+        dir = fs::temp_directory_path() / ("wrestle-headless-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+    }
+    ~HeadlessRun() override { fs::remove_all(dir); }
+
+    Result run(const std::string& args) {
+        const std::string cmd = std::string(WRESTLE_BINARY) + " " + args + " 2>&1";
+        Result r;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        std::array<char, 4096> buf{};
+        while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.out += buf.data();
+        const int status = pclose(p);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+    std::string data() const { return "--data-dir " + dir.string(); }
+    std::string file(const std::string& name, const std::string& text) {
+        const fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    static std::string lastLine(const std::string& s) {
+        auto end = s.find_last_not_of('\n');
+        auto start = s.rfind('\n', end);
+        return s.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(HeadlessRun, SixtyFramesLoadTheFirstSceneAndDumpThePrefsAsJson) {
+    const Result r = run("--headless --frames 60 --dump-prefs " + data());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("[    0.000] scene \"Startup\" loaded (build index 0)"));
+    EXPECT_THAT(r.out, testing::HasSubstr("scene \"Startup\" is empty: its content is not built yet"));
+    EXPECT_THAT(r.out, testing::HasSubstr("run ended: 60 frames, 1.000 s simulated"));
+    const auto json = nlohmann::json::parse(lastLine(r.out));
+    EXPECT_TRUE(json.is_object());
+    EXPECT_TRUE(fs::exists(dir / "prefs.sqlite3"));
+}
+
+TEST_F(HeadlessRun, StartSceneSecondsAndTheLogFile) {
+    const std::string logPath = (dir / "run.log").string();
+    const Result r = run("--headless --scene GamePlay --seconds 0.5 --seed 3 --log-out " + logPath + " " + data());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("scene \"GamePlay\" loaded (build index 8)"));
+    EXPECT_THAT(r.out, testing::HasSubstr("run ended: 30 frames, 0.500 s"));
+    std::ifstream log(logPath);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, testing::HasSubstr("0.000 warning Scene \"GamePlay\" has no content yet"));
+}
+
+TEST_F(HeadlessRun, ScriptNamingAMissingObjectIsReportedAndTheRunFails) {
+    const std::string script = file("s.txt", "0.1 click playComboButton\n");
+    const Result r = run("--headless --frames 30 --script " + script + " " + data());
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("script line 1 failed: no active object is named \"playComboButton\""));
+    EXPECT_THAT(r.out, testing::HasSubstr("1 script problems"));
+}
+
+TEST_F(HeadlessRun, BadInputGivesOneLineAndExitCodeTwo) {
+    const std::string badScript = file("bad.txt", "0.5 click ok\nsoon click ok\n");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"--headless --frames abc", "wrestle: --frames: \"abc\" is not a positive number"},
+        {"--headless --frames 10 --seconds 1", "excludes"},
+        {"--headless --unknown", "--unknown"},
+        {"--headless --script " + (dir / "missing.txt").string(), "wrestle: cannot read the script"},
+        {"--headless --script " + badScript, "line 2: \"soon\" is not a time in seconds"},
+        {"--headless --scene Arena", "wrestle: there is no scene \"Arena\""},
+        {"--headless --log-out " + (dir / "no" / "such" / "x.log").string(), "cannot write the log file"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args);
+        const Result r = run(args + " " + data());
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_THAT(r.out, testing::HasSubstr(message));
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    }
+}
+
+TEST_F(HeadlessRun, HelpAndVersionExitZero) {
+    EXPECT_EQ(run("--version").out, "wrestle 0.1.0\n");
+    const Result help = run("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, testing::HasSubstr("--dump-prefs"));
+}
+
+TEST_F(HeadlessRun, GarbageStoreIsMovedAsideAndTheRunGoesOn) {
+    file("prefs.sqlite3", std::string(4096, '\x7f') + "not a store");
+    const Result r = run("--headless --frames 5 --dump-prefs " + data());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_THAT(r.out, testing::ContainsRegex("is not a valid store.*moved it to"));
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("prefs.sqlite3.broken-", 0) == 0) ++aside;
+    EXPECT_EQ(aside, 1);
+}
+
+}  // namespace
