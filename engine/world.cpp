@@ -87,10 +87,14 @@ void World::build(const std::function<void()>& fn) {
     try {
         fn();
     } catch (...) {
-        --buildDepth_;
+        // What was built before the failure still wakes, as a half-loaded scene would.
+        if (--buildDepth_ == 0) wakeBuilt();
         throw;
     }
-    if (--buildDepth_ > 0) return;
+    if (--buildDepth_ == 0) wakeBuilt();
+}
+
+void World::wakeBuilt() {
     // Every object of the build exists with its fields set: now wake them, in creation order.
     const auto made = std::exchange(constructing_, {});
     for (GameObject* o : made) o->constructing_ = false;

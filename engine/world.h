@@ -174,6 +174,7 @@ private:
 
     void adopt(const std::shared_ptr<GameObject>& object, GameObject* parent);
     void attached(Component& c);
+    void wakeBuilt();
     // Brings hooks up to date after the object's active state may have changed.
     void refreshActivation(GameObject& o);
     void activateComponent(Component& c);

@@ -96,14 +96,18 @@ TEST_F(SceneTest, UnknownSceneOrIndexIsLoggedAndNothingChanges) {
 }
 
 TEST_F(SceneTest, BuilderThatThrowsIsLoggedAndLeavesWhatItBuilt) {
-    world->registerScene("Broken", [](engine::World& w) {
-        w.createObject("half");
+    world->registerScene("Broken", [this](engine::World& w) {
+        auto* r = w.createObject("half")->addComponent<testing_support::HookRecorder>();
+        r->journal = &journal;
+        r->label = "half";
         throw std::runtime_error("missing asset");
     });
     world->loadSceneNow("Broken");
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Building scene \"Broken\" failed: missing asset"));
     EXPECT_NE(world->find("half"), nullptr);
     frames(1);
+    EXPECT_THAT(journal, testing::ElementsAre("half.awake", "half.onEnable", "half.start", "half.update",
+                                              "half.lateUpdate"));
 }
 
 }  // namespace
