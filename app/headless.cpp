@@ -1,5 +1,6 @@
 #include "app/headless.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <ostream>
@@ -126,12 +127,11 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
         }
     }
 
-    engine::World probe;  // knows the scene names; it runs nothing
-    game::scenes::registerAll(probe);
-    const std::string startScene = o.scene ? *o.scene : probe.buildList().front();
-    if (!probe.hasScene(startScene)) {
+    const auto& scenes = game::scenes::kBuildList;
+    const std::string startScene = o.scene ? *o.scene : std::string(scenes.front());
+    if (std::find(scenes.begin(), scenes.end(), startScene) == scenes.end()) {
         std::string names;
-        for (const auto& n : probe.buildList()) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+        for (std::string_view n : scenes) names += fmt::format("{}\"{}\"", names.empty() ? "" : ", ", n);
         err << "wrestle: there is no scene \"" << startScene << "\" (scenes: " << names << ")\n";
         return 2;
     }
@@ -141,9 +141,7 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const std::filesystem::path dataDir = o.dataDir ? *o.dataDir : engine::defaultDataDir();
     auto prefs = std::make_shared<engine::SqlitePrefs>(engine::prefsFileIn(dataDir));
 
-    auto clock = std::make_unique<engine::VirtualClock>();
-    engine::VirtualClock* virtualClock = clock.get();
-    engine::World world(engine::WorldOptions{std::move(clock), prefs, o.seed});
+    engine::World world(engine::WorldOptions{std::make_unique<engine::VirtualClock>(), prefs, o.seed});
     runLog.stampWith(world.time());
     world.onTranscript.add([&](double t, const std::string& line) { out << fmt::format("[{:9.3f}] {}\n", t, line); });
     game::scenes::registerAll(world);
@@ -155,8 +153,7 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     long ran = 0;
     for (; ran < totalFrames && !world.quitRequested(); ++ran) {
         player.runDue(world);
-        virtualClock->advance(kFrameSeconds);
-        world.step();
+        world.runFrames(1, kFrameSeconds);
     }
     player.reportUnreached(world);
 

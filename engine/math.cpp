@@ -43,12 +43,4 @@ quat lookRotation(vec3 forward, vec3 up) {
     return glm::quatLookAtLH(f, u);
 }
 
-float moveTowards(float current, float target, float maxDelta) {
-    if (std::fabs(target - current) <= maxDelta) return target;
-    return current + (target > current ? maxDelta : -maxDelta);
-}
-
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-
 }  // namespace engine

@@ -21,8 +21,5 @@ vec3 eulerFromQuat(quat q);
 // The rotation that turns +z to `forward` with +y as close to `up` as it can; identity for a zero
 // direction.
 quat lookRotation(vec3 forward, vec3 up = kUp);
-float moveTowards(float current, float target, float maxDelta);
-float lerp(float a, float b, float t);  // t clamped to [0, 1]
-float clamp01(float v);
 
 }  // namespace engine

@@ -134,12 +134,6 @@ void GameObject::attach(std::shared_ptr<Component> c, const std::type_info& type
     world_.attached(ref);
 }
 
-Component* GameObject::componentNamed(std::string_view typeName) const {
-    for (const auto& c : components_)
-        if (c->typeName() == typeName && !c->destroying()) return c.get();
-    return nullptr;
-}
-
 int GameObject::sendMessage(std::string_view operation, const Arg& arg) {
     int called = 0;
     const auto snapshot = components_;

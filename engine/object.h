@@ -156,7 +156,6 @@ public:
         return nullptr;
     }
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
-    Component* componentNamed(std::string_view typeName) const;
 
     // Calls `operation` on every component of this object that has it; returns how many did.
     int sendMessage(std::string_view operation, const Arg& arg = {});

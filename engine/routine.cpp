@@ -23,7 +23,7 @@ std::string describe(const std::exception_ptr& e) {
 
 bool Routine::ChildAwaiter::await_suspend(Handle parent) {
     auto& p = parent.promise();
-    const RoutineId id = p.scheduler->start(std::move(child), p.owner, {});
+    const RoutineId id = p.scheduler->start(std::move(child), p.owner, p.alive);
     if (!p.scheduler->running(id)) return false;  // ended in its first step: carry straight on
     p.wait = Wait{Wait::Kind::Child, 0.0, 0.0, {}, id};
     return true;
@@ -48,13 +48,7 @@ RoutineId RoutineScheduler::start(Routine routine, Component* owner, std::weak_p
     auto& promise = e.handle.promise();
     promise.scheduler = this;
     promise.owner = owner;
-    // A child started from inside a routine inherits its parent's liveness.
-    if (e.alive.expired())
-        for (const auto& other : entries_)
-            if (other.owner == owner && !other.alive.expired()) {
-                e.alive = other.alive;
-                break;
-            }
+    promise.alive = e.alive;
     entries_.push_back(std::move(e));
     step(entries_.size() - 1);
     return id;

@@ -46,6 +46,7 @@ public:
         std::exception_ptr error;
         RoutineScheduler* scheduler = nullptr;
         Component* owner = nullptr;
+        std::weak_ptr<Component> alive;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

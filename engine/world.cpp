@@ -20,11 +20,6 @@ void MainThreadQueue::post(std::function<void()> work) {
     work_.push_back(std::move(work));
 }
 
-std::size_t MainThreadQueue::pending() const {
-    std::lock_guard lock(mutex_);
-    return work_.size();
-}
-
 std::vector<std::function<void()>> MainThreadQueue::take() {
     std::lock_guard lock(mutex_);
     return std::exchange(work_, {});
@@ -276,13 +271,6 @@ std::vector<GameObject*> World::findGameObjectsWithTag(std::string_view tag) con
     std::vector<GameObject*> out;
     for (const auto& o : objects_)
         if (!o->destroying_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
-    return out;
-}
-
-std::vector<GameObject*> World::objects() const {
-    std::vector<GameObject*> out;
-    out.reserve(objects_.size());
-    for (const auto& o : objects_) out.push_back(o.get());
     return out;
 }
 

@@ -25,12 +25,11 @@ namespace engine {
 class MainThreadQueue {
 public:
     void post(std::function<void()> work);
-    std::size_t pending() const;
 
 private:
     friend class World;
     std::vector<std::function<void()>> take();
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::vector<std::function<void()>> work_;
 };
 
@@ -83,7 +82,6 @@ public:
         return out;
     }
     std::size_t objectCount() const { return objects_.size(); }
-    std::vector<GameObject*> objects() const;
 
     // Objects created inside `build` wait for it to return before any of their hooks run, so
     // their fields are set before awake, as scene data is. Scene builds and prefabs use it.
