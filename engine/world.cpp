@@ -391,8 +391,8 @@ void World::tick(double realDelta) {
     // Input: service callbacks handed to the main thread, then keys and pointer events.
     processInput();
 
-    // Fixed steps of scaled time: fixedUpdate (the physics joins here), capped so a slow frame
-    // cannot snowball.
+    // Fixed steps of scaled time: fixedUpdate, then the systems' step (physics and contacts),
+    // capped so a slow frame cannot snowball.
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;
     const float frameDeltaTime = time_.deltaTime;
@@ -409,6 +409,7 @@ void World::tick(double realDelta) {
             runStart(c);
             if (c.live_ && !c.destroying_) guard(c, "fixedUpdate", [&] { c.fixedUpdate(); });
         }
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(*this, time_.fixedDeltaTime);
         time_.inFixedStep = false;
         time_.deltaTime = frameDeltaTime;
     }
@@ -429,6 +430,9 @@ void World::tick(double realDelta) {
     fireTimers();
     routines_.resumeDue();
 
+    // Animators: states, clip events, root motion.
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->animate(*this, time_.deltaTime);
+
     // lateUpdate (the cameras follow here).
     {
         const std::size_t n = components_.size();
@@ -446,6 +450,7 @@ void World::tick(double realDelta) {
     }
     std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.object.expired(); });
     flushDestroys();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame(*this);
 
     // A requested scene load, last.
     if (pendingScene_) doSceneLoad(*std::move(pendingScene_));

@@ -35,6 +35,20 @@ private:
 
 using SceneBuilder = std::function<void(World&)>;
 
+// An engine part that keeps per-world state and steps at fixed points of the frame (physics,
+// animators, audio). One of each kind per world, made on first use by World::system<T>(); they
+// live until the world is gone, after its last object.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    // After each fixedUpdate pass, with the fixed step.
+    virtual void fixedStep(World&, float /*dt*/) {}
+    // After the due timed calls and routines, with the frame's scaled delta.
+    virtual void animate(World&, float /*dt*/) {}
+    // At the end of the frame, after destroys and before a scene load.
+    virtual void endFrame(World&) {}
+};
+
 struct WorldOptions {
     std::unique_ptr<Clock> clock;        // a VirtualClock when empty
     std::shared_ptr<PrefStore> prefs;    // a MemoryPrefs when empty
@@ -121,6 +135,22 @@ public:
     MainThreadQueue& mainThread() { return mainThread_; }
     Clock& clock() { return *clock_; }
 
+    // The world's system of kind T (default-constructible, derived from WorldSystem).
+    template <class T>
+    T& system() {
+        for (auto& sys : systems_)
+            if (auto* t = dynamic_cast<T*>(sys.get())) return *t;
+        systems_.push_back(std::make_unique<T>());
+        return static_cast<T&>(*systems_.back());
+    }
+    // Null when none has been made yet.
+    template <class T>
+    T* findSystem() const {
+        for (auto& sys : systems_)
+            if (auto* t = dynamic_cast<T*>(sys.get())) return t;
+        return nullptr;
+    }
+
     // ---- pointer and scripted input
     // Presses and releases the widget of that active object at its centre, through the same
     // routing a pointer takes (so a widget on top of it gets the click instead). Empty on success,
@@ -190,6 +220,7 @@ private:
     void fireTimers();
     void reportHookError(Component& c, const char* hook, const char* what);
 
+    std::vector<std::unique_ptr<WorldSystem>> systems_;  // declared first: they outlive the objects
     std::unique_ptr<Clock> clock_;
     std::shared_ptr<PrefStore> prefs_;
     double lastClock_ = 0.0;

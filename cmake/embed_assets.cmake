@@ -1,0 +1,31 @@
+# Writes OUT: a C++ source that holds every file under ASSET_DIR as a raw string literal, and the
+# function game::assets::installEmbedded() that adds them to the global asset catalogue.
+# Run as a script: cmake -DASSET_DIR=... -DOUT=... -P embed_assets.cmake
+file(GLOB_RECURSE files RELATIVE ${ASSET_DIR} ${ASSET_DIR}/*.json ${ASSET_DIR}/*.txt)
+list(SORT files)
+set(body "")
+foreach(f ${files})
+  file(READ ${ASSET_DIR}/${f} text)
+  # A delimiter that cannot occur in the files' own text.
+  string(APPEND body "    catalog.add(\"${f}\", std::string(R\"wrestle_asset(${text})wrestle_asset\"));\n")
+endforeach()
+set(content "// Generated from the game's asset folder at build time; do not edit.
+#include <string>
+
+#include \"engine/assets.h\"
+#include \"game/assets/embedded.h\"
+
+namespace game::assets {
+
+void installEmbedded([[maybe_unused]] engine::AssetCatalog& catalog) {
+${body}}
+
+}  // namespace game::assets
+")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+  if(old STREQUAL content)
+    return()
+  endif()
+endif()
+file(WRITE ${OUT} "${content}")

@@ -1,0 +1,9 @@
+#include "game/assets/embedded.h"
+
+#include "engine/assets.h"
+
+namespace game::assets {
+
+void installEmbedded() { installEmbedded(engine::AssetCatalog::global()); }
+
+}  // namespace game::assets
