@@ -1,13 +1,21 @@
+#include <map>
+
 #include "engine/world.h"
+#include "game/scenes/builders.h"
 #include "game/state/scenes.h"
 
 namespace game::scenes {
 
 void registerAll(engine::World& world) {
+    const std::map<std::string_view, engine::SceneBuilder> builders{
+        {Adsinitialization, buildAdsinitialization},
+        {GamePlay, buildGamePlay},
+    };
     std::vector<std::string> list;
     for (std::string_view name : kBuildList) {
-        // No scene has content yet: each registers empty and says so when it loads.
-        world.registerScene(std::string(name), {});
+        // A scene without a builder registers empty and says so when it loads.
+        auto it = builders.find(name);
+        world.registerScene(std::string(name), it == builders.end() ? engine::SceneBuilder{} : it->second);
         list.emplace_back(name);
     }
     world.setBuildList(std::move(list));

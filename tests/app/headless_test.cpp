@@ -67,13 +67,13 @@ TEST_F(HeadlessRun, SixtyFramesLoadTheFirstSceneAndDumpThePrefsAsJson) {
 
 TEST_F(HeadlessRun, StartSceneSecondsAndTheLogFile) {
     const std::string logPath = (dir / "run.log").string();
-    const Result r = run("--headless --scene GamePlay --seconds 0.5 --seed 3 --log-out " + logPath + " " + data());
+    const Result r = run("--headless --scene Splash --seconds 0.5 --seed 3 --log-out " + logPath + " " + data());
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_THAT(r.out, testing::HasSubstr("scene \"GamePlay\" loaded (build index 8)"));
+    EXPECT_THAT(r.out, testing::HasSubstr("scene \"Splash\" loaded (build index 3)"));
     EXPECT_THAT(r.out, testing::HasSubstr("run ended: 30 frames, 0.500 s"));
     std::ifstream log(logPath);
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_THAT(text, testing::HasSubstr("0.000 warning Scene \"GamePlay\" has no content yet"));
+    EXPECT_THAT(text, testing::HasSubstr("0.000 warning Scene \"Splash\" has no content yet"));
 }
 
 TEST_F(HeadlessRun, ScriptNamingAMissingObjectIsReportedAndTheRunFails) {

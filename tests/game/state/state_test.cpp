@@ -98,8 +98,9 @@ TEST_F(WorldTest, EveryUnbuiltSceneSaysSoWhenLoaded) {
         world->loadScene(name);
         frames(1);
         EXPECT_EQ(world->activeSceneName(), name);
-        EXPECT_TRUE(transcriptHas("scene \"" + name + "\" is empty")) << name;
+        EXPECT_EQ(transcriptHas("scene \"" + name + "\" is empty"), world->sceneIsEmpty(name)) << name;
     }
+    EXPECT_FALSE(world->sceneIsEmpty("GamePlay"));
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// One builder per scene that has content. A builder is the scene's data: it creates the objects,
+// sets their fields and wires their references and bindings.
+namespace engine {
+class World;
+}
+
+namespace game::scenes {
+
+void buildAdsinitialization(engine::World& world);
+void buildGamePlay(engine::World& world);
+
+}  // namespace game::scenes
