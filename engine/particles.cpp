@@ -1,0 +1,33 @@
+#include "engine/particles.h"
+
+#include "engine/world.h"
+
+namespace engine {
+namespace {
+// Frames add up their deltas in floating point: an end reached to within this counts as reached.
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
+void ParticleSystem::play() {
+    if (!isActiveAndEnabled() || destroying()) return;
+    playing_ = true;
+    startedAt_ = time().time;
+    ++plays_;
+    played.invoke();
+}
+
+void ParticleSystem::stop() { playing_ = false; }
+
+bool ParticleSystem::isPlaying() const {
+    return playing_ && (loop || time().time - startedAt_ + kTimeSlack < static_cast<double>(duration));
+}
+
+float ParticleSystem::elapsed() const { return playing_ ? static_cast<float>(time().time - startedAt_) : 0.0f; }
+
+void ParticleSystem::onEnable() {
+    if (playOnAwake) play();
+}
+
+void ParticleSystem::onDisable() { stop(); }
+
+}  // namespace engine
