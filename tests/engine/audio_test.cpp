@@ -144,20 +144,20 @@ TEST_F(AudioTest, PlayAgainRestartsAndStopOrDestroyEndsEveryVoice) {
 }
 
 TEST_F(AudioTest, MasterVolumeAndPauseReachTheSinkAndPauseHoldsPlayback) {
-    AudioSystem& audio = world->system<AudioSystem>();
-    audio.setMasterVolume(1.5f);
-    EXPECT_FLOAT_EQ(audio.masterVolume(), 1.0f);
-    audio.setMasterVolume(0.25f);
+    AudioSystem& system = world->system<AudioSystem>();
+    system.setMasterVolume(1.5f);
+    EXPECT_FLOAT_EQ(system.masterVolume(), 1.0f);
+    system.setMasterVolume(0.25f);
     EXPECT_FLOAT_EQ(sink->masterVolume, 0.25f);
 
     AudioSource* s = source("music", {"Theme", 1.0f});
     s->play();
     seconds(0.5);
-    audio.setPaused(true);
+    system.setPaused(true);
     EXPECT_TRUE(sink->paused);
     seconds(2.0);
     EXPECT_TRUE(s->isPlaying());
-    audio.setPaused(false);
+    system.setPaused(false);
     seconds(0.4);
     EXPECT_TRUE(s->isPlaying());
     seconds(0.2);
@@ -165,7 +165,7 @@ TEST_F(AudioTest, MasterVolumeAndPauseReachTheSinkAndPauseHoldsPlayback) {
 
     // A sink installed later hears the current settings.
     auto later = std::make_shared<RecordingAudioSink>();
-    audio.setSink(later);
+    system.setSink(later);
     EXPECT_FLOAT_EQ(later->masterVolume, 0.25f);
 }
 

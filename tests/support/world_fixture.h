@@ -1,12 +1,15 @@
 #pragma once
 // A fresh world for each test: a virtual clock stepped 1/60 s a frame, an in-memory store, the
-// world's random draws scriptable, and the log and transcript recorded.
+// world's random draws scriptable, a device double, and the log, the sounds and the transcript
+// recorded.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
+#include "engine/device.h"
 #include "engine/log.h"
 #include "engine/world.h"
 
@@ -17,6 +20,8 @@ protected:
     WorldTest() {
         world = std::make_unique<engine::World>(engine::WorldOptions{nullptr, prefs, 7});
         world->onTranscript.add([this](double, const std::string& line) { transcript.push_back(line); });
+        world->system<engine::DeviceSystem>().setDevice(device);
+        world->system<engine::AudioSystem>().setSink(audio);
     }
     ~WorldTest() override { world.reset(); }
 
@@ -27,6 +32,8 @@ protected:
     engine::LogCapture log;
     std::vector<std::string> journal;  // where HookRecorders write; outlives the world
     std::shared_ptr<engine::MemoryPrefs> prefs = std::make_shared<engine::MemoryPrefs>();
+    std::shared_ptr<engine::RecordingDevice> device = std::make_shared<engine::RecordingDevice>();
+    std::shared_ptr<engine::RecordingAudioSink> audio = std::make_shared<engine::RecordingAudioSink>();
     std::unique_ptr<engine::World> world;
     std::vector<std::string> transcript;
 };
