@@ -1,9 +1,175 @@
+#include <fmt/format.h>
+
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
 #include "engine/world.h"
+#include "game/fight/ComboManager.h"
+#include "game/fight/HitReaction.h"
+#include "game/fight/OnComboEnemy.h"
+#include "game/fight/User_Stats.h"
+#include "game/fight/VFXManagerScript.h"
+#include "game/match/HealthManagerAccordingLevels.h"
+#include "game/match/LevelManager.h"
 #include "game/scenes/builders.h"
+#include "game/scenes/gameplay_parts.h"
+#include "game/state/keys.h"
 
 namespace game::scenes {
 
-// The match scene.
-void buildGamePlay(engine::World&) {}
+using engine::GameObject;
+using engine::vec3;
+using engine::World;
+
+namespace {
+
+// Where the two corners of the ring put their wrestlers when the fight begins.
+constexpr vec3 kPlayerCorner{0.0f, 0.0f, -1.2f};
+constexpr vec3 kEnemyCorner{0.0f, 0.0f, 1.2f};
+
+engine::Animator* addAnimator(GameObject* o, const char* controller) {
+    auto* a = o->addComponent<engine::Animator>();
+    a->setController(engine::AnimatorController::load(controller));
+    return a;
+}
+
+GameObject* point(World& world, GameObject* parent, const char* name, vec3 local) {
+    GameObject* p = world.createObject(name, parent);
+    p->transform().setLocalPosition(local);
+    return p;
+}
+
+struct FighterBodies {
+    GameObject* free = nullptr;
+    GameObject* combo = nullptr;
+    GameObject* selector = nullptr;
+};
+
+// A wrestler's two bodies and its marker: the free fighter that walks and trades blows, and the
+// combo twin that plays the scripted exchanges.
+FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& assets, const std::string& side,
+                           const std::string& key, vec3 corner, GameObject* cameraPivot) {
+    FighterBodies b;
+    const bool player = side == "Player";
+    b.free = world.createObject(fmt::format("{}{}", side, key), root);
+    b.free->setTag(side);
+    b.free->transform().setPosition(corner);
+    b.free->transform().lookAt(vec3{0.0f, 0.0f, player ? 1.0f : -1.0f} + corner);
+    auto* stats = b.free->addComponent<User_Stats>();
+    stats->UserCam = cameraPivot;
+    auto* body = b.free->addComponent<engine::CapsuleCollider>();
+    body->radius = 0.3f;
+    body->height = 1.8f;
+    body->center = {0.0f, 0.9f, 0.0f};
+    auto* rb = b.free->addComponent<engine::Rigidbody>();
+    rb->constraints = engine::RigidbodyConstraints::FreezeRotation;
+    addAnimator(b.free, player ? "PlayerFighter" : "EnemyFighter");
+    auto* hr = b.free->addComponent<HitReaction>();
+    hr->DistanceToReact = 0.9f;  // an arm's length between two bodies that cannot overlap
+    hr->HitSFXlow = assets.hitSounds;
+    hr->BlockSFXlow = assets.blockSounds;
+    hr->HardHitBoom = assets.hardHit;
+    hr->leftPunchHit = point(world, b.free, "LeftHand", {-0.25f, 1.3f, 0.35f});
+    hr->rightPunchHit = point(world, b.free, "RightHand", {0.25f, 1.3f, 0.35f});
+    hr->leftKickHit = point(world, b.free, "LeftLeg", {-0.15f, 0.6f, 0.4f});
+    hr->rightKickHit = point(world, b.free, "RightLeg", {0.15f, 0.6f, 0.4f});
+
+    b.combo = world.createObject(fmt::format("Combo{}{}", side, key), root);
+    b.combo->setTag(side);
+    b.combo->setActive(false);
+    addAnimator(b.combo, "Combo1");
+    auto* events = b.combo->addComponent<OnComboEnemy>();
+    events->comboVFXPoint = point(world, b.combo, "ComboVFXPoint", {0.0f, 1.0f, 0.2f});
+
+    b.selector = world.createObject(player ? fmt::format("PlayerSelector{}", key) : key, root);
+    b.selector->setTag(side);
+    b.selector->setActive(false);
+    b.selector->transform().setParent(&b.free->transform(), false);
+    return b;
+}
+
+}  // namespace
+
+void buildGamePlay(World& world) {
+    const MatchAssets assets = matchAssets();
+
+    // Everything the bout needs hangs under the fight root.
+    GameObject* root = world.createObject("FightRoot");
+    const RingParts ring = buildRing(world, root);
+    const CameraParts camera = buildCameraRig(world, root);
+
+    auto* levelObject = world.createObject("LevelManager", root);
+    auto* level = levelObject->addComponent<LevelManager>();
+    auto* difficulty = levelObject->addComponent<HealthManagerAccordingLevels>();
+    difficulty->delayTime = 3.0f;
+    difficulty->comboPowerLess = 5.0f;
+    difficulty->hammerPowerLess = 5.0f;
+    difficulty->coins = 300;
+
+    for (int i = 0; i < keys::kRosterSize; ++i) {
+        const FighterBodies b =
+            makeWrestler(world, root, assets, "Player", std::to_string(i), kPlayerCorner, camera.pivot);
+        level->players.emplace_back(b.free);
+        level->comboPlayers.emplace_back(b.combo);
+        level->playerSelector.emplace_back(b.selector);
+    }
+    for (const char* key : kOpponentKeys) {
+        const FighterBodies b = makeWrestler(world, root, assets, "Enemy", key, kEnemyCorner, camera.pivot);
+        level->enemy.emplace_back(b.free);
+        level->comboEnemy.emplace_back(b.combo);
+        level->enemySelector.emplace_back(b.selector);
+    }
+    // The tag partners wait outside the ropes; the opponent's are named by their keys.
+    for (int i = 0; i < keys::kRosterSize; ++i) {
+        GameObject* partner = point(world, root, fmt::format("PartnerPlayer{}", i).c_str(), {-3.6f, 0.0f, -2.0f});
+        partner->setTag("Player");
+        level->s_Player.emplace_back(partner);
+    }
+    for (const char* key : kOpponentKeys) {
+        GameObject* partner = point(world, root, key, {3.6f, 0.0f, 2.0f});
+        partner->setTag("Enemy");
+        level->s_Enemy.emplace_back(partner);
+    }
+    for (int k = 0; k < 2; ++k)
+        level->ExtraPositions.emplace_back(point(world, root, k == 0 ? "ExtraPosition0" : "ExtraPosition1",
+                                                 {k == 0 ? -0.8f : 0.8f, 0.0f, 1.4f}));
+
+    GameObject* vfxObject = world.createObject("VFXManager", root);
+    auto* vfx = vfxObject->addComponent<VFXManagerScript>();
+    vfx->punch_VFX = makeEffect(world, vfxObject, "punch_VFX", {1.0f, 0.85f, 0.3f, 1.0f}, 0.3f);
+    vfx->kick_VFX = makeEffect(world, vfxObject, "kick_VFX", {1.0f, 0.55f, 0.2f, 1.0f}, 0.4f);
+    vfx->combo1_VFX = makeEffect(world, vfxObject, "combo1_VFX", {0.9f, 0.2f, 0.2f, 1.0f}, 0.8f);
+    vfx->combo2_VFX = makeEffect(world, vfxObject, "combo2_VFX", {0.3f, 0.5f, 1.0f, 1.0f}, 0.8f);
+    vfx->combo3_VFX = makeEffect(world, vfxObject, "combo3_VFX", {0.7f, 0.3f, 1.0f, 1.0f}, 0.8f);
+    vfx->c_Attack = makeEffect(world, vfxObject, "c_Attack", {1.0f, 1.0f, 1.0f, 1.0f}, 0.6f);
+    vfx->combo = makeEffect(world, vfxObject, "combo", {1.0f, 0.9f, 0.1f, 1.0f}, 1.2f);
+    vfx->playerChange = makeEffect(world, vfxObject, "playerChange", {0.2f, 1.0f, 0.6f, 1.0f}, 1.0f);
+
+    const HudParts hud = buildHud(world);
+
+    GameObject* cmObject = world.createObject("ComboManager", root);
+    auto* cm = cmObject->addComponent<ComboManager>();
+    for (const char* name : kComboNames) {
+        cm->comboPlayersAnimator.push_back(engine::AnimatorController::load(name));
+        cm->comboEnemiesAnimator.push_back(engine::AnimatorController::load(std::string(name) + "Receiver"));
+    }
+    cm->ring = ring.ring;
+    cm->rope = ring.rope;
+    cm->cameraPivot = camera.pivot;
+    cm->_Camera = camera.camera;
+    cm->throwSound = assets.throwSound;
+    cm->onGroundSound = assets.groundSound;
+    cm->youWin = assets.youWin;
+    cm->youLoose = assets.youLose;
+    cm->winner = engine::AnimatorController::load("Winner");
+    cm->loser = engine::AnimatorController::load("Loser");
+    cm->playerComboButton = hud.comboButton;
+    cm->roundEndPoints = ring.roundEndPoints;
+    bindHud(hud, cmObject);
+}
 
 }  // namespace game::scenes

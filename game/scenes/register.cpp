@@ -1,12 +1,14 @@
 #include <map>
 
 #include "engine/world.h"
+#include "game/assets/embedded.h"
 #include "game/scenes/builders.h"
 #include "game/state/scenes.h"
 
 namespace game::scenes {
 
 void registerAll(engine::World& world) {
+    assets::installEmbedded();
     const std::map<std::string_view, engine::SceneBuilder> builders{
         {Adsinitialization, buildAdsinitialization},
         {GamePlay, buildGamePlay},

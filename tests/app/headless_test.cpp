@@ -123,3 +123,21 @@ TEST_F(HeadlessRun, GarbageStoreIsMovedAsideAndTheRunGoesOn) {
 }
 
 }  // namespace
+
+TEST_F(HeadlessRun, TheComboButtonPlaysAWholeComboInTheMatchScene) {
+    const std::string script = file("combo.txt", "0.5 click playerComboButton\n");
+    const Result r = run("--headless --scene GamePlay --seconds 12 --seed 5 --dump-prefs --script " + script + " " + data());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    std::size_t at = 0;
+    for (const char* line : {"click \"playerComboButton\"", "combo requested by Player", "combo staged: Player attacks with",
+                             "combo fighters closed in", "combo hit effect", "(Enemy) takes damage",
+                             "combo over", "free fighters back"}) {
+        const std::size_t found = r.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.out;
+        at = found;
+    }
+    const auto json = nlohmann::json::parse(lastLine(r.out));
+    EXPECT_EQ(json.at("ComboHint"), 2);
+    EXPECT_EQ(json.at("ComboCount"), 3);
+    EXPECT_EQ(json.at("P2Player"), 0);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Sound effects play only while the "Sound" setting holds "On".
+#include "engine/audio.h"
+#include "engine/math.h"
+#include "engine/world.h"
+
+namespace game {
+
+bool soundOn(const engine::PrefStore& prefs);
+
+// Plays `clip` at `position` when sound effects are on and the clip is set.
+void playSound(engine::World& world, const engine::AudioClip& clip, engine::vec3 position, float volume);
+
+}  // namespace game

@@ -1,0 +1,114 @@
+#pragma once
+// The combo controller of the match: stages the scripted combo exchanges on top of the free fight,
+// owns the fight state the other fight components share, the camera's field of view, and the end
+// of the bout.
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "game/common/scene_types.h"
+
+namespace game {
+
+class ComboManager : public engine::Component {
+public:
+    // ---- the combos
+    std::vector<Controller> playerCombos_Animator;   // this match's loadout, attacker side
+    std::vector<Controller> enemiesCombos_Animator;  // the receivers, parallel to the above
+    std::vector<Controller> comboPlayersAnimator;    // catalogue of attacker controllers
+    std::vector<Controller> comboEnemiesAnimator;    // catalogue of receiver controllers, same order
+    ObjRef secondE_Hint;
+    ObjRef hint;
+    ObjRef ring;
+    ObjRef rope;
+    ObjRef cameraPivot;
+    engine::AudioClip throwSound;
+    engine::AudioClip onGroundSound;  // a combo fighter hitting the mat
+    ObjRef playerComboButton;
+
+    static inline engine::Ref<ComboManager> cm_Instance;
+
+    int enemyComboCounter = 0;
+    int randAnimator = 0;
+    int comboRandForEnemy = 0;
+    bool tauntOfEnemy = false;
+    bool ComboDisabler = true;
+    bool tauntOfPlayer = false;
+    bool tauntDelay = false;
+    bool isComboActive = false;
+    bool forEnemyReaction = false;
+    bool forPlayerReaction = false;
+    bool isComboOver = false;
+    bool isEntryCombo = false;
+    bool isPlayerInside = false;
+    bool isEnemyInside = false;
+    bool hammerAttackHappening = true;
+    float cameraViewValue = 45.0f;
+    std::string comboPerson = "Player";
+    static inline bool comboInPlay = false;
+
+    // ---- the end of the bout
+    engine::AudioClip youWin;
+    engine::AudioClip youLoose;
+    Controller winner;
+    Controller loser;
+    ObjRef _Camera;
+    ObjArray roundEndPoints;  // child 0: the loser's mark, child 1: the winner's
+    bool isRoundEned = false;
+    std::string winnerPerson;
+
+    void start() override;
+    void update() override;
+
+    void OnComboClick(const std::string& side);
+    void EnemyComboTurnOn();
+    void PlayerComboButtonNonIteractive(float seconds);
+    void onAnimationComplete();
+    void OnComboEffect();
+    void OnComboAttackVfx();
+    void Vibrate();
+    void DisableAnimator();
+    void WaitForPause();
+    void OnTauntCall();
+    void EnemyTaunt();
+    void PlayerTauntDelay();
+    void AnimationSpeedSlower();
+    void AnimationSpeedFaster();
+    void CameraZoomOut();
+    void CameraZoomIn();
+    void WaitForHammer();
+    void RoundEnd(const std::string& winnerSide);
+    void WaitForLoser();
+
+    const engine::OpTable& operations() const override;
+
+    // The bodies of the active wrestlers, from the level set-up's current slots; null when the
+    // match has no such body.
+    engine::GameObject* freePlayer() const;
+    engine::GameObject* freeEnemy() const;
+    engine::GameObject* comboPlayer() const;
+    engine::GameObject* comboEnemyFighter() const;
+    bool isPositioned() const { return isPostioned; }
+    engine::vec3 lastCameraPosition() const { return lastPos; }
+    engine::vec3 lastCameraRotation() const { return lastRot; }
+
+    // Hand the bout from the free fighters to the combo fighters and back.
+    void stageFighters();
+    void releaseFighters();
+
+private:
+    engine::Routine DelayForCombo(std::string side);
+    engine::Routine enableComboButtonAfter(float seconds);
+    void buildLoadout();
+    void closeIn();
+    void scheduleComboEffect(bool shortDelays);
+    std::string currentComboName() const;
+
+    bool isPostioned = false;
+    engine::vec3 lastPos{0.0f};
+    engine::vec3 lastRot{0.0f};
+};
+
+}  // namespace game

@@ -1,0 +1,105 @@
+#include "game/fight/OnComboEnemy.h"
+
+#include <cmath>
+
+#include "engine/animator.h"
+#include "engine/world.h"
+#include "game/common/sound.h"
+#include "game/fight/ComboManager.h"
+#include "game/fight/HitReaction.h"
+#include "game/fight/VFXManagerScript.h"
+#include "game/match/HealthManagerAccordingLevels.h"
+
+namespace game {
+
+namespace {
+
+struct DamageState {
+    const char* name;
+    int number;
+    int threshold;
+};
+constexpr DamageState kDamageStates[] = {{"JPBOM_Y", 1, 71}, {"FLANK_Y", 2, 71}, {"HOLD_LALI_Y", 3, 66}};
+
+}  // namespace
+
+int comboProgressValue(const engine::GameObject& fighter) {
+    auto* animator = fighter.getComponent<engine::Animator>();
+    if (!animator) return -1;
+    const auto clips = animator->getCurrentAnimatorClipInfo(0);
+    if (clips.empty() || !clips.front().clip) return -1;
+    const double value = static_cast<double>(clips.front().weight) * clips.front().clip->length *
+                         clips.front().clip->frameRate;
+    if (!std::isfinite(value) || value > 1e9 || value < -1e9) return -1;
+    return static_cast<int>(value);
+}
+
+const engine::OpTable& OnComboEnemy::operations() const {
+    static const engine::OpTable table{{
+                                           engine::op("OnComboComplete", &OnComboEnemy::OnComboComplete),
+                                           engine::op("Taunt", &OnComboEnemy::Taunt),
+                                           engine::op("PlayerLocate", &OnComboEnemy::PlayerLocate),
+                                           engine::op("soundEffects", &OnComboEnemy::soundEffects),
+                                           engine::op("PainSound", &OnComboEnemy::PainSound),
+                                           engine::op("OnAnimationStart", &OnComboEnemy::OnAnimationStart),
+                                       },
+                                       &Component::operations()};
+    return table;
+}
+
+void OnComboEnemy::start() { isStateGet = false; }
+
+void OnComboEnemy::update() {
+    auto* animator = getComponent<engine::Animator>();
+    if (!animator) return;
+    const auto state = animator->getCurrentAnimatorStateInfo(0);
+    for (const DamageState& d : kDamageStates) {
+        if (!state.isName(d.name)) continue;
+        if (comboProgressValue(gameObject()) >= d.threshold && !isStateGet) {
+            isStateGet = true;
+            OnAnimationStart(d.number);
+        }
+        return;
+    }
+}
+
+void OnComboEnemy::OnAnimationStart(int Number) {
+    auto* difficulty = HealthManagerAccordingLevels::h_Instance.get();
+    auto* cm = ComboManager::cm_Instance.get();
+    const float power = difficulty ? difficulty->comboPowerLess : 0.0f;
+    if (gameObject().compareTag("Player")) {
+        engine::GameObject* fp = cm ? cm->freePlayer() : nullptr;
+        if (auto* hr = fp ? fp->getComponent<HitReaction>() : nullptr) hr->TakeDamage(power - 3.0f);
+    } else {
+        engine::GameObject* fe = cm ? cm->freeEnemy() : nullptr;
+        if (auto* hr = fe ? fe->getComponent<HitReaction>() : nullptr) hr->TakeDamage(power);
+    }
+    auto* vfx = VFXManagerScript::vfx_Instance.get();
+    if (!vfx) return;
+    engine::GameObject* effect = Number == 1   ? vfx->combo1_VFX.get()
+                                 : Number == 2 ? vfx->combo2_VFX.get()
+                                 : Number == 3 ? vfx->combo3_VFX.get()
+                                               : nullptr;
+    engine::GameObject* point = comboVFXPoint.get();
+    if (effect && point) playEffectAt(effect, point->transform().position(), point->transform().rotation());
+}
+
+void OnComboEnemy::OnComboComplete() {
+    isStateGet = false;
+    if (auto* cm = ComboManager::cm_Instance.get()) cm->onAnimationComplete();
+}
+
+void OnComboEnemy::Taunt() {
+    if (auto* cm = ComboManager::cm_Instance.get()) cm->OnTauntCall();
+}
+
+void OnComboEnemy::PlayerLocate() {}
+
+void OnComboEnemy::soundEffects() {
+    if (auto* cm = ComboManager::cm_Instance.get()) playSound(world(), cm->onGroundSound, transform().position(), 1.0f);
+    invoke("PainSound", 0.4f);
+}
+
+void OnComboEnemy::PainSound() {}
+
+}  // namespace game

@@ -1,0 +1,19 @@
+#include "game/match/HealthManagerAccordingLevels.h"
+
+#include "game/state/keys.h"
+
+namespace game {
+
+void HealthManagerAccordingLevels::start() {
+    if (!h_Instance) h_Instance = this;
+    chairPowerLess = 5.0f;
+    if (read(prefs(), keys::Mode) != 1) return;
+    const int level = read(prefs(), keys::ELevelNumber);
+    if (level < 0 || level >= static_cast<int>(kLevelTable.size())) return;
+    const LevelDifficulty& d = kLevelTable[static_cast<std::size_t>(level)];
+    delayTime = d.delayTime;
+    comboPowerLess = d.comboPowerLess;
+    coins = d.coins;
+}
+
+}  // namespace game

@@ -1,0 +1,142 @@
+#include "game/scenes/gameplay_parts.h"
+
+#include "engine/animator.h"
+#include "engine/camera.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+namespace game::scenes {
+
+using engine::GameObject;
+using engine::vec3;
+using engine::World;
+
+namespace {
+
+constexpr float kRingHalf = 3.0f;  // the mat is 6 m square
+
+engine::AudioClip clip(const char* name, float length) { return engine::AudioClip{name, length}; }
+
+GameObject* wall(World& world, GameObject* parent, const char* name, vec3 at, vec3 size) {
+    GameObject* w = world.createObject(name, parent);
+    w->transform().setLocalPosition(at);
+    w->addComponent<engine::BoxCollider>()->size = size;
+    return w;
+}
+
+GameObject* button(World& world, GameObject* canvas, const char* name, const char* picture, engine::vec2 anchor,
+                   engine::vec2 offset, engine::vec2 size, const char* label) {
+    GameObject* b = world.createObject(name, canvas);
+    auto* rect = b->addComponent<engine::RectTransform>();
+    rect->anchorMin = rect->anchorMax = anchor;
+    rect->anchoredPosition = offset;
+    rect->sizeDelta = size;
+    auto* image = b->addComponent<engine::Image>();
+    image->sprite = picture;
+    b->addComponent<engine::Button>();
+    GameObject* text = world.createObject("Text", b);
+    auto* textRect = text->addComponent<engine::RectTransform>();
+    textRect->anchorMin = {0.0f, 0.0f};
+    textRect->anchorMax = {1.0f, 1.0f};
+    textRect->sizeDelta = {0.0f, 0.0f};
+    text->addComponent<engine::Text>()->text = label;
+    return b;
+}
+
+}  // namespace
+
+MatchAssets matchAssets() {
+    MatchAssets a;
+    a.hitSounds = {clip("hit_low_1", 0.25f), clip("hit_low_2", 0.3f), clip("hit_low_3", 0.28f)};
+    a.blockSounds = {clip("block_1", 0.2f), clip("block_2", 0.22f)};
+    a.hardHit = clip("hard_hit_boom", 0.6f);
+    a.throwSound = clip("throw", 0.8f);
+    a.groundSound = clip("ground_thud", 0.5f);
+    a.youWin = clip("you_win", 1.2f);
+    a.youLose = clip("you_lose", 1.2f);
+    return a;
+}
+
+RingParts buildRing(World& world, GameObject* root) {
+    RingParts parts;
+    parts.ring = world.createObject("Ring", root);
+    auto* floor = parts.ring->addComponent<engine::BoxCollider>();
+    floor->size = {2.0f * kRingHalf + 1.0f, 0.2f, 2.0f * kRingHalf + 1.0f};
+    floor->center = {0.0f, -0.1f, 0.0f};
+    parts.ring->addComponent<engine::Animator>()->setController(engine::AnimatorController::load("RingShake"));
+
+    parts.rope = world.createObject("Rope", root);
+    parts.rope->addComponent<engine::Animator>()->setController(engine::AnimatorController::load("RingShake"));
+    const float t = 0.2f;
+    wall(world, parts.rope, "RopeNorth", {0.0f, 1.0f, kRingHalf + t / 2}, {2 * kRingHalf + 2 * t, 2.0f, t});
+    wall(world, parts.rope, "RopeSouth", {0.0f, 1.0f, -kRingHalf - t / 2}, {2 * kRingHalf + 2 * t, 2.0f, t});
+    wall(world, parts.rope, "RopeEast", {kRingHalf + t / 2, 1.0f, 0.0f}, {t, 2.0f, 2 * kRingHalf});
+    wall(world, parts.rope, "RopeWest", {-kRingHalf - t / 2, 1.0f, 0.0f}, {t, 2.0f, 2 * kRingHalf});
+
+    // End marks: the loser lies on child 0, the winner stands on child 1.
+    const vec3 marks[] = {{0.0f, 0.0f, -1.2f}, {1.8f, 0.0f, 0.0f}, {-1.8f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.8f}};
+    int n = 0;
+    for (const vec3& at : marks) {
+        GameObject* p = world.createObject("RoundEndPoint" + std::to_string(n++), root);
+        p->transform().setPosition(at);
+        world.createObject("LoserMark", p)->transform().setLocalPosition({0.0f, 0.0f, 0.7f});
+        GameObject* w = world.createObject("WinnerMark", p);
+        w->transform().setLocalPosition({0.0f, 0.0f, -0.5f});
+        parts.roundEndPoints.emplace_back(p);
+    }
+    return parts;
+}
+
+CameraParts buildCameraRig(World& world, GameObject* root) {
+    CameraParts parts;
+    parts.pivot = world.createObject("cameraPivot", root);
+    parts.pivot->addComponent<engine::Animator>()->setController(engine::AnimatorController::load("CameraPivot"));
+    parts.camera = world.createObject("Main Camera", parts.pivot);
+    parts.camera->setTag("MainCamera");
+    parts.camera->transform().setLocalPosition({0.0f, 2.4f, -5.0f});
+    parts.camera->transform().lookAt(vec3{0.0f, 1.0f, 0.0f});
+    parts.camera->addComponent<engine::Camera>()->fieldOfView = 47.0f;
+    auto* move = parts.camera->addComponent<engine::TweenPosition>();
+    move->from = parts.camera->transform().localPosition();
+    move->duration = 2.0f;
+    move->setEnabled(false);
+    auto* turn = parts.camera->addComponent<engine::TweenRotation>();
+    turn->from = parts.camera->transform().localEulerAngles();
+    turn->duration = 2.0f;
+    turn->setEnabled(false);
+    return parts;
+}
+
+HudParts buildHud(World& world) {
+    HudParts hud;
+    hud.canvas = world.createObject("HUD");
+    hud.canvas->addComponent<engine::Canvas>();
+    hud.canvas->addComponent<engine::RectTransform>();
+    hud.comboButton =
+        button(world, hud.canvas, "playerComboButton", "combo_button", {1.0f, 0.0f}, {-130.0f, 260.0f}, {150, 150}, "COMBO");
+    hud.zoomIn = button(world, hud.canvas, "zoomInButton", "zoom_in", {1.0f, 1.0f}, {-60.0f, -60.0f}, {70, 70}, "+");
+    hud.zoomOut = button(world, hud.canvas, "zoomOutButton", "zoom_out", {1.0f, 1.0f}, {-140.0f, -60.0f}, {70, 70}, "-");
+    return hud;
+}
+
+void bindHud(const HudParts& hud, GameObject* comboManager) {
+    hud.comboButton->getComponent<engine::Button>()->onClick.add(comboManager, "ComboManager", "OnComboClick",
+                                                                  std::string("Player"));
+    hud.zoomIn->getComponent<engine::Button>()->onClick.add(comboManager, "ComboManager", "CameraZoomIn");
+    hud.zoomOut->getComponent<engine::Button>()->onClick.add(comboManager, "ComboManager", "CameraZoomOut");
+}
+
+GameObject* makeEffect(World& world, GameObject* parent, const char* name, engine::vec4 colour, float duration) {
+    GameObject* fx = world.createObject(name, parent);
+    auto* particles = fx->addComponent<engine::ParticleSystem>();
+    particles->color = colour;
+    particles->duration = duration;
+    particles->playOnAwake = false;
+    fx->setActive(false);
+    return fx;
+}
+
+}  // namespace game::scenes

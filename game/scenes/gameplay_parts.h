@@ -1,0 +1,60 @@
+#pragma once
+// The match scene's builder, split by area: the ring, the camera rig, the HUD and the shared
+// sounds and effects.
+#include <array>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace engine {
+class World;
+}
+
+namespace game::scenes {
+
+inline constexpr std::array<const char*, 5> kOpponentKeys{"E1", "E2", "E3", "E4", "E5"};
+inline constexpr std::array<const char*, 5> kComboNames{"Combo1", "Combo2", "Combo3", "Combo4", "Combo5"};
+
+struct MatchAssets {
+    std::vector<engine::AudioClip> hitSounds;
+    std::vector<engine::AudioClip> blockSounds;
+    engine::AudioClip hardHit;
+    engine::AudioClip throwSound;
+    engine::AudioClip groundSound;
+    engine::AudioClip youWin;
+    engine::AudioClip youLose;
+};
+MatchAssets matchAssets();
+
+struct RingParts {
+    engine::GameObject* ring = nullptr;
+    engine::GameObject* rope = nullptr;
+    std::vector<engine::Ref<engine::GameObject>> roundEndPoints;
+};
+// The mat, the posts and the ropes (which keep the fighters in), and the end marks of the bout.
+RingParts buildRing(engine::World& world, engine::GameObject* root);
+
+struct CameraParts {
+    engine::GameObject* pivot = nullptr;
+    engine::GameObject* camera = nullptr;
+};
+// The camera pivot with its "Zoom" machine and the fight camera with its end-of-bout tweens.
+CameraParts buildCameraRig(engine::World& world, engine::GameObject* root);
+
+struct HudParts {
+    engine::GameObject* canvas = nullptr;
+    engine::GameObject* comboButton = nullptr;
+    engine::GameObject* zoomIn = nullptr;
+    engine::GameObject* zoomOut = nullptr;
+};
+HudParts buildHud(engine::World& world);
+// Wires the HUD's buttons to the combo controller's operations.
+void bindHud(const HudParts& hud, engine::GameObject* comboManager);
+
+// A particle effect, inactive until the fight plays it.
+engine::GameObject* makeEffect(engine::World& world, engine::GameObject* parent, const char* name, engine::vec4 colour,
+                               float duration);
+
+}  // namespace game::scenes

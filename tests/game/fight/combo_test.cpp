@@ -1,0 +1,322 @@
+// The combo exchange on the real match scene: requests and their guards, the loadout, staging and
+// closing in, the hit burst, the receiver's damage and the hand-back to the free fight.
+#include <gmock/gmock.h>
+
+#include "engine/particles.h"
+#include "game/fight/Defends.h"
+#include "game/fight/OnComboEnemy.h"
+#include "game/fight/VFXManagerScript.h"
+#include "game/state/keys.h"
+#include "tests/support/match_fixture.h"
+
+namespace {
+
+using game::ComboManager;
+using game::Defends;
+using testing_support::MatchTest;
+
+class ComboTest : public MatchTest {
+protected:
+    const engine::ParticleSystem& comboBurst() const {
+        return *game::VFXManagerScript::vfx_Instance->combo->getComponent<engine::ParticleSystem>();
+    }
+    bool closedIn() const { return transcriptHas("combo fighters closed in"); }
+    bool over() const { return transcriptHas("free fighters back"); }
+};
+
+TEST_F(ComboTest, PlayerComboPlaysThroughAndHandsTheBoutBack) {
+    prefs->setString("Sound", "On");
+    loadMatch();
+    ASSERT_TRUE(cm().playerComboButton->activeInHierarchy());
+    world->random().script({1});  // the loadout's second combo
+    ASSERT_EQ(world->click("playerComboButton"), "");
+    frames(1);
+    EXPECT_TRUE(ComboManager::comboInPlay);
+    EXPECT_TRUE(cm().freePlayer()->activeInHierarchy()) << "the request waits 0.4 s before staging";
+
+    seconds(0.45);
+    EXPECT_TRUE(cm().isComboActive);
+    EXPECT_EQ(cm().comboPerson, "Player");
+    EXPECT_FALSE(cm().freePlayer()->activeSelf());
+    EXPECT_TRUE(cm().comboPlayer()->activeSelf());
+    EXPECT_TRUE(cm().comboEnemyFighter()->activeSelf());
+    EXPECT_EQ(animatorOf(cm().comboPlayer()).controller()->name(), "Combo2");
+    EXPECT_EQ(animatorOf(cm().comboEnemyFighter()).controller()->name(), "Combo2Receiver");
+    EXPECT_EQ(animatorOf(cm().cameraPivot.get()).getInt("Zoom"), 2);
+    EXPECT_FALSE(cm().playerComboButton->activeSelf());
+    EXPECT_EQ(prefs->getInt("ComboHint", 0), 2);
+    const double staged = world->time().unscaledTime;
+
+    ASSERT_TRUE(runUntil([&] { return closedIn(); }, 5.0)) << "the staged fighters never closed in";
+    EXPECT_LE(glm::distance(cm().comboPlayer()->transform().position(),
+                            cm().comboEnemyFighter()->transform().position()),
+              1.0f);
+    ASSERT_TRUE(runUntil([&] { return over(); }, 15.0)) << "the combo never ended by itself";
+
+    const char* order[] = {"combo requested by Player", "combo staged: Player attacks with Combo2",
+                           "combo fighters closed in", "combo hit effect", "(Enemy) takes damage 5",
+                           "combo over", "free fighters back"};
+    int last = -1;
+    for (const char* line : order) {
+        const int at = lineOf(line);
+        EXPECT_GT(at, last) << line;
+        last = at;
+    }
+    EXPECT_FLOAT_EQ(enemyStats().Health, 90.0f) << "a player's combo costs the opponent twice the combo power";
+    EXPECT_FLOAT_EQ(playerStats().Health, 100.0f);
+    EXPECT_TRUE(cm().freePlayer()->activeSelf());
+    EXPECT_TRUE(cm().freeEnemy()->activeSelf());
+    EXPECT_FALSE(cm().comboPlayer()->activeSelf());
+    EXPECT_FALSE(cm().comboEnemyFighter()->activeSelf());
+    EXPECT_EQ(cm().comboPerson, "");
+    EXPECT_TRUE(cm().isComboOver);
+    std::vector<std::string> heard;
+    for (const auto& play : audio->plays) heard.push_back(play.clip.name);
+    EXPECT_THAT(heard, testing::IsSupersetOf({"throw", "ground_thud"}));
+    EXPECT_EQ(animatorOf(cm().cameraPivot.get()).getInt("Zoom"), 1);
+    EXPECT_EQ(std::count_if(transcript.begin(), transcript.end(),
+                            [](const std::string& l) { return l.find("combo over") != std::string::npos; }),
+              1)
+        << "both fighters' end-of-combo events must end the combo once";
+
+    // The button stays hidden until 12 s after staging; the combo flag clears 6 s after it.
+    seconds(staged + 6.05 - world->time().unscaledTime);
+    EXPECT_FALSE(ComboManager::comboInPlay);
+    EXPECT_FALSE(cm().playerComboButton->activeSelf());
+    seconds(staged + 11.9 - world->time().unscaledTime);
+    EXPECT_FALSE(cm().playerComboButton->activeSelf());
+    seconds(0.2);
+    EXPECT_TRUE(cm().playerComboButton->activeSelf());
+}
+
+TEST_F(ComboTest, DifferentCombosTakeDifferentTimes) {
+    std::vector<double> lengths;
+    for (int k = 0; k < 3; ++k) {
+        transcript.clear();
+        stamped.clear();
+        loadMatch();
+        world->random().script({static_cast<double>(k)});
+        cm().OnComboClick("Player");
+        ASSERT_TRUE(runUntil([&] { return over(); }, 15.0));
+        lengths.push_back(timeOf("free fighters back") - timeOf("combo fighters closed in"));
+    }
+    EXPECT_GT(lengths[1] - lengths[0], 0.2);
+    EXPECT_GT(lengths[2] - lengths[1], 0.2);
+}
+
+struct Guard {
+    const char* label;
+    float playerHealth;
+    float enemyHealth;
+    bool entry;
+    bool playerInside;
+    bool enemyInside;
+    bool accepted;
+};
+
+TEST_F(ComboTest, RequestGuards) {
+    const Guard cases[] = {
+        {"both healthy", 100, 100, false, false, false, true},
+        {"player at 8", 8, 100, false, false, false, false},
+        {"opponent at 8", 100, 8, false, false, false, false},
+        {"player just above 8", 8.01f, 100, false, false, false, true},
+        {"ring entry running", 100, 100, true, false, false, false},
+        {"both inside", 100, 100, false, true, true, false},
+        {"only the player inside", 100, 100, false, true, false, true},
+        {"only the opponent inside", 100, 100, false, false, true, true},
+    };
+    for (const Guard& g : cases) {
+        transcript.clear();
+        loadMatch();
+        playerStats().Health = g.playerHealth;
+        enemyStats().Health = g.enemyHealth;
+        cm().isEntryCombo = g.entry;
+        cm().isPlayerInside = g.playerInside;
+        cm().isEnemyInside = g.enemyInside;
+        cm().OnComboClick("Player");
+        EXPECT_EQ(ComboManager::comboInPlay, g.accepted) << g.label;
+        seconds(0.5);
+        EXPECT_EQ(cm().isComboActive, g.accepted) << g.label;
+    }
+}
+
+TEST_F(ComboTest, ASecondRequestWhileOneIsPendingIsNotRefused) {
+    loadMatch();
+    cm().OnComboClick("Player");
+    cm().OnComboClick("Player");
+    EXPECT_EQ(std::count(transcript.begin(), transcript.end(), "combo requested by Player"), 2);
+}
+
+TEST_F(ComboTest, LoadoutFollowsTheStoredChoicesWhateverTheCatalogueOrder) {
+    struct Case {
+        const char* c1;
+        const char* c2;
+        const char* c3;
+        std::array<const char*, 3> loadout;
+    };
+    const Case cases[] = {
+        {"Combo4", "Combo1", "Combo5", {"Combo4", "Combo1", "Combo5"}},
+        {"Nothing", "Nothing", "Nothing", {"Combo1", "Combo2", "Combo3"}},
+        {"Combo5", "Nothing", "Combo2", {"Combo5", "Combo2", "Combo2"}},
+    };
+    for (const Case& c : cases) {
+        prefs->setString("combo1", c.c1);
+        prefs->setString("combo2", c.c2);
+        prefs->setString("combo3", c.c3);
+        loadMatch();
+        ASSERT_EQ(cm().playerCombos_Animator.size(), 3u);
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(cm().playerCombos_Animator[j]->name(), c.loadout[j]) << c.c1 << c.c2 << c.c3 << " entry " << j;
+            EXPECT_EQ(cm().enemiesCombos_Animator[j]->name(), std::string(c.loadout[j]) + "Receiver");
+        }
+        EXPECT_EQ(prefs->getInt("ComboCount", 0), 3);
+        EXPECT_EQ(prefs->getInt("P2Player", -1), 0);
+    }
+}
+
+TEST_F(ComboTest, HitBurstComesAtEachCombosOwnMomentAfterClosingIn) {
+    const std::pair<const char*, double> cases[] = {
+        {"Combo1", 1.25}, {"Combo2", 1.26}, {"Combo3", 2.0}, {"Combo4", 2.04}, {"Combo5", 1.25}};
+    for (const auto& [name, delay] : cases) {
+        stamped.clear();
+        transcript.clear();
+        device->vibrations = 0;
+        prefs->setString("combo1", name);
+        loadMatch();
+        world->random().script({0});
+        cm().OnComboClick("Player");
+        ASSERT_TRUE(runUntil([&] { return transcriptHas("combo hit effect"); }, 8.0)) << name;
+        EXPECT_NEAR(timeOf("combo hit effect") - timeOf("combo fighters closed in"), delay, 1.0 / 60 + 1e-6) << name;
+        EXPECT_TRUE(comboBurst().isPlaying()) << name;
+        const auto receiver = cm().comboEnemyFighter()->transform().position();
+        EXPECT_LT(glm::distance(comboBurst().transform().position(), receiver), 1e-4f) << name;
+        EXPECT_TRUE(animatorOf(cm().ring.get()).enabled()) << "the ring shakes with the burst";
+        EXPECT_EQ(device->vibrations, 1) << name;
+        seconds(0.55);
+        EXPECT_FALSE(animatorOf(cm().ring.get()).enabled()) << "and stops 0.5 s later";
+    }
+}
+
+TEST_F(ComboTest, AComboOutsideTheKnownNamesPlaysWithoutTheBurst) {
+    loadMatch();
+    // A catalogue entry of another name: it plays, but has no burst moment.
+    cm().playerCombos_Animator[0] = engine::AnimatorController::parse(
+        R"({"name":"Special","parameters":[{"name":"playerCombo","type":"bool"},{"name":"enemyCombo","type":"bool"}],
+            "states":[{"name":"Stand","clip":"stand"}],"clips":[{"name":"stand","length":1}]})",
+        "special.json");
+    world->random().script({0});
+    cm().OnComboClick("Player");
+    ASSERT_TRUE(runUntil([&] { return closedIn(); }, 5.0));
+    EXPECT_FALSE(world->findIncludingInactive("ComboManager")->getComponent<ComboManager>()->isInvoking("OnComboAttackVfx"));
+}
+
+TEST_F(ComboTest, OpponentRollsOnlyAtExactlyTwoBlowsAndAlwaysResetsTheCounter) {
+    loadMatch();
+    cm().enemyComboCounter = 1;
+    frames(1);
+    EXPECT_EQ(cm().enemyComboCounter, 1);
+    EXPECT_FALSE(transcriptHas("combo requested"));
+
+    world->random().script({1});  // the roll says no
+    cm().enemyComboCounter = 2;
+    frames(1);
+    EXPECT_EQ(cm().enemyComboCounter, 0);
+    EXPECT_EQ(cm().comboRandForEnemy, 1);
+    EXPECT_FALSE(transcriptHas("combo requested"));
+
+    world->random().script({0, 0});  // yes, with the first combo
+    cm().enemyComboCounter = 2;
+    frames(1);
+    EXPECT_EQ(cm().enemyComboCounter, 0);
+    EXPECT_TRUE(transcriptHas("combo requested by Enemy"));
+
+    // With the opponent's free fighter out of the ring the counter still resets, and nothing is drawn.
+    loadMatch();
+    cm().freeEnemy()->setActive(false);
+    world->random().script({0});
+    cm().enemyComboCounter = 2;
+    frames(1);
+    EXPECT_EQ(cm().enemyComboCounter, 0);
+    EXPECT_TRUE(world->random().hasScripted());
+}
+
+TEST_F(ComboTest, OpponentComboOnAWeakPlayerGoesThroughTheDefendPause) {
+    struct Case {
+        float health;
+        bool defendArmed;
+    };
+    for (const Case c : {Case{30.0f, false}, Case{29.0f, true}}) {
+        stamped.clear();
+        transcript.clear();
+        loadMatch();
+        auto* cmObject = world->findIncludingInactive("ComboManager")->getComponent<ComboManager>();
+        playerStats().Health = c.health;
+        world->random().script({0});
+        cm().OnComboClick("Enemy");
+        ASSERT_TRUE(runUntil([&] { return closedIn(); }, 5.0));
+        EXPECT_EQ(animatorOf(cm().comboEnemyFighter()).controller()->name(), "Combo1");
+        EXPECT_EQ(animatorOf(cm().comboPlayer()).controller()->name(), "Combo1Receiver");
+        EXPECT_FALSE(cmObject->isInvoking("OnComboAttackVfx")) << "no burst is scheduled at closing in";
+        EXPECT_TRUE(cmObject->isInvoking("WaitForPause"));
+        seconds(0.6);
+        EXPECT_EQ(Defends::isDefend, c.defendArmed) << c.health;
+        EXPECT_TRUE(cmObject->isInvoking("OnComboAttackVfx")) << "the burst comes by the short delays";
+        ASSERT_TRUE(runUntil([&] { return over(); }, 12.0));
+        EXPECT_EQ(transcriptHas("combo hit effect"), !c.defendArmed) << "the defend holds the burst back";
+        // An opponent's combo costs the player the combo power less 4 (1 at power 5), nothing while
+        // the defend is up.
+        EXPECT_FLOAT_EQ(playerStats().Health, c.defendArmed ? c.health : c.health - 1.0f);
+        EXPECT_FALSE(Defends::isDefend) << "the end of the combo clears the defend";
+    }
+}
+
+TEST_F(ComboTest, TheReceiverIsGroundedBeforeTheFreeFightersTakeOver) {
+    for (const char* side : {"Player", "Enemy"}) {
+        transcript.clear();
+        loadMatch();
+        world->random().script({0});
+        cm().OnComboClick(side);
+        ASSERT_TRUE(runUntil([&] { return closedIn(); }, 5.0)) << side;
+        const bool playerAttacks = std::string(side) == "Player";
+        EXPECT_EQ(cm().isPositioned(), playerAttacks);
+        engine::GameObject* receiver = playerAttacks ? cm().comboEnemyFighter() : cm().comboPlayer();
+        engine::GameObject* attacker = playerAttacks ? cm().comboPlayer() : cm().comboEnemyFighter();
+        receiver->transform().setPosition({0.5f, 1.7f, 0.4f});
+        attacker->transform().setPosition({0.5f, 1.1f, -0.4f});
+        cm().onAnimationComplete();
+        engine::GameObject* freeReceiver = playerAttacks ? cm().freeEnemy() : cm().freePlayer();
+        engine::GameObject* freeAttacker = playerAttacks ? cm().freePlayer() : cm().freeEnemy();
+        EXPECT_FLOAT_EQ(freeReceiver->transform().position().y, 0.3f) << side;
+        EXPECT_FLOAT_EQ(freeReceiver->transform().position().x, 0.5f) << side;
+        EXPECT_FLOAT_EQ(freeAttacker->transform().position().y, 1.1f) << side;
+    }
+}
+
+TEST_F(ComboTest, ZoomControlsKeepTheViewBetween44And56) {
+    loadMatch();
+    EXPECT_FLOAT_EQ(cm().cameraViewValue, 47.0f);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(world->click("zoomOutButton"), "");
+        frames(1);
+    }
+    EXPECT_FLOAT_EQ(cm().cameraViewValue, 56.0f);
+    for (int i = 0; i < 20; ++i) cm().CameraZoomIn();
+    EXPECT_FLOAT_EQ(cm().cameraViewValue, 44.0f);
+}
+
+TEST_F(ComboTest, TheAttackerTauntsAtTheTauntMoment) {
+    loadMatch();
+    world->random().script({0});
+    cm().OnComboClick("Player");
+    ASSERT_TRUE(runUntil([&] { return animatorOf(cm().comboPlayer()).getInt("Taunt") != 0; }, 10.0));
+    const int taunt = animatorOf(cm().comboPlayer()).getInt("Taunt");
+    EXPECT_GE(taunt, 1);
+    EXPECT_LE(taunt, 3);
+    EXPECT_EQ(animatorOf(cm().comboEnemyFighter()).getInt("Taunt"), 0);
+    cm().comboPerson = "";
+    animatorOf(cm().comboPlayer()).setInt("Taunt", 0);
+    cm().OnTauntCall();
+    EXPECT_EQ(animatorOf(cm().comboPlayer()).getInt("Taunt"), 0) << "no side, no taunt";
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Blows between the free fighters: reach, blocks, reactions, the damage rule, the blow's sounds,
+// who landed it, and the moment a fighter is beaten.
+#include <gmock/gmock.h>
+
+#include "engine/audio.h"
+#include "game/fight/Defends.h"
+#include "tests/support/match_fixture.h"
+
+namespace {
+
+using game::ComboManager;
+using game::Defends;
+using game::HitReaction;
+using testing_support::MatchTest;
+
+class HitReactionTest : public MatchTest {
+protected:
+    HitReaction& playerHits() const { return *cm().freePlayer()->getComponent<HitReaction>(); }
+    HitReaction& enemyHits() const { return *cm().freeEnemy()->getComponent<HitReaction>(); }
+    // Puts the two free fighters `gap` apart, facing each other, and aims each at the other.
+    void faceOff(float gap) {
+        cm().freePlayer()->transform().setPosition({0.0f, 0.0f, -gap / 2});
+        cm().freeEnemy()->transform().setPosition({0.0f, 0.0f, gap / 2});
+        playerStats().Target = cm().freeEnemy();
+        enemyStats().Target = cm().freePlayer();
+    }
+};
+
+TEST_F(HitReactionTest, DamageRuleBySide) {
+    struct Case {
+        const char* side;
+        float damage;
+        float expectedLoss;
+    };
+    const Case cases[] = {
+        {"Enemy", 4.0f, 8.0f}, {"Player", 4.0f, 3.0f}, {"Player", 1.0f, 0.0f},
+        {"Player", 0.5f, -0.5f},  // a blow under 1 heals the player a little
+        {"Enemy", 0.5f, 1.0f},   {"Enemy", 6.0f, 12.0f},
+    };
+    for (const Case& c : cases) {
+        loadMatch();
+        const bool enemy = std::string(c.side) == "Enemy";
+        HitReaction& target = enemy ? enemyHits() : playerHits();
+        game::User_Stats& stats = enemy ? enemyStats() : playerStats();
+        target.TakeDamage(c.damage);
+        EXPECT_FLOAT_EQ(100.0f - stats.Health, c.expectedLoss) << c.side << " " << c.damage;
+    }
+}
+
+TEST_F(HitReactionTest, NothingHurtsWhileTheDefendIsUp) {
+    loadMatch();
+    Defends::isDefend = true;
+    playerHits().TakeDamage(7.0f);
+    enemyHits().TakeDamage(7.0f);
+    faceOff(0.4f);
+    playerHits().Damage = 5.0f;
+    playerHits().HitReact(1);
+    EXPECT_FLOAT_EQ(playerStats().Health, 100.0f);
+    EXPECT_FLOAT_EQ(enemyStats().Health, 100.0f);
+    Defends::isDefend = false;
+}
+
+TEST_F(HitReactionTest, SetDamageScalesTheBlowByHealthAgainstStamina) {
+    loadMatch();
+    struct Case {
+        float health, stamina, hit, expected;
+    };
+    for (const Case c : {Case{100, 100, 4, 4}, Case{100, 50, 4, 2}, Case{50, 100, 4, 2}, Case{80, 20, 10, 2.5f}}) {
+        playerStats().Health = c.health;
+        playerStats().Stamina = c.stamina;
+        playerHits().SetDamage(c.hit);
+        EXPECT_FLOAT_EQ(playerHits().Damage, c.expected) << c.health << "/" << c.stamina;
+        EXPECT_LE(playerHits().staminaRatio(), 1.0f);
+    }
+}
+
+TEST_F(HitReactionTest, ABlowConnectsOnlyInReachAndAgainstAFighterWhoCanTakeIt) {
+    loadMatch();
+    playerHits().Damage = 3.0f;
+
+    faceOff(1.0f);  // out of reach
+    playerHits().HitReact(1);
+    EXPECT_FLOAT_EQ(enemyStats().Health, 100.0f);
+
+    faceOff(0.4f);
+    enemyStats().Alive = false;  // knocked out
+    playerHits().HitReact(1);
+    EXPECT_FLOAT_EQ(enemyStats().Health, 100.0f);
+    enemyStats().Alive = true;
+
+    playerStats().Block = true;  // a blocking fighter lands nothing
+    playerHits().HitReact(1);
+    EXPECT_FLOAT_EQ(enemyStats().Health, 100.0f);
+    playerStats().Block = false;
+
+    enemyStats().Block = true;  // a blocked blow costs stamina instead
+    playerHits().HitReact(1);
+    EXPECT_FLOAT_EQ(enemyStats().Health, 100.0f);
+    EXPECT_FLOAT_EQ(enemyStats().Stamina, 91.0f);
+    enemyStats().Block = false;
+
+    playerHits().HitReact(2);
+    EXPECT_FLOAT_EQ(enemyStats().Health, 94.0f);
+    EXPECT_FLOAT_EQ(animatorOf(cm().freeEnemy()).getFloat("HitID"), 2.0f);
+    EXPECT_TRUE(playerHits().hitHappened());
+    EXPECT_TRUE(cm().tauntOfEnemy);
+    EXPECT_TRUE(cm().forEnemyReaction);
+    EXPECT_TRUE(cm().forPlayerReaction);
+}
+
+TEST_F(HitReactionTest, ATargetMidAttackTakesTheDamageWithoutTheReaction) {
+    loadMatch();
+    faceOff(0.4f);
+    animatorOf(cm().freeEnemy()).setFloat("Attacking", 0.5f);
+    playerHits().Damage = 2.0f;
+    playerHits().HitReact(3);
+    EXPECT_FLOAT_EQ(enemyStats().Health, 96.0f);
+    EXPECT_FALSE(animatorOf(cm().freeEnemy()).getBool("Hit"));
+    EXPECT_FLOAT_EQ(animatorOf(cm().freeEnemy()).getFloat("HitID"), 0.0f);
+}
+
+TEST_F(HitReactionTest, TheOpponentsSecondBlowRunsItsComboRollNextFrame) {
+    loadMatch();
+    faceOff(0.4f);
+    enemyHits().Damage = 2.0f;
+    enemyHits().HitReact(1);
+    EXPECT_EQ(cm().enemyComboCounter, 1);
+    EXPECT_TRUE(cm().tauntOfPlayer);
+    enemyHits().HitReact(1);
+    EXPECT_EQ(cm().enemyComboCounter, 2);
+    world->random().script({0, 0});
+    frames(1);
+    EXPECT_EQ(cm().enemyComboCounter, 0);
+    EXPECT_TRUE(transcriptHas("combo requested by Enemy"));
+    EXPECT_FLOAT_EQ(playerStats().Health, 98.0f);
+}
+
+TEST_F(HitReactionTest, HeavyAndLightBlowsSoundDifferently) {
+    struct Case {
+        float damage;
+        std::vector<std::pair<std::string, float>> sounds;  // clip, volume
+    };
+    const Case cases[] = {
+        {5.0f, {{"hit_low_1", 0.7f}}},
+        {5.01f, {{"hard_hit_boom", 1.0f}, {"hit_low_1", 1.0f}}},
+    };
+    for (const Case& c : cases) {
+        prefs->setString("Sound", "On");
+        loadMatch();
+        audio->plays.clear();
+        faceOff(0.4f);
+        playerHits().Damage = c.damage;
+        world->random().script({0});
+        playerHits().HitReact(1);
+        std::vector<std::pair<std::string, float>> heard;
+        for (const auto& play : audio->plays) heard.emplace_back(play.clip.name, play.volume);
+        EXPECT_EQ(heard, c.sounds) << c.damage;
+    }
+    prefs->setString("Sound", "Off");
+    loadMatch();
+    audio->plays.clear();
+    faceOff(0.4f);
+    playerHits().Damage = 6.0f;
+    playerHits().HitReact(1);
+    EXPECT_TRUE(audio->plays.empty()) << "sound effects are off";
+}
+
+TEST_F(HitReactionTest, AFighterIsBeatenAtFiveHealthAndTheResultFollows7Point7SecondsLater) {
+    struct Case {
+        const char* side;
+        float health;
+        bool beaten;
+    };
+    for (const Case c : {Case{"Enemy", 5.01f, false}, Case{"Enemy", 4.0f, true}, Case{"Player", 5.0f, true}}) {
+        transcript.clear();
+        stamped.clear();
+        loadMatch();
+        const bool enemy = std::string(c.side) == "Enemy";
+        (enemy ? enemyStats() : playerStats()).Health = c.health;
+        frames(1);
+        EXPECT_EQ(transcriptHas("is beaten"), c.beaten) << c.side << " " << c.health;
+        if (!c.beaten) {
+            EXPECT_TRUE((enemy ? enemyStats() : playerStats()).Alive);
+            continue;
+        }
+        EXPECT_EQ(cm().winnerPerson, enemy ? "Player" : "Enemy");
+        EXPECT_FALSE(cm().freePlayer()->activeSelf()) << "the free fight stops";
+        EXPECT_FALSE(cm().freeEnemy()->activeSelf());
+        seconds(7.6);
+        EXPECT_FALSE(transcriptHas("result:"));
+        seconds(0.2);
+        EXPECT_TRUE(transcriptHas(enemy ? "result: level complete" : "result: level failed")) << c.side;
+        EXPECT_NEAR(timeOf("result:") - timeOf("is beaten"), 7.7, 1.0 / 60 + 1e-6);
+        EXPECT_EQ(std::count_if(transcript.begin(), transcript.end(),
+                                [](const std::string& l) { return l.find("is beaten") != std::string::npos; }),
+                  1);
+    }
+}
+
+TEST_F(HitReactionTest, AFallingOrRisingTargetCannotBeHit) {
+    loadMatch();
+    faceOff(0.4f);
+    // A free fighter whose machine can be put into the states that shield it.
+    auto controller = engine::AnimatorController::parse(
+        R"({"name":"Shielded","parameters":[{"name":"Attacking","type":"float"},{"name":"HitID","type":"float"},
+            {"name":"Hit","type":"trigger"}],
+            "states":[{"name":"Idle","clip":"c"},{"name":"Fall","clip":"c"},{"name":"GetUpSupine","clip":"c"},
+                      {"name":"GetUpProne","clip":"c"}],
+            "clips":[{"name":"c","length":5}]})",
+        "shielded.json");
+    animatorOf(cm().freeEnemy()).setController(controller);
+    playerHits().Damage = 2.0f;
+    for (const char* state : {"Fall", "GetUpSupine", "GetUpProne"}) {
+        animatorOf(cm().freeEnemy()).play(state);
+        frames(1);
+        EXPECT_FALSE(playerHits().AllowHit) << state;
+        playerHits().HitReact(1);
+        EXPECT_FLOAT_EQ(enemyStats().Health, 100.0f) << state;
+    }
+    animatorOf(cm().freeEnemy()).play("Idle");
+    frames(1);
+    EXPECT_TRUE(playerHits().AllowHit);
+    playerHits().HitReact(1);
+    EXPECT_FLOAT_EQ(enemyStats().Health, 96.0f);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Every name the scene data and the animation assets use must reach a named operation with a
+// matching argument: button bindings, and every clip event on every body that plays the clip.
+#include <gmock/gmock.h>
+
+#include <map>
+#include <set>
+
+#include "engine/animator.h"
+#include "engine/assets.h"
+#include "engine/ui.h"
+#include "game/assets/embedded.h"
+#include "game/fight/ComboManager.h"
+#include "game/fight/OnComboEnemy.h"
+#include "game/state/scenes.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+using testing_support::WorldTest;
+
+// Whether some component of `o` has `operation` taking `type`.
+bool reaches(const engine::GameObject& o, const std::string& operation, engine::ArgType type) {
+    for (const auto& c : o.components()) {
+        const engine::Op* op = c->operations().find(operation);
+        if (!op) continue;
+        if (op->type == type || (op->type == engine::ArgType::Float && type == engine::ArgType::Int)) return true;
+    }
+    return false;
+}
+
+class SceneValidation : public WorldTest {};
+
+TEST_F(SceneValidation, EveryAssetLoadsAndEveryBindingAndClipEventResolves) {
+    game::scenes::registerAll(*world);
+    const auto assetNames = engine::AnimatorController::assetNames(engine::AssetCatalog::global());
+    ASSERT_FALSE(assetNames.empty());
+    for (const auto& name : assetNames) EXPECT_NO_THROW(engine::AnimatorController::load(name)) << name;
+
+    std::set<std::string> played;  // controllers some body of some scene plays
+    for (const auto& sceneName : world->buildList()) {
+        if (world->sceneIsEmpty(sceneName)) continue;
+        world->loadSceneNow(sceneName);
+        frames(1);
+
+        for (auto* button : world->findObjectsOfType<engine::Button>(true))
+            for (const auto& binding : button->onClick.bindings())
+                EXPECT_EQ(binding.resolve().error, "") << sceneName << ": button " << button->name();
+
+        // What each body may play: its own controller, and for combo fighters every combo and the
+        // end-of-bout pair the combo controller hands them.
+        std::vector<game::Controller> comboControllers;
+        for (auto* cm : world->findObjectsOfType<game::ComboManager>(true)) {
+            for (const auto& c : cm->comboPlayersAnimator) comboControllers.push_back(c);
+            for (const auto& c : cm->comboEnemiesAnimator) comboControllers.push_back(c);
+            comboControllers.push_back(cm->winner);
+            comboControllers.push_back(cm->loser);
+        }
+        for (auto* animator : world->findObjectsOfType<engine::Animator>(true)) {
+            std::vector<game::Controller> plays{animator->controller()};
+            if (animator->getComponent<game::OnComboEnemy>())
+                plays.insert(plays.end(), comboControllers.begin(), comboControllers.end());
+            for (const auto& controller : plays) {
+                ASSERT_TRUE(controller) << sceneName << ": " << animator->name() << " plays nothing";
+                played.insert(controller->name());
+                for (const auto& use : controller->eventUses())
+                    EXPECT_TRUE(reaches(animator->gameObject(), use.function, use.argumentType))
+                        << sceneName << ": " << animator->name() << " plays " << controller->name() << ", whose clip "
+                        << use.clip << " raises " << use.function << "(" << engine::argTypeName(use.argumentType)
+                        << ") that nothing on it takes";
+            }
+        }
+    }
+    for (const auto& name : assetNames) EXPECT_TRUE(played.count(name)) << "no body plays the asset " << name;
+}
+
+}  // namespace

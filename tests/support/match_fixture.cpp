@@ -1,0 +1,28 @@
+#include "tests/support/match_fixture.h"
+
+#include "game/assets/embedded.h"
+#include "game/fight/Defends.h"
+#include "game/state/scenes.h"
+
+namespace testing_support {
+
+void MatchTest::loadMatch() {
+    game::Defends::isDefend = false;
+    game::scenes::registerAll(*world);
+    world->loadSceneNow("GamePlay");
+    frames(1);
+}
+
+int MatchTest::lineOf(const std::string& text) const {
+    for (std::size_t i = 0; i < transcript.size(); ++i)
+        if (transcript[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+}
+
+double MatchTest::timeOf(const std::string& text) const {
+    for (const auto& s : stamped)
+        if (s.line.find(text) != std::string::npos) return s.time;
+    return -1.0;
+}
+
+}  // namespace testing_support

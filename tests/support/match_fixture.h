@@ -1,0 +1,51 @@
+#pragma once
+// A world with the match scene built through its real builder and the game's own assets.
+#include <string>
+
+#include "engine/animator.h"
+#include "game/fight/ComboManager.h"
+#include "game/fight/HitReaction.h"
+#include "game/fight/User_Stats.h"
+#include "game/match/LevelManager.h"
+#include "tests/support/world_fixture.h"
+
+namespace testing_support {
+
+class MatchTest : public WorldTest {
+protected:
+    MatchTest() {
+        world->onTranscript.add([this](double t, const std::string& line) { stamped.push_back({t, line}); });
+    }
+
+    // Builds "GamePlay" with whatever the store holds at that moment and runs its first frame.
+    void loadMatch();
+
+    game::ComboManager& cm() const { return *game::ComboManager::cm_Instance; }
+    game::LevelManager& level() const { return *game::LevelManager::level_Manager; }
+    game::User_Stats& playerStats() const { return *cm().freePlayer()->getComponent<game::User_Stats>(); }
+    game::User_Stats& enemyStats() const { return *cm().freeEnemy()->getComponent<game::User_Stats>(); }
+    engine::Animator& animatorOf(engine::GameObject* o) const { return *o->getComponent<engine::Animator>(); }
+
+    // Frames until `done` holds or `limit` seconds pass; true when it held.
+    template <class F>
+    bool runUntil(F done, double limit = 20.0) {
+        const double end = world->time().unscaledTime + limit;
+        while (world->time().unscaledTime < end) {
+            if (done()) return true;
+            frames(1);
+        }
+        return done();
+    }
+    // The index of the first transcript line containing `text`, or -1.
+    int lineOf(const std::string& text) const;
+    // The unscaled time of the first transcript line containing `text`, or -1.
+    double timeOf(const std::string& text) const;
+
+    struct Stamped {
+        double time;
+        std::string line;
+    };
+    std::vector<Stamped> stamped;
+};
+
+}  // namespace testing_support
