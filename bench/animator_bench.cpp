@@ -12,6 +12,8 @@
 //   cmake --build <build-dir> --target animator_bench && <build-dir>/bench/animator_bench
 #include <benchmark/benchmark.h>
 
+#include "bench/log_watch.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -60,24 +62,7 @@ public:
     std::uint64_t steps = 0;
 };
 
-class LogWatch final : public engine::LogSink {
-public:
-    LogWatch() { engine::addLogSink(this); }
-    ~LogWatch() override { engine::removeLogSink(this); }
-    LogWatch(const LogWatch&) = delete;
-    LogWatch& operator=(const LogWatch&) = delete;
-    void write(const engine::LogRecord& record) override {
-        if (record.level != engine::LogLevel::Info && first_.empty()) first_ = "engine logged: " + record.message;
-    }
-    bool verify(benchmark::State& state) const {
-        if (first_.empty()) return true;
-        state.SkipWithError(first_.c_str());
-        return false;
-    }
-
-private:
-    std::string first_;
-};
+using bench_support::LogWatch;
 
 std::unique_ptr<World> makeWorld(std::size_t n, bool events, bool animate) {
     const auto controller = engine::AnimatorController::parse(controllerText(events), "bench");

@@ -20,6 +20,8 @@
 // as expected, marks that benchmark as failed instead of reporting a number.
 #include <benchmark/benchmark.h>
 
+#include "bench/log_watch.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -49,28 +51,7 @@ double nanosecondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double, std::nano>(SteadyClock::now() - start).count();
 }
 
-// Catches anything the engine logs above info while a benchmark runs.
-class LogWatch final : public engine::LogSink {
-public:
-    LogWatch() { engine::addLogSink(this); }
-    ~LogWatch() override { engine::removeLogSink(this); }
-    LogWatch(const LogWatch&) = delete;
-    LogWatch& operator=(const LogWatch&) = delete;
-
-    void write(const engine::LogRecord& record) override {
-        if (record.level == engine::LogLevel::Info || !first_.empty()) return;
-        first_ = "engine logged: " + record.message;
-    }
-    // False (and the benchmark marked as failed) when something was logged.
-    bool verify(benchmark::State& state) const {
-        if (first_.empty()) return true;
-        state.SkipWithError(first_.c_str());
-        return false;
-    }
-
-private:
-    std::string first_;
-};
+using bench_support::LogWatch;
 
 bool expectCount(benchmark::State& state, std::uint64_t seen, std::uint64_t wanted, const char* what) {
     if (seen == wanted) return true;

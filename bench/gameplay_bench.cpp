@@ -4,6 +4,8 @@
 // timed part.
 #include <benchmark/benchmark.h>
 
+#include "bench/log_watch.h"
+
 #include <memory>
 
 #include "engine/log.h"
@@ -13,16 +15,7 @@
 
 namespace {
 
-// Counts warnings and errors, so a benchmark that runs into one fails instead of reporting.
-class LogWatch final : public engine::LogSink {
-public:
-    LogWatch() { engine::addLogSink(this); }
-    ~LogWatch() override { engine::removeLogSink(this); }
-    void write(const engine::LogRecord& r) override {
-        if (r.level != engine::LogLevel::Info) ++problems;
-    }
-    int problems = 0;
-};
+using bench_support::LogWatch;
 
 std::unique_ptr<engine::World> matchWorld() {
     auto world = std::make_unique<engine::World>();
@@ -54,7 +47,7 @@ void BM_MatchFrameDuringCombo(benchmark::State& state) {
     }
     state.counters["combos"] = static_cast<double>(combos);
     state.counters["objects"] = static_cast<double>(world->objectCount());
-    if (watch.problems) state.SkipWithError("the match logged a warning or an error");
+    watch.verify(state);
 }
 BENCHMARK(BM_MatchFrameDuringCombo)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
@@ -62,7 +55,7 @@ void BM_MatchFrameStanding(benchmark::State& state) {
     LogWatch watch;
     auto world = matchWorld();
     for (auto _ : state) world->runFrames(1);
-    if (watch.problems) state.SkipWithError("the match logged a warning or an error");
+    watch.verify(state);
 }
 BENCHMARK(BM_MatchFrameStanding)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 

@@ -9,6 +9,8 @@
 // failed instead of reporting a number.
 #include <benchmark/benchmark.h>
 
+#include "bench/log_watch.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -21,26 +23,7 @@ namespace {
 
 using engine::vec3;
 
-class LogWatch final : public engine::LogSink {
-public:
-    LogWatch() { engine::addLogSink(this); }
-    ~LogWatch() override { engine::removeLogSink(this); }
-    LogWatch(const LogWatch&) = delete;
-    LogWatch& operator=(const LogWatch&) = delete;
-
-    void write(const engine::LogRecord& record) override {
-        if (record.level == engine::LogLevel::Info || !first_.empty()) return;
-        first_ = "engine logged: " + record.message;
-    }
-    bool verify(benchmark::State& state) const {
-        if (first_.empty()) return true;
-        state.SkipWithError(first_.c_str());
-        return false;
-    }
-
-private:
-    std::string first_;
-};
+using bench_support::LogWatch;
 
 constexpr float kRingHalf = 3.0f;  // the ropes' inner faces are at x, z = +-3
 

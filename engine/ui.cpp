@@ -523,22 +523,7 @@ std::vector<UiDrawItem> UiSystem::drawList(const World& world) {
     return out;
 }
 
-PointerTarget* UiSystem::targetAt(const World& world, vec2 point) {
-    // The world's rule: the deepest live target under the point; ties go to the later one.
-    PointerTarget* best = nullptr;
-    int bestDepth = 0;
-    for (Component* c : world.findObjectsOfType<Component>()) {
-        if (!live(*c)) continue;
-        auto* t = dynamic_cast<PointerTarget*>(c);
-        if (!t || !t->hitTest(point)) continue;
-        const int depth = t->pointerDepth();
-        if (!best || depth >= bestDepth) {
-            best = t;
-            bestDepth = depth;
-        }
-    }
-    return best;
-}
+PointerTarget* UiSystem::targetAt(const World& world, vec2 point) { return world.topTargetAt(point); }
 
 Component* UiSystem::selected() const {
     auto c = selected_.lock();

@@ -156,6 +156,9 @@ public:
     // routing a pointer takes (so a widget on top of it gets the click instead). Empty on success,
     // else what went wrong.
     std::string click(std::string_view objectName);
+    // The widget a pointer at `point` reaches: the live PointerTarget under it with the highest
+    // depth, ties to the one created later; null when none.
+    PointerTarget* topTargetAt(vec2 point) const;
 
     // ---- transcript: what happened, for the headless run and the tests
     void transcript(std::string line);
@@ -215,7 +218,6 @@ private:
     void doSceneLoad(std::string name);
     void processInput();
     void routePointer(PointerPhase phase, vec2 point);
-    PointerTarget* topTargetAt(vec2 point) const;
     void runStart(Component& c);
     void fireTimers();
     void reportHookError(Component& c, const char* hook, const char* what);
