@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/script.h"
+#include "app/services.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/assets/embedded.h"
 #include "game/state/scenes.h"
 
 namespace app {
@@ -75,12 +77,15 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     auto* secondsOpt = cli.add_option("--seconds", seconds, "simulated seconds to run")->check(positive);
     framesOpt->excludes(secondsOpt);
     cli.add_option("--seed", o.seed, "seed of the random numbers");
-    std::string dataDir, scene, script, logOut;
+    std::string dataDir, scene, script, logOut, remoteConfig;
     auto* dataOpt = cli.add_option("--data-dir", dataDir, "folder of the saved game (default: the user's data folder)");
     auto* sceneOpt = cli.add_option("--scene", scene, "start in this scene instead of the first one");
     auto* scriptOpt = cli.add_option("--script", script, "timed input to play (see README)");
     cli.add_flag("--dump-prefs", o.dumpPrefs, "print every saved key and value as one JSON object at exit");
     auto* logOpt = cli.add_option("--log-out", logOut, "write every debug log line to this file");
+    auto* remoteOpt = cli.add_option("--remote-config", remoteConfig,
+                                     "PATH|URL: the remote-configuration server, a JSON file or an http(s) address "
+                                     "(none: every remote switch reads false)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -99,6 +104,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     if (sceneOpt->count()) o.scene = scene;
     if (scriptOpt->count()) o.script = script;
     if (logOpt->count()) o.logOut = logOut;
+    if (remoteOpt->count()) {
+        if (const std::string problem = checkRemoteConfigServer(remoteConfig); !problem.empty()) {
+            err << "wrestle: --remote-config: " << problem << '\n';
+            return 2;
+        }
+        o.remoteConfig = remoteConfig;
+    }
     return std::nullopt;
 }
 
@@ -143,7 +155,9 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
 
     engine::World world(engine::WorldOptions{std::make_unique<engine::VirtualClock>(), prefs, o.seed});
     runLog.stampWith(world.time());
+    installServices(world, ServiceOptions{dataDir, o.remoteConfig, true, o.seed});
     world.onTranscript.add([&](double t, const std::string& line) { out << fmt::format("[{:9.3f}] {}\n", t, line); });
+    game::assets::installEmbedded();
     game::scenes::registerAll(world);
     world.loadSceneNow(startScene);
 

@@ -19,6 +19,7 @@ struct RunOptions {
     std::optional<std::filesystem::path> script;
     bool dumpPrefs = false;
     std::optional<std::filesystem::path> logOut;
+    std::optional<std::string> remoteConfig;  // the remote-configuration server: a file or an http(s) address
 };
 
 inline constexpr double kFrameSeconds = 1.0 / 60.0;

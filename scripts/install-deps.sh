@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
+  libcpp-httplib-dev pkgconf
 )
 
 missing=()

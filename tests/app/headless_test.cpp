@@ -94,6 +94,7 @@ TEST_F(HeadlessRun, BadInputGivesOneLineAndExitCodeTwo) {
         {"--headless --script " + badScript, "line 2: \"soon\" is not a time in seconds"},
         {"--headless --scene Arena", "wrestle: there is no scene \"Arena\""},
         {"--headless --log-out " + (dir / "no" / "such" / "x.log").string(), "cannot write the log file"},
+        {"--headless --remote-config ftp://example.test/rc.json", "wrestle: --remote-config: \"ftp://example.test/rc.json\" is neither"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);
@@ -102,6 +103,39 @@ TEST_F(HeadlessRun, BadInputGivesOneLineAndExitCodeTwo) {
         EXPECT_THAT(r.out, testing::HasSubstr(message));
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     }
+}
+
+TEST_F(HeadlessRun, TheAdStartUpSceneFetchesTheRemoteFileAndLoadsAds) {
+    const std::string config = file("rc.json", R"({"interstitial_pausebtn": "Yes", "appOpen_Start": false})");
+    const std::string script = file("s.txt", "0.5 call PlumoInitializer FetchDataAsync\n2 call AdsManager ShowInterstialAds\n");
+    const std::string logPath = (dir / "run.log").string();
+    const Result r = run("--headless --scene Adsinitialization --seconds 3 --remote-config " + config + " --script " +
+                         script + " --log-out " + logPath + " " + data());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("remote config: fetch done, values active"));
+    EXPECT_THAT(r.out, testing::HasSubstr("ad loaded: interstitial"));
+    EXPECT_THAT(r.out, testing::HasSubstr("ad loaded: app open"));
+    EXPECT_THAT(r.out, testing::HasSubstr("ad shown: interstitial"));
+    EXPECT_THAT(r.out, testing::HasSubstr("0 script problems, 0 errors"));
+    std::ifstream log(logPath);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    for (const char* line : {"info Fetching data...", "info Fetch completed successfully!",
+                             "info Remote data loaded and ready (last fetch time ", "info #Code001 : Adapter: 6",
+                             "info Interstitial ad loaded with response : ", "info App open ad loaded with response : "})
+        EXPECT_THAT(text, testing::HasSubstr(line));
+}
+
+TEST_F(HeadlessRun, AMissingRemoteFileIsAFailedFetchNotAFailedRun) {
+    const std::string script = file("s.txt", "0.5 call PlumoInitializer FetchDataAsync\n");
+    const std::string logPath = (dir / "run.log").string();
+    const Result r = run("--headless --scene Adsinitialization --seconds 2 --remote-config " + (dir / "none.json").string() +
+                         " --script " + script + " --log-out " + logPath + " " + data());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("remote config: fetch failed"));
+    std::ifstream log(logPath);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, testing::HasSubstr("info Fetch encountered an error."));
+    EXPECT_THAT(text, testing::HasSubstr("info Fetch failed for unknown reason"));
 }
 
 TEST_F(HeadlessRun, HelpAndVersionExitZero) {

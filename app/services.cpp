@@ -1,0 +1,46 @@
+#include "app/services.h"
+
+#include <memory>
+
+#include "engine/ads.h"
+#include "engine/analytics.h"
+#include "engine/application.h"
+#include "engine/remote_config.h"
+#include "engine/world.h"
+
+namespace app {
+
+std::string checkRemoteConfigServer(const std::string& server) {
+    if (server.empty()) return "an empty server";
+    const auto scheme = server.find("://");
+    if (scheme == std::string::npos) return {};
+    const std::string name = server.substr(0, scheme);
+    if (name != "http" && name != "https") return "\"" + server + "\" is neither a file nor an http or https address";
+    if (server.size() == scheme + 3) return "\"" + server + "\" names no host";
+    return {};
+}
+
+void installServices(engine::World& world, const ServiceOptions& o) {
+    const engine::Poster post = engine::mainThreadPoster(world);
+
+    engine::RemoteConfigSettings remote;
+    remote.server = o.remoteConfig.value_or("");
+    // On a virtual clock a fetch lands at its simulated latency, so a run repeats exactly.
+    remote.lockstep = o.headless;
+    world.system<engine::RemoteConfigSystem>().install(std::make_shared<engine::LocalRemoteConfig>(remote, post));
+
+    world.system<engine::AnalyticsSystem>().install(
+        std::make_shared<engine::JsonLinesAnalytics>(engine::analyticsFileIn(o.dataDir)));
+
+    engine::LocalAdNetworkSettings ads;
+    ads.autoClose = o.headless;
+    ads.seed = o.seed;
+    world.system<engine::AdsSystem>().install(std::make_shared<engine::LocalAdNetwork>(ads, post));
+
+    engine::SystemApplicationOptions application;
+    application.launch = !o.headless;
+    application.onQuit = [&world] { world.quit(); };
+    world.system<engine::ApplicationSystem>().install(std::make_shared<engine::SystemApplication>(application));
+}
+
+}  // namespace app

@@ -1,0 +1,82 @@
+#pragma once
+// Analytics: named events with parameters, from two back ends — the analytics service that comes
+// with remote configuration, and the engine's own custom events (a name and a map of values).
+// The real back end appends every event as one JSON line to a file in the data folder.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/services.h"
+#include "engine/world.h"
+
+namespace engine {
+
+using AnalyticsValue = std::variant<std::string, std::int64_t, double>;
+
+struct AnalyticsParameter {
+    std::string name;
+    AnalyticsValue value;
+};
+
+enum class AnalyticsBackEnd { Service, Engine };
+// "service" or "engine", as the event files name them.
+const char* analyticsBackEndName(AnalyticsBackEnd backEnd);
+
+struct AnalyticsEvent {
+    AnalyticsBackEnd backEnd = AnalyticsBackEnd::Service;
+    std::string name;
+    std::vector<AnalyticsParameter> parameters;  // in the order given
+};
+
+class AnalyticsService {
+public:
+    virtual ~AnalyticsService() = default;
+    virtual void record(const AnalyticsEvent& event) = 0;
+
+    // The analytics service's events: none, one string, one integer or a list of parameters.
+    void logEvent(std::string_view name);
+    void logEvent(std::string_view name, std::string_view parameter, std::string_view value);
+    void logEvent(std::string_view name, std::string_view parameter, std::int64_t value);
+    void logEvent(std::string_view name, std::vector<AnalyticsParameter> parameters);
+    // The engine's custom events.
+    void customEvent(std::string_view name, const std::map<std::string, AnalyticsValue>& data);
+};
+
+// Appends {"time", "backend", "name", "parameters"} lines to a file (its folder is made when
+// missing). A write that fails is logged once; play goes on and later events try again.
+class JsonLinesAnalytics final : public AnalyticsService {
+public:
+    explicit JsonLinesAnalytics(std::filesystem::path file, WallClockFn now = systemNow);
+    void record(const AnalyticsEvent& event) override;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    WallClockFn now_;
+    std::ofstream out_;
+    bool failureLogged_ = false;
+};
+
+// The events file inside a data folder.
+std::filesystem::path analyticsFileIn(const std::filesystem::path& dataDir);
+
+// Holds the world's analytics back end.
+class AnalyticsSystem final : public WorldSystem {
+public:
+    void install(std::shared_ptr<AnalyticsService> service) { service_ = std::move(service); }
+    AnalyticsService* installed() const { return service_.get(); }
+
+private:
+    std::shared_ptr<AnalyticsService> service_;
+};
+
+// The world's analytics. Until a back end is installed events are dropped (logged once).
+AnalyticsService& analytics(World& world);
+
+}  // namespace engine

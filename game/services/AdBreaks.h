@@ -1,0 +1,21 @@
+#pragma once
+// Holds the ad-break overlays of a scene. Nothing reads them; the ad manager has overlays of its own.
+#include "engine/object.h"
+#include "engine/ref.h"
+
+namespace game {
+
+class AdBreaks : public engine::Component {
+public:
+    // Set when the component is created.
+    static engine::Ref<AdBreaks> instance;
+
+    engine::Ref<engine::GameObject> AdsBreak;
+    engine::Ref<engine::GameObject> Adsfeature;
+    engine::Ref<engine::GameObject> Adsreward;
+    engine::Ref<engine::GameObject> BigBannerLoading;
+
+    void awake() override { instance = this; }
+};
+
+}  // namespace game
