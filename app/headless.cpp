@@ -13,7 +13,6 @@
 #include "app/services.h"
 #include "engine/log.h"
 #include "engine/world.h"
-#include "game/assets/embedded.h"
 #include "game/state/scenes.h"
 
 namespace app {
@@ -157,8 +156,7 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     runLog.stampWith(world.time());
     installServices(world, ServiceOptions{dataDir, o.remoteConfig, true, o.seed});
     world.onTranscript.add([&](double t, const std::string& line) { out << fmt::format("[{:9.3f}] {}\n", t, line); });
-    game::assets::installEmbedded();
-    game::scenes::registerAll(world);
+    game::scenes::registerAll(world);  // with the game's built-in data files
     world.loadSceneNow(startScene);
 
     ScriptPlayer player(std::move(actions));
