@@ -4,10 +4,6 @@
 #include <cmath>
 
 namespace engine {
-namespace {
-// Frames add up their deltas in floating point: an end reached to within this counts as reached.
-constexpr double kTimeSlack = 1e-6;
-}  // namespace
 
 int RecordingAudioSink::count(std::string_view clip) const {
     return static_cast<int>(std::count_if(plays.begin(), plays.end(), [&](const AudioPlay& p) { return p.clip.name == clip; }));

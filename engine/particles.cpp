@@ -3,10 +3,6 @@
 #include "engine/world.h"
 
 namespace engine {
-namespace {
-// Frames add up their deltas in floating point: an end reached to within this counts as reached.
-constexpr double kTimeSlack = 1e-6;
-}  // namespace
 
 void ParticleSystem::play() {
     if (!isActiveAndEnabled() || destroying()) return;

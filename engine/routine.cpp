@@ -7,8 +7,6 @@
 
 namespace engine {
 namespace {
-// A wait of t seconds from a clock that advances in 1/60 steps must not miss by a rounding error.
-constexpr double kTimeSlack = 1e-6;
 
 std::string describe(const std::exception_ptr& e) {
     try {

@@ -5,6 +5,10 @@
 
 namespace engine {
 
+// Times within this of each other count as equal: a wait or a length that ends after exactly N
+// frames ends on that frame, whatever the rounding of the frame steps.
+inline constexpr double kTimeSlack = 1e-6;
+
 class Clock {
 public:
     virtual ~Clock() = default;

@@ -7,10 +7,6 @@
 #include "engine/world.h"
 
 namespace engine {
-namespace {
-// Frames add up their deltas in floating point: an end reached to within this counts as reached.
-constexpr double kTimeSlack = 1e-6;
-}  // namespace
 
 float applyEase(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);

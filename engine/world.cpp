@@ -10,7 +10,6 @@
 
 namespace engine {
 namespace {
-constexpr double kTimeSlack = 1e-6;
 }
 
 // ---------------------------------------------------------------- main-thread queue
