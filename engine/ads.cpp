@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/log.h"
+#include "engine/time.h"
 
 namespace engine {
 
@@ -434,14 +435,14 @@ void LocalAdNetwork::pump(double realtime) {
         auto next = std::min_element(timed_.begin(), timed_.end(), [](const Timed& a, const Timed& b) {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });
-        if (next == timed_.end() || next->due > now_ + 1e-9) break;
+        if (next == timed_.end() || next->due > now_ + kTimeSlack) break;
         auto work = std::move(next->work);
         timed_.erase(next);
         work();
     }
     if (showing_) {
         const AdFormat format = showing_->format();
-        if (now_ - showingSince_ + 1e-9 >= settings_.of(format).showSeconds) {
+        if (now_ - showingSince_ + kTimeSlack >= settings_.of(format).showSeconds) {
             if (paysReward(format) && !rewardPaid_) {
                 rewardPaid_ = true;
                 if (auto pay = showingReward_) post([pay, reward = settings_.reward] { pay(reward); });
@@ -449,7 +450,7 @@ void LocalAdNetwork::pump(double realtime) {
             if (settings_.autoClose) takeDown();
         }
     }
-    if (formShowing_ && settings_.autoClose && now_ - formSince_ + 1e-9 >= settings_.consentFormSeconds) answerForm();
+    if (formShowing_ && settings_.autoClose && now_ - formSince_ + kTimeSlack >= settings_.consentFormSeconds) answerForm();
 }
 
 // ---------------------------------------------------------------- the world's holder

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "engine/time.h"
 
 namespace engine {
 
@@ -251,7 +252,7 @@ void LocalRemoteConfig::pump(double realtime) {
     // Completions keep the order of their fetches.
     while (!inFlight_.empty()) {
         InFlight& f = inFlight_.front();
-        if (realtime_ + 1e-9 < f.due) break;
+        if (realtime_ + kTimeSlack < f.due) break;
         if (f.result.valid()) {
             if (!settings_.lockstep && f.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
             f.known = f.result.get();
