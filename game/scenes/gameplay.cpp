@@ -1,12 +1,7 @@
 #include <fmt/format.h>
 
 #include "engine/animator.h"
-#include "engine/audio.h"
-#include "engine/camera.h"
-#include "engine/particles.h"
 #include "engine/physics.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
 #include "engine/world.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/HitReaction.h"
