@@ -1,5 +1,6 @@
 #include "engine/input.h"
 
+#include <initializer_list>
 #include <utility>
 
 namespace engine {
@@ -7,6 +8,59 @@ namespace engine {
 bool Input::getKey(std::string_view key) const { return held_.find(key) != held_.end(); }
 bool Input::getKeyDown(std::string_view key) const { return downThisFrame_.find(key) != downThisFrame_.end(); }
 bool Input::getKeyUp(std::string_view key) const { return upThisFrame_.find(key) != upThisFrame_.end(); }
+
+namespace {
+
+struct AxisKeys {
+    std::string_view axis;
+    std::initializer_list<std::string_view> negative, positive;
+};
+const AxisKeys kAxes[] = {
+    {"Horizontal", {"a", "left"}, {"d", "right"}},
+    {"Vertical", {"s", "down"}, {"w", "up"}},
+};
+
+struct ButtonKey {
+    std::string_view button, key;
+};
+constexpr ButtonKey kButtons[] = {{"Punch", "j"}, {"Kick", "k"}, {"Block", "l"}, {"Dodge", "space"}};
+
+std::string_view keyOf(std::string_view button) {
+    for (const auto& b : kButtons)
+        if (b.button == button) return b.key;
+    return {};
+}
+
+}  // namespace
+
+float Input::getAxisRaw(std::string_view axis) const {
+    for (const auto& a : kAxes) {
+        if (a.axis != axis) continue;
+        float value = 0.0f;
+        for (auto key : a.negative)
+            if (getKey(key)) {
+                value -= 1.0f;
+                break;
+            }
+        for (auto key : a.positive)
+            if (getKey(key)) {
+                value += 1.0f;
+                break;
+            }
+        return value;
+    }
+    return 0.0f;
+}
+
+bool Input::getButton(std::string_view button) const {
+    const auto key = keyOf(button);
+    return !key.empty() && getKey(key);
+}
+
+bool Input::getButtonDown(std::string_view button) const {
+    const auto key = keyOf(button);
+    return !key.empty() && getKeyDown(key);
+}
 
 void Input::queueKey(std::string key, bool down) {
     std::lock_guard lock(mutex_);

@@ -47,6 +47,15 @@ public:
     bool getKey(std::string_view key) const;
     bool getKeyDown(std::string_view key) const;  // only in the frame it went down
     bool getKeyUp(std::string_view key) const;    // only in the frame it went up
+    // The keyboard scheme's named axes and buttons, read from the held keys:
+    //   "Horizontal": a / left -1, d / right +1;  "Vertical": s / down -1, w / up +1;
+    //   buttons "Punch" (j), "Kick" (k), "Block" (l), "Dodge" (space).
+    // An axis reads 0 while both of its directions (or neither) are held; an unknown name reads 0
+    // or false.
+    float getAxisRaw(std::string_view axis) const;
+    bool getButton(std::string_view button) const;
+    bool getButtonDown(std::string_view button) const;
+
     bool pointerHeld() const { return pointerHeld_; }
     vec2 pointerPosition() const { return pointerPosition_; }
 
