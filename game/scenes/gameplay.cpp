@@ -3,8 +3,10 @@
 #include "engine/animator.h"
 #include "engine/physics.h"
 #include "engine/world.h"
+#include "game/fight/AIControlInput.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/HitReaction.h"
+#include "game/fight/IKControl.h"
 #include "game/fight/OnComboEnemy.h"
 #include "game/fight/User_Stats.h"
 #include "game/fight/VFXManagerScript.h"
@@ -25,6 +27,7 @@ namespace {
 // Where the two corners of the ring put their wrestlers when the fight begins.
 constexpr vec3 kPlayerCorner{0.0f, 0.0f, -1.2f};
 constexpr vec3 kEnemyCorner{0.0f, 0.0f, 1.2f};
+constexpr float kEngageDistance = 1.1f;
 
 engine::Animator* addAnimator(GameObject* o, const char* controller) {
     auto* a = o->addComponent<engine::Animator>();
@@ -56,6 +59,12 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     b.free->transform().lookAt(vec3{0.0f, 0.0f, player ? 1.0f : -1.0f} + corner);
     auto* stats = b.free->addComponent<User_Stats>();
     stats->UserCam = cameraPivot;
+    stats->SetStamina = true;
+    // The close-up spots in front of the wrestler's face that the knock-out and introduction shots use.
+    GameObject* cine = point(world, b.free, "CineTracker", {0.3f, 1.5f, 1.4f});
+    cine->transform().lookAt(b.free->transform().position() + vec3{0.0f, 1.3f, 0.0f});
+    stats->CineTracker = cine;
+    stats->CameraTracker = point(world, b.free, "CameraTracker", {0.0f, 1.2f, 0.0f});
     auto* body = b.free->addComponent<engine::CapsuleCollider>();
     body->radius = 0.3f;
     body->height = 1.8f;
@@ -63,6 +72,9 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     auto* rb = b.free->addComponent<engine::Rigidbody>();
     rb->constraints = engine::RigidbodyConstraints::FreezeRotation;
     addAnimator(b.free, player ? "PlayerFighter" : "EnemyFighter");
+    b.free->addComponent<IKControl>();
+    // The opponent engages from a step away and closes the rest with its blows.
+    if (!player) b.free->addComponent<AIControlInput>()->DistanceToKeep = kEngageDistance;
     auto* hr = b.free->addComponent<HitReaction>();
     hr->DistanceToReact = 0.9f;  // an arm's length between two bodies that cannot overlap
     hr->HitSFXlow = assets.hitSounds;

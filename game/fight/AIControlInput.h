@@ -1,0 +1,43 @@
+#pragma once
+// The opponent's brain: writes its free fighter's input fields every frame from the distance to
+// the player, both fighters' health and stamina and what the player is doing, at the level's
+// attack rhythm.
+#include "engine/object.h"
+#include "game/common/scene_types.h"
+
+namespace engine {
+class Animator;
+}
+
+namespace game {
+
+class User_Stats;
+
+class AIControlInput : public engine::Component {
+public:
+    float DistanceToKeep = 2.5f;
+
+    void start() override;
+    void update() override;
+
+    void RegainAttack();
+
+    const engine::OpTable& operations() const override;
+
+    bool punched() const { return punched_; }
+    int dirDecision() const { return DirDecision; }
+    float staminaRatio() const { return Stamina; }
+
+private:
+    void engage();
+    void attack();
+
+    ObjRef Target;
+    bool punched_ = false;
+    int DirDecision = 0;
+    float Stamina = 1.0f;
+    engine::Ref<User_Stats> AS_Scripts;
+    engine::Ref<engine::Animator> Anim;
+};
+
+}  // namespace game
