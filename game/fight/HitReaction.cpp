@@ -7,6 +7,7 @@
 #include "game/common/sound.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/Defends.h"
+#include "game/fight/LeftAndroidController.h"
 #include "game/fight/User_Stats.h"
 #include "game/fight/VFXManagerScript.h"
 
@@ -71,6 +72,8 @@ void HitReaction::SetupHealth() {
     const bool isPlayer = gameObject().compareTag("Player");
     name_ = isPlayer ? "Player" : "Enemy";
     world().transcript(fmt::format("{} ({}) is beaten: health {:g}", name(), name_, stats->Health));
+    // The knock-out bell: the fighter is down for the round keeper, and the moment slows.
+    WaitForBell();
     if (auto* cm = ComboManager::cm_Instance.get()) cm->RoundEnd(isPlayer ? "Enemy" : "Player");
     invoke("WinLoosePanel", 7.7f);
 }
@@ -129,7 +132,12 @@ void HitReaction::HitReact(int HitID) {
                 cm->tauntOfEnemy = true;
                 cm->forEnemyReaction = true;
                 cm->forPlayerReaction = true;
-                // The on-screen joystick's short reaction window joins here once the match has one.
+                // With the on-screen joystick in play the opponent gets its turn back shortly.
+                const auto* stick = LeftAndroidController::LeftController.get();
+                if (stick && stick->gameObject().activeInHierarchy()) {
+                    invoke("DelayForWhile", 1.5f);
+                    invoke("DelayForWhilePlayer", 2.0f);
+                }
             }
         }
         world().transcript(fmt::format("{} lands a blow on {} (hit {}, damage {:.2f})", name(), target->name(), HitID,

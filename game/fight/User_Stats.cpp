@@ -54,7 +54,14 @@ void User_Stats::assignStats() {
     const float sign = InvertedControl ? -1.0f : 1.0f;
     a->setFloat("X", sign * Speed);
     a->setFloat("Y", sign * Dir);
-    if (!state.isName("Locomotion")) a->setBool("Dodge", false);
+    // The guard shows on the fighter's own machine while held; a side step starts when the dodge
+    // input is pressed during free movement, once a press.
+    a->setBool("Block", Block);
+    if (!state.isName("Locomotion"))
+        a->setBool("Dodge", false);
+    else if (Dodge && !dodgeHeld_)
+        a->setBool("Dodge", true);
+    dodgeHeld_ = Dodge;
     a->setBool("Punch", Punch);
     a->setBool("Kick", Kick);
     a->setFloat("Style", static_cast<float>(styleID_));

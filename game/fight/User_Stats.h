@@ -55,6 +55,7 @@ private:
     int actionID_ = 0;
     int styleID_ = 0;
     float staminaReductionValue_ = 0.0f;
+    bool dodgeHeld_ = false;  // the dodge input as last seen, so that a held press steps once
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "tests/support/match_fixture.h"
 
 #include "game/assets/embedded.h"
+#include "game/fight/AIControlInput.h"
 #include "game/fight/Defends.h"
 #include "game/state/scenes.h"
 
@@ -11,6 +12,10 @@ void MatchTest::loadMatch() {
     game::scenes::registerAll(*world);
     world->loadSceneNow("GamePlay");
     frames(1);
+}
+
+void MatchTest::quietOpponent() {
+    for (auto* ai : world->findObjectsOfType<game::AIControlInput>(true)) ai->setEnabled(false);
 }
 
 int MatchTest::lineOf(const std::string& text) const {

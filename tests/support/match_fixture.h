@@ -19,6 +19,9 @@ protected:
 
     // Builds "GamePlay" with whatever the store holds at that moment and runs its first frame.
     void loadMatch();
+    // Keeps the opponent's free fighter from fighting on its own, for tests of the scripted
+    // exchanges that need health and random draws untouched by the free fight.
+    void quietOpponent();
 
     game::ComboManager& cm() const { return *game::ComboManager::cm_Instance; }
     game::LevelManager& level() const { return *game::LevelManager::level_Manager; }

@@ -186,11 +186,16 @@ TEST_F(HitReactionTest, AFighterIsBeatenAtFiveHealthAndTheResultFollows7Point7Se
         EXPECT_EQ(cm().winnerPerson, enemy ? "Player" : "Enemy");
         EXPECT_FALSE(cm().freePlayer()->activeSelf()) << "the free fight stops";
         EXPECT_FALSE(cm().freeEnemy()->activeSelf());
-        seconds(7.6);
+        // The knock-out bell: the beaten fighter is down and the next 1.7 s of the game run at half
+        // speed, so the result's 7.7 s of game time take 9.4 s.
+        EXPECT_FALSE((enemy ? enemyStats() : playerStats()).Alive);
+        EXPECT_FLOAT_EQ(world->time().timeScale, 0.5f);
+        seconds(9.3);
+        EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
         EXPECT_FALSE(transcriptHas("result:"));
         seconds(0.2);
         EXPECT_TRUE(transcriptHas(enemy ? "result: level complete" : "result: level failed")) << c.side;
-        EXPECT_NEAR(timeOf("result:") - timeOf("is beaten"), 7.7, 1.0 / 60 + 1e-6);
+        EXPECT_NEAR(timeOf("result:") - timeOf("is beaten"), 9.4, 1.0 / 60 + 1e-6);
         EXPECT_EQ(std::count_if(transcript.begin(), transcript.end(),
                                 [](const std::string& l) { return l.find("is beaten") != std::string::npos; }),
                   1);

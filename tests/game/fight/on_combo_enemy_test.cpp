@@ -48,6 +48,7 @@ TEST_F(OnComboEnemyTest, ComboDamageByLevelAndSide) {
         prefs->setInt("Mode", 1);
         prefs->setInt("E_LevelNumber", c.level);
         loadMatch();
+        quietOpponent();
         ASSERT_FLOAT_EQ(game::HealthManagerAccordingLevels::h_Instance->comboPowerLess, c.power);
         playCombo("Player");
         EXPECT_FLOAT_EQ(100.0f - enemyStats().Health, c.opponentLoss) << "level " << c.level;
