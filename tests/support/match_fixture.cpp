@@ -9,13 +9,20 @@ namespace testing_support {
 
 void MatchTest::loadMatch() {
     game::Defends::isDefend = false;
+    game::ComboManager::comboInPlay = false;
     game::scenes::registerAll(*world);
     world->loadSceneNow("GamePlay");
     frames(1);
 }
 
 void MatchTest::quietOpponent() {
-    for (auto* ai : world->findObjectsOfType<game::AIControlInput>(true)) ai->setEnabled(false);
+    for (auto* ai : world->findObjectsOfType<game::AIControlInput>(true)) {
+        ai->setEnabled(false);
+        if (auto* stats = ai->getComponent<game::User_Stats>()) {
+            stats->Speed = stats->Dir = 0.0f;
+            stats->Punch = stats->Kick = stats->Block = stats->Dodge = false;
+        }
+    }
 }
 
 int MatchTest::lineOf(const std::string& text) const {
