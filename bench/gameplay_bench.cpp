@@ -1,5 +1,6 @@
 // The match scene on the virtual clock (1/60 s a frame): the cost of one frame of the real
-// "GamePlay" scene while the two combo fighters play a combo, and while the free fighters stand.
+// "GamePlay" scene while the two combo fighters play a combo and while a free-fight bout goes on,
+// and whole bouts run headless.
 // The scene is rebuilt and a new combo started whenever the previous one has ended, outside the
 // timed part.
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 #include "bench/log_watch.h"
 
 #include <memory>
+#include <string>
 
 #include "engine/log.h"
 #include "engine/world.h"
@@ -51,13 +53,47 @@ void BM_MatchFrameDuringCombo(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchFrameDuringCombo)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-void BM_MatchFrameStanding(benchmark::State& state) {
+// A bout in progress: the opponent walks in, trades blows, stages its combos. A bout that has
+// ended is replaced by a fresh one outside the timed part.
+void BM_MatchFrameDuringBout(benchmark::State& state) {
     LogWatch watch;
     auto world = matchWorld();
-    for (auto _ : state) world->runFrames(1);
+    long bouts = 1;
+    for (auto _ : state) {
+        if (!game::ComboManager::cm_Instance->winnerPerson.empty()) {
+            state.PauseTiming();
+            world.reset();
+            world = matchWorld();
+            ++bouts;
+            state.ResumeTiming();
+        }
+        world->runFrames(1);
+    }
+    state.counters["bouts"] = static_cast<double>(bouts);
     watch.verify(state);
 }
-BENCHMARK(BM_MatchFrameStanding)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_MatchFrameDuringBout)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+// Whole bouts on the headless clock, from the first frame to the result hand-over; "sim_s" is
+// simulated seconds per wall second.
+void BM_WholeBoutHeadless(benchmark::State& state) {
+    LogWatch watch;
+    double simulated = 0.0;
+    for (auto _ : state) {
+        auto world = matchWorld();
+        bool handedOver = false;
+        world->onTranscript.add([&](double, const std::string& line) {
+            if (line.rfind("result:", 0) == 0) handedOver = true;
+        });
+        while (!handedOver && world->time().unscaledTime < 600.0) world->runFrames(60);
+        simulated += world->time().unscaledTime;
+        world.reset();
+    }
+    state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["bout_s"] = simulated / static_cast<double>(state.iterations());
+    watch.verify(state);
+}
+BENCHMARK(BM_WholeBoutHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
