@@ -1,5 +1,5 @@
 // The free fight: the opponent's decisions, the fighters' stamina and tiredness, facing, the
-// keyboard scheme, the opponent keeping its distance, the reach weights, and a whole bout.
+// keyboard scheme, the opponent keeping its distance, the reach weights, and whole bouts.
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -256,6 +256,36 @@ TEST_F(FreeFightTest, APlayerWhoStandsStillLosesOnTheFirstLevel) {
     EXPECT_FALSE(transcriptHas("Player0 lands a blow"));
     EXPECT_LE(playerStats().Health, 5.0f);
     EXPECT_GT(enemyStats().Health, 90.0f);
+}
+
+TEST_F(FreeFightTest, APlayerWhoFightsBackWins) {
+    loadMatch();
+    User_Stats& p = playerStats();
+    p.SetInput = true;
+    double nextPress = 0.0;
+    bool walking = false;
+    const bool over = runUntil(
+        [&] {
+            if (transcriptHas("result:")) return true;
+            const bool far = gap() > 0.85f;
+            if (far != walking) {
+                world->input().queueKey("d", far);
+                walking = far;
+            }
+            if (world->time().time >= nextPress) {
+                world->input().queueKey("j", true);
+                world->input().queueKey("j", false);
+                nextPress = world->time().time + 0.4;
+            }
+            return false;
+        },
+        300.0);
+    ASSERT_TRUE(over);
+    EXPECT_TRUE(transcriptHas("result: level complete"));
+    EXPECT_TRUE(transcriptHas("Player0 lands a blow on EnemyE1"));
+    EXPECT_EQ(cm().winnerPerson, "Player");
+    EXPECT_LE(enemyStats().Health, 5.0f);
+    EXPECT_GT(p.Health, 5.0f);
 }
 
 }  // namespace
