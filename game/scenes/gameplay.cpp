@@ -8,6 +8,7 @@
 #include "game/fight/HitReaction.h"
 #include "game/fight/IKControl.h"
 #include "game/fight/OnComboEnemy.h"
+#include "game/fight/User_StateModifier.h"
 #include "game/fight/User_Stats.h"
 #include "game/fight/VFXManagerScript.h"
 #include "game/match/HealthManagerAccordingLevels.h"
@@ -73,6 +74,8 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     rb->constraints = engine::RigidbodyConstraints::FreezeRotation;
     addAnimator(b.free, player ? "PlayerFighter" : "EnemyFighter");
     b.free->addComponent<IKControl>();
+    b.free->addComponent<engine::RagdollBehaviour>();
+    b.free->addComponent<User_StateModifier>();
     // The opponent engages from a step away and closes the rest with its blows.
     if (!player) b.free->addComponent<AIControlInput>()->DistanceToKeep = kEngageDistance;
     auto* hr = b.free->addComponent<HitReaction>();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/fight/AIControlInput.h"
+#include "engine/ragdoll.h"
 #include "game/fight/IKControl.h"
 #include "game/match/HealthManagerAccordingLevels.h"
 #include "tests/support/match_fixture.h"
@@ -245,6 +246,26 @@ TEST_F(FreeFightTest, ReachWeightsEaseInAndDropOut) {
     EXPECT_NEAR(ik->WeightValue, 0.2f, 1e-4f);
     frames(1);
     EXPECT_FLOAT_EQ(ik->WeightValue, 0.0f);
+}
+
+TEST_F(FreeFightTest, TheRagdollFollowsTheAttackAndTheBell) {
+    loadMatch();
+    quietOpponent();
+    gapOf(3.0f);
+    auto* ragdoll = cm().freePlayer()->getComponent<engine::RagdollBehaviour>();
+    using State = engine::RagdollBehaviour::State;
+    frames(1);
+    EXPECT_FALSE(ragdoll->activateOnStaticCollisions);
+    EXPECT_FLOAT_EQ(ragdoll->knockOutDistance, 5.0f);
+    playerStats().Kick = true;
+    frames(2);
+    EXPECT_TRUE(ragdoll->activateOnStaticCollisions) << "attacking";
+    EXPECT_FLOAT_EQ(ragdoll->knockOutDistance, 15.0f);
+    EXPECT_EQ(ragdoll->normalMode, engine::RagdollBehaviour::Mode::Kinematic);
+    EXPECT_EQ(ragdoll->state, State::Alive);
+    playerStats().Alive = false;
+    frames(1);
+    EXPECT_EQ(ragdoll->state, State::Dead);
 }
 
 TEST_F(FreeFightTest, APlayerWhoStandsStillLosesOnTheFirstLevel) {

@@ -1,0 +1,26 @@
+#pragma once
+// Keeps a free fighter's ragdoll settings in step with what it is doing: stiffer against the ring
+// while it attacks, and dead once it is out of the bout.
+#include "engine/object.h"
+#include "engine/ragdoll.h"
+
+namespace engine {
+class Animator;
+}
+
+namespace game {
+
+class User_Stats;
+
+class User_StateModifier : public engine::Component {
+public:
+    void start() override;
+    void update() override;
+
+private:
+    engine::Ref<engine::Animator> anim;
+    engine::Ref<User_Stats> stats;
+    engine::Ref<engine::RagdollBehaviour> ragdoll;
+};
+
+}  // namespace game
