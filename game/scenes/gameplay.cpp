@@ -180,6 +180,8 @@ void buildGamePlay(World& world) {
     cm->playerComboButton = hud.comboButton;
     cm->roundEndPoints = ring.roundEndPoints;
     bindHud(hud, cmObject);
+
+    buildDefend(world, root, hud.canvas, assets.throwSound);
 }
 
 }  // namespace game::scenes

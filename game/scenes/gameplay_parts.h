@@ -53,6 +53,11 @@ HudParts buildHud(engine::World& world);
 // Wires the HUD's buttons to the combo controller's operations.
 void bindHud(const HudParts& hud, engine::GameObject* comboManager);
 
+// The defend mini-game: its component with its sounds, and its bars, hint and button on the HUD
+// canvas, all hidden until the defend comes up.
+void buildDefend(engine::World& world, engine::GameObject* root, engine::GameObject* hudCanvas,
+                 const engine::AudioClip& throwSound);
+
 // A particle effect, inactive until the fight plays it.
 engine::GameObject* makeEffect(engine::World& world, engine::GameObject* parent, const char* name, engine::vec4 colour,
                                float duration);

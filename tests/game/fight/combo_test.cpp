@@ -245,7 +245,9 @@ TEST_F(ComboTest, OpponentComboOnAWeakPlayerGoesThroughTheDefendPause) {
         float health;
         bool defendArmed;
     };
-    for (const Case c : {Case{30.0f, false}, Case{29.0f, true}}) {
+    // At 10 the flag goes up but the player is too weak for the timing game, so the flag holds for
+    // the whole combo.
+    for (const Case c : {Case{30.0f, false}, Case{10.0f, true}}) {
         stamped.clear();
         transcript.clear();
         loadMatch();
