@@ -12,6 +12,7 @@ void MatchTest::loadMatch() {
     game::ComboManager::comboInPlay = false;
     game::scenes::registerAll(*world);
     world->loadSceneNow("GamePlay");
+    if (!opponentFights) quietOpponent();
     frames(1);
 }
 

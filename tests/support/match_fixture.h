@@ -17,7 +17,8 @@ protected:
         world->onTranscript.add([this](double t, const std::string& line) { stamped.push_back({t, line}); });
     }
 
-    // Builds "GamePlay" with whatever the store holds at that moment and runs its first frame.
+    // Builds "GamePlay" with whatever the store holds at that moment and runs its first frame;
+    // the opponent is kept quiet unless `opponentFights` says otherwise.
     void loadMatch();
     // Keeps the opponent's free fighter from fighting on its own, for tests of the scripted
     // exchanges that need health and random draws untouched by the free fight.
@@ -49,6 +50,9 @@ protected:
         std::string line;
     };
     std::vector<Stamped> stamped;
+    // Whether the opponent's free fighter fights on its own after loadMatch; off for tests of the
+    // scripted exchanges.
+    bool opponentFights = true;
 };
 
 }  // namespace testing_support

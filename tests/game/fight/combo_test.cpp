@@ -17,6 +17,7 @@ using testing_support::MatchTest;
 
 class ComboTest : public MatchTest {
 protected:
+    ComboTest() { opponentFights = false; }  // the scripted exchanges, without the free fight's own blows
     const engine::ParticleSystem& comboBurst() const {
         return *game::VFXManagerScript::vfx_Instance->combo->getComponent<engine::ParticleSystem>();
     }

@@ -18,6 +18,7 @@ constexpr double kFrame = 1.0 / 60;
 
 class DefendsTest : public MatchTest {
 protected:
+    DefendsTest() { opponentFights = false; }  // the scripted exchanges, without the free fight's own blows
     Defends& defends() const { return *Defends::d_Instance; }
     engine::Slider& mark() const { return *defends().sliderOne; }
     engine::Slider& fill() const { return *defends().sliderTwo; }

@@ -15,6 +15,7 @@ using testing_support::MatchTest;
 
 class HitReactionTest : public MatchTest {
 protected:
+    HitReactionTest() { opponentFights = false; }  // the scripted exchanges, without the free fight's own blows
     HitReaction& playerHits() const { return *cm().freePlayer()->getComponent<HitReaction>(); }
     HitReaction& enemyHits() const { return *cm().freeEnemy()->getComponent<HitReaction>(); }
     // Puts the two free fighters `gap` apart, facing each other, and aims each at the other.

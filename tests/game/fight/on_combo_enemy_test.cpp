@@ -16,6 +16,7 @@ using testing_support::MatchTest;
 
 class OnComboEnemyTest : public MatchTest {
 protected:
+    OnComboEnemyTest() { opponentFights = false; }  // the scripted exchanges, without the free fight's own blows
     bool over() const { return transcriptHas("free fighters back"); }
     void playCombo(const char* side) {
         transcript.clear();
@@ -48,7 +49,6 @@ TEST_F(OnComboEnemyTest, ComboDamageByLevelAndSide) {
         prefs->setInt("Mode", 1);
         prefs->setInt("E_LevelNumber", c.level);
         loadMatch();
-        quietOpponent();
         ASSERT_FLOAT_EQ(game::HealthManagerAccordingLevels::h_Instance->comboPowerLess, c.power);
         playCombo("Player");
         EXPECT_FLOAT_EQ(100.0f - enemyStats().Health, c.opponentLoss) << "level " << c.level;
