@@ -177,6 +177,7 @@ void buildGamePlay(World& world) {
     cm->playerComboButton = hud.comboButton;
     cm->roundEndPoints = ring.roundEndPoints;
     bindHud(hud, cmObject);
+    buildFightHud(world, root, hud, camera);
 }
 
 }  // namespace game::scenes
