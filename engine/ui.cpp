@@ -275,6 +275,23 @@ void Selectable::uiPointerDown(const PointerEvent&) { pressed_ = takesTouches();
 
 void Selectable::uiPointerUp(const PointerEvent&) { pressed_ = false; }
 
+void Button::uiPointerDown(const PointerEvent& e) {
+    Selectable::uiPointerDown(e);
+    if (isPressed()) onPress.invoke();
+}
+
+void Button::uiPointerUp(const PointerEvent& e) {
+    const bool held = isPressed();
+    Selectable::uiPointerUp(e);
+    if (held) onRelease.invoke();
+}
+
+void Button::onDisable() {
+    const bool held = isPressed();
+    Selectable::onDisable();
+    if (held) onRelease.invoke();
+}
+
 void Button::uiPointerClick(const PointerEvent&) {
     if (!takesTouches()) return;
     onClick.invoke();

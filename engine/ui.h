@@ -204,13 +204,23 @@ private:
     bool pressed_ = false;
 };
 
+// A click (press and release on it) runs onClick. A button can also be held: onPress runs when
+// a press that it takes starts, and onRelease when that press ends, wherever the pointer is let
+// go, or when the button stops being live while held, so a held action never sticks.
 class Button : public Selectable {
 public:
     EventList onClick;
     Delegate<> clicked;
+    EventList onPress;
+    EventList onRelease;
 
     unsigned handledEvents() const override { return Down | Up | Click; }
+    void uiPointerDown(const PointerEvent& e) override;
+    void uiPointerUp(const PointerEvent& e) override;
     void uiPointerClick(const PointerEvent&) override;
+
+protected:
+    void onDisable() override;
 };
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };

@@ -28,7 +28,7 @@ namespace {
 // Where the two corners of the ring put their wrestlers when the fight begins.
 constexpr vec3 kPlayerCorner{0.0f, 0.0f, -1.2f};
 constexpr vec3 kEnemyCorner{0.0f, 0.0f, 1.2f};
-constexpr float kEngageDistance = 1.1f;
+constexpr float kEngageDistance = 1.0f;
 
 engine::Animator* addAnimator(GameObject* o, const char* controller) {
     auto* a = o->addComponent<engine::Animator>();
@@ -76,8 +76,13 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     b.free->addComponent<IKControl>();
     b.free->addComponent<engine::RagdollBehaviour>();
     b.free->addComponent<User_StateModifier>();
-    // The opponent engages from a step away and closes the rest with its blows.
-    if (!player) b.free->addComponent<AIControlInput>()->DistanceToKeep = kEngageDistance;
+    // The opponent engages from a step away and closes the rest with its blows; the round keeper
+    // switches it on when the round starts.
+    if (!player) {
+        auto* ai = b.free->addComponent<AIControlInput>();
+        ai->DistanceToKeep = kEngageDistance;
+        ai->setEnabled(false);
+    }
     auto* hr = b.free->addComponent<HitReaction>();
     hr->DistanceToReact = 0.9f;  // an arm's length between two bodies that cannot overlap
     hr->HitSFXlow = assets.hitSounds;
@@ -180,7 +185,7 @@ void buildGamePlay(World& world) {
     cm->playerComboButton = hud.comboButton;
     cm->roundEndPoints = ring.roundEndPoints;
     bindHud(hud, cmObject);
-
+    buildFightHud(world, root, hud, camera);
     buildDefend(world, root, hud.canvas, assets.throwSound);
 }
 

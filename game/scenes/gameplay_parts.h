@@ -58,6 +58,13 @@ void bindHud(const HudParts& hud, engine::GameObject* comboManager);
 void buildDefend(engine::World& world, engine::GameObject* root, engine::GameObject* hudCanvas,
                  const engine::AudioClip& throwSound);
 
+// The round keeper (the object tagged "GameSettings", returned) wired to the camera rig, and the
+// fight HUD it drives on the HUD canvas: bars, clock, names, the joystick, the held punch, kick,
+// block and dodge buttons, and the round-over panel. Build it after the level set-up and the
+// combo controller.
+engine::GameObject* buildFightHud(engine::World& world, engine::GameObject* root, const HudParts& hud,
+                                  const CameraParts& camera);
+
 // A particle effect, inactive until the fight plays it.
 engine::GameObject* makeEffect(engine::World& world, engine::GameObject* parent, const char* name, engine::vec4 colour,
                                float duration);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/ui.h"
 #include "tests/support/world_fixture.h"
 
@@ -293,6 +295,85 @@ TEST_F(UiTest, PressThatLeavesTheButtonBeforeReleaseIsNoClick) {
     frames(1);
     EXPECT_FALSE(b->isPressed());
     EXPECT_TRUE(clicks.empty());
+}
+
+// Records the operations its buttons' press and release lists call.
+class HoldLog : public Component {
+public:
+    std::vector<std::string> calls;
+    void Hold(int value) { calls.push_back("Hold " + std::to_string(value)); }
+    const engine::OpTable& operations() const override {
+        static const engine::OpTable table{engine::op("Hold", &HoldLog::Hold)};
+        return table;
+    }
+};
+
+TEST_F(UiTest, HeldButtonRunsItsPressListOnDownAndItsReleaseListWhenThePressEnds) {
+    GameObject* hud = canvas("hud");
+    auto* holds = world->createObject("log")->addComponent<HoldLog>();
+    Button* b = button("PunchButton", hud, {100, 100});
+    b->onPress.add(&holds->gameObject(), "", "Hold", 1);
+    b->onRelease.add(&holds->gameObject(), "", "Hold", 0);
+
+    pointer(PointerPhase::Down, {150, 125});
+    frames(1);
+    EXPECT_THAT(holds->calls, testing::ElementsAre("Hold 1"));
+    frames(30);
+    EXPECT_THAT(holds->calls, testing::ElementsAre("Hold 1")) << "holding calls nothing more";
+    pointer(PointerPhase::Up, {150, 125});
+    frames(1);
+    EXPECT_THAT(holds->calls, testing::ElementsAre("Hold 1", "Hold 0"));
+    EXPECT_THAT(clicks, testing::ElementsAre("PunchButton")) << "a hold released on the button is also a click";
+
+    struct Case {
+        const char* label;
+        std::function<void()> end;  // how the held press ends
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"released off the button",
+         [&] {
+             pointer(PointerPhase::Drag, {600, 400});
+             pointer(PointerPhase::Up, {600, 400});
+         },
+         {"Hold 1", "Hold 0"}},
+        {"button hidden while held", [&] { b->gameObject().setActive(false); }, {"Hold 1", "Hold 0"}},
+        {"locked while held: the release still comes",
+         [&] {
+             b->interactable = false;
+             pointer(PointerPhase::Up, {150, 125});
+         },
+         {"Hold 1", "Hold 0"}},
+    };
+    for (const Case& c : cases) {
+        holds->calls.clear();
+        b->gameObject().setActive(true);
+        b->interactable = true;
+        pointer(PointerPhase::Down, {150, 125});
+        frames(1);
+        c.end();
+        frames(1);
+        EXPECT_EQ(holds->calls, c.calls) << c.label;
+        EXPECT_FALSE(b->isPressed()) << c.label;
+        pointer(PointerPhase::Up, {150, 125});  // a no-op after the hidden case
+        frames(1);
+        EXPECT_EQ(holds->calls, c.calls) << c.label << ": one release per press";
+    }
+
+    holds->calls.clear();
+    b->gameObject().setActive(true);
+    b->interactable = false;
+    tap({150, 125});
+    EXPECT_TRUE(holds->calls.empty()) << "a locked button takes the press and runs neither list";
+
+    b->interactable = true;
+    pointer(PointerPhase::Down, {150, 125});
+    frames(1);
+    world->destroy(&b->gameObject());
+    frames(1);
+    pointer(PointerPhase::Up, {150, 125});
+    frames(1);
+    EXPECT_THAT(holds->calls, testing::ElementsAre("Hold 1", "Hold 0")) << "a button destroyed while held lets go";
 }
 
 class ComboManager : public Component {

@@ -43,8 +43,9 @@ TEST_F(SceneValidation, EveryAssetLoadsAndEveryBindingAndClipEventResolves) {
         frames(1);
 
         for (auto* button : world->findObjectsOfType<engine::Button>(true))
-            for (const auto& binding : button->onClick.bindings())
-                EXPECT_EQ(binding.resolve().error, "") << sceneName << ": button " << button->name();
+            for (const engine::EventList* list : {&button->onClick, &button->onPress, &button->onRelease})
+                for (const auto& binding : list->bindings())
+                    EXPECT_EQ(binding.resolve().error, "") << sceneName << ": button " << button->name();
 
         // What each body may play: its own controller, and for combo fighters every combo and the
         // end-of-bout pair the combo controller hands them.

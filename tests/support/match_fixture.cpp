@@ -3,6 +3,7 @@
 #include "game/assets/embedded.h"
 #include "game/fight/AIControlInput.h"
 #include "game/fight/Defends.h"
+#include "game/match/FKManager.h"
 #include "game/state/scenes.h"
 
 namespace testing_support {
@@ -17,6 +18,9 @@ void MatchTest::loadMatch() {
 }
 
 void MatchTest::quietOpponent() {
+    // No round starts, so the round keeper never switches the opponent's brain on.
+    if (auto keepers = world->findObjectsOfType<game::FKManager>(true); !keepers.empty())
+        keepers.front()->NumberOfRounds = 0;
     for (auto* ai : world->findObjectsOfType<game::AIControlInput>(true)) {
         ai->setEnabled(false);
         if (auto* stats = ai->getComponent<game::User_Stats>()) {
@@ -24,6 +28,15 @@ void MatchTest::quietOpponent() {
             stats->Punch = stats->Kick = stats->Block = stats->Dodge = false;
         }
     }
+}
+
+game::FKManager& MatchTest::keeper() const {
+    return *world->findObjectsOfType<game::FKManager>(true).at(0);
+}
+
+void MatchTest::startRound() {
+    keeper().WaitTimer = 0.0f;
+    frames(2);  // the round starts, then the keeper switches the opponent on
 }
 
 int MatchTest::lineOf(const std::string& text) const {

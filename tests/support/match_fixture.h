@@ -6,6 +6,7 @@
 #include "game/fight/ComboManager.h"
 #include "game/fight/HitReaction.h"
 #include "game/fight/User_Stats.h"
+#include "game/match/FKManager.h"
 #include "game/match/LevelManager.h"
 #include "tests/support/world_fixture.h"
 
@@ -23,6 +24,9 @@ protected:
     // Keeps the opponent's free fighter from fighting on its own, for tests of the scripted
     // exchanges that need health and random draws untouched by the free fight.
     void quietOpponent();
+    // The round keeper of the match, and a round started at once (no 5 s wait).
+    game::FKManager& keeper() const;
+    void startRound();
 
     game::ComboManager& cm() const { return *game::ComboManager::cm_Instance; }
     game::LevelManager& level() const { return *game::LevelManager::level_Manager; }

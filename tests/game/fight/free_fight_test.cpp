@@ -65,6 +65,7 @@ TEST_F(FreeFightTest, TheOpponentDecidesByDistanceHealthAndWhatThePlayerDoes) {
     };
     for (const Case& c : cases) {
         loadMatch();
+    startRound();
         User_Stats& me = enemyStats();
         me.Health = c.health;
         me.Stamina = c.stamina;
@@ -92,6 +93,7 @@ TEST_F(FreeFightTest, TheOpponentDecidesByDistanceHealthAndWhatThePlayerDoes) {
 
 TEST_F(FreeFightTest, TheOpponentAttacksAtTheLevelsRhythm) {
     loadMatch();
+    startRound();
     const float rhythm = game::HealthManagerAccordingLevels::h_Instance->delayTime - 1.0f;
     std::vector<double> issued;
     bool was = ai().punched();
@@ -109,11 +111,10 @@ TEST_F(FreeFightTest, TheOpponentAttacksAtTheLevelsRhythm) {
 
 TEST_F(FreeFightTest, DuringAComboTheOpponentDodgesForwardAndNobodyTurns) {
     loadMatch();
-    quietOpponent();
-    ai().setEnabled(true);
+    startRound();
     enemyStats().Punch = true;
     const engine::quat away = engine::quatFromEuler({0, 90, 0});
-    cm().freePlayer()->transform().setRotation(away);
+    cm().freeEnemy()->transform().setRotation(away);
     ComboManager::comboInPlay = true;
     frames(30);
     ComboManager::comboInPlay = false;
@@ -122,11 +123,13 @@ TEST_F(FreeFightTest, DuringAComboTheOpponentDodgesForwardAndNobodyTurns) {
     EXPECT_TRUE(enemyStats().Dodge);
     EXPECT_FLOAT_EQ(enemyStats().Speed, 0.0f);
     EXPECT_FLOAT_EQ(enemyStats().Dir, 1.0f);
-    EXPECT_GT(glm::dot(cm().freePlayer()->transform().rotation(), away), 0.9999f) << "the player did not turn";
+    EXPECT_GT(std::abs(glm::dot(cm().freeEnemy()->transform().rotation(), away)), 0.9999f)
+        << "the opponent did not turn";
 
-    frames(60);  // out of the combo the player turns to face the opponent again
-    const engine::vec3 toEnemy = glm::normalize(cm().freeEnemy()->transform().position() - playerAt());
-    EXPECT_GT(glm::dot(cm().freePlayer()->transform().forward(), toEnemy), 0.99f);
+    frames(60);  // out of the combo it turns to face the player again
+    engine::vec3 toPlayer = playerAt() - cm().freeEnemy()->transform().position();
+    toPlayer.y = 0.0f;
+    EXPECT_GT(glm::dot(cm().freeEnemy()->transform().forward(), glm::normalize(toPlayer)), 0.99f);
 }
 
 TEST_F(FreeFightTest, StaminaSetsThePlaybackSpeed) {
@@ -178,7 +181,7 @@ TEST_F(FreeFightTest, TheKeyboardSchemeReadsTheAxesAndPicksAStyle) {
     quietOpponent();
     gapOf(3.0f);
     User_Stats& p = playerStats();
-    p.SetInput = true;
+    keeper().ControlScheme = game::ControlSetUp::Keyboard;
 
     world->input().queueKey("w", true);
     world->input().queueKey("d", true);
@@ -230,6 +233,7 @@ TEST_F(FreeFightTest, TheOpponentStepsBackWhenCrowded) {
 
 TEST_F(FreeFightTest, ReachWeightsEaseInAndDropOut) {
     loadMatch();
+    startRound();
     auto* ik = cm().freePlayer()->getComponent<game::IKControl>();
     ik->ikActive = true;
     frames(10);
@@ -270,6 +274,7 @@ TEST_F(FreeFightTest, TheRagdollFollowsTheAttackAndTheBell) {
 
 TEST_F(FreeFightTest, APlayerWhoStandsStillLosesOnTheFirstLevel) {
     loadMatch();
+    startRound();
     ASSERT_TRUE(runUntil([&] { return transcriptHas("result:"); }, 300.0));
     EXPECT_TRUE(transcriptHas("result: level failed"));
     EXPECT_EQ(cm().winnerPerson, "Enemy");
@@ -281,8 +286,9 @@ TEST_F(FreeFightTest, APlayerWhoStandsStillLosesOnTheFirstLevel) {
 
 TEST_F(FreeFightTest, APlayerWhoFightsBackWins) {
     loadMatch();
+    startRound();
     User_Stats& p = playerStats();
-    p.SetInput = true;
+    keeper().ControlScheme = game::ControlSetUp::Keyboard;
     double nextPress = 0.0;
     bool walking = false;
     const bool over = runUntil(

@@ -1,0 +1,470 @@
+#include "game/match/FKManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/animator.h"
+#include "engine/camera.h"
+#include "engine/log.h"
+#include "engine/tween.h"
+#include "engine/world.h"
+#include "game/common/sound.h"
+#include "game/fight/AIControlInput.h"
+#include "game/fight/ComboManager.h"
+#include "game/fight/IKControl.h"
+#include "game/fight/LeftAndroidController.h"
+#include "game/fight/User_Stats.h"
+#include "game/match/LevelManager.h"
+
+namespace game {
+
+namespace {
+
+// The camera store closes this fraction of the way to its framing each frame.
+constexpr float kCameraEase = 0.01f;
+
+float moveTowards(float current, float target, float maxDelta) {
+    if (std::abs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
+// To the nearest whole number, halves to the even neighbour (the default rounding mode).
+long roundHalfEven(float v) { return std::lrint(v); }
+
+User_Stats* statsOf(const engine::GameObject* o) { return o ? o->getComponent<User_Stats>() : nullptr; }
+
+void setActive(engine::GameObject* o, bool active) {
+    if (o) o->setActive(active);
+}
+
+void setFill(engine::Image* image, float amount) {
+    if (image) image->setFillAmount(amount);
+}
+
+void setSlider(engine::Slider* slider, float value) {
+    if (!slider) return;
+    slider->setMinValue(0.0f);
+    slider->setMaxValue(100.0f);
+    slider->setValue(value);
+}
+
+// A button's press animation: its tweens and animator.
+void setAnimation(engine::GameObject* o, bool on) {
+    if (!o) return;
+    for (auto* tween : o->getComponents<engine::Tweener>()) tween->setEnabled(on);
+    for (auto* animator : o->getComponents<engine::Animator>()) animator->setEnabled(on);
+}
+
+void trigger(engine::GameObject* o, const char* name) {
+    if (auto* a = o ? o->getComponent<engine::Animator>() : nullptr) a->setTrigger(name);
+}
+
+void takePose(engine::GameObject* who, const engine::GameObject* from) {
+    if (!who || !from) return;
+    who->transform().setPosition(from->transform().position());
+    who->transform().setRotation(from->transform().rotation());
+}
+
+void ease(engine::GameObject* store, engine::vec3 position, const engine::GameObject* rotation) {
+    if (!store) return;
+    engine::Transform& t = store->transform();
+    t.setLocalPosition(glm::mix(t.localPosition(), position, kCameraEase));
+    if (rotation) t.setLocalRotation(glm::slerp(t.localRotation(), rotation->transform().localRotation(), kCameraEase));
+}
+
+void setLeftHand(engine::GameObject* fighter, const ObjRef& target) {
+    if (auto* ik = fighter ? fighter->getComponent<IKControl>() : nullptr) ik->leftHandObj = target;
+}
+
+std::string upperCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool computerDriven(const engine::GameObject* o) { return o && o->getComponent<AIControlInput>(); }
+
+}  // namespace
+
+const engine::OpTable& FKManager::operations() const {
+    using F = FKManager;
+    static const engine::OpTable table{{
+                                           engine::op("PunchFunc", &F::PunchFunc),
+                                           engine::op("KickFunc", &F::KickFunc),
+                                           engine::op("BlockFunc", &F::BlockFunc),
+                                           engine::op("DodgeFunc", &F::DodgeFunc),
+                                           engine::op("PunchAnimTrue", &F::PunchAnimTrue),
+                                           engine::op("KickAnimTrue", &F::KickAnimTrue),
+                                           engine::op("Wait", &F::Wait),
+                                           engine::op("WaitForWhile", &F::WaitForWhile),
+                                           engine::op("DelayForAttackPunch", &F::DelayForAttackPunch),
+                                           engine::op("DelayForAttackKick", &F::DelayForAttackKick),
+                                           engine::op("StartVoice", &F::StartVoice),
+                                           engine::op("Show2", &F::Show2),
+                                           engine::op("Show3", &F::Show3),
+                                       },
+                                       &Component::operations()};
+    return table;
+}
+
+std::string FKManager::spacedOut(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        out += name[i];
+        // A character may take several bytes: the blank goes after its last one.
+        const bool continues = i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0u) == 0x80u;
+        if (!continues) out += ' ';
+    }
+    return out;
+}
+
+void FKManager::refreshFighters() {
+    const auto* lm = LevelManager::level_Manager.get();
+    if (!lm) return;
+    Enemy = at(lm->enemy, lm->enemyRand_1);
+    LocalPlayer = at(lm->players, lm->playerRand);
+}
+
+User_Stats* FKManager::localStats() const { return statsOf(LocalPlayer.get()); }
+
+// ---- start-up and the frame
+
+void FKManager::start() {
+    refreshFighters();
+    setAnimation(_Punch.get(), false);
+    setAnimation(_Kick.get(), false);
+    for (const auto* bar : {&enemyHealth, &playerHealth, &enemyHealth_R, &playerHealth_R}) setFill(bar->get(), 1.0f);
+    onHitClick = false;
+    if (!OnlineReward) Player1Name = "Player Name Offline";
+    if (IntroAct) {
+        trigger(LocalPlayer.get(), "Intro2");
+        trigger(Enemy.get(), "Intro");
+    }
+    if (!RandomPlayerName.empty()) {
+        const int drawn = random().range(0, static_cast<int>(RandomPlayerName.size()));
+        Player2Name = RandomPlayerName[static_cast<std::size_t>(drawn)];
+    }
+    if (engine::Text* banner = Player1NameBanner.get()) banner->text = Player1Name;
+    if (engine::Text* banner = Player2NameBanner.get()) banner->text = Player2Name;
+    seconds = 0.0f;
+    minutes = static_cast<float>(PerRoundTime);
+}
+
+void FKManager::fixedUpdate() { refreshFighters(); }
+
+void FKManager::update() {
+    const float dt = time().deltaTime;
+    if (CinemeticStart) {
+        refreshFighters();
+        introductionShots();
+    }
+    updateBars(dt);
+    runClock(dt);
+    if (!RoundEnded) showClock();
+    stageCamera();
+    roundProgress(dt);
+    knockOutCheck();
+    if (User_Stats* me = localStats()) me->SetInput = ControlScheme == ControlSetUp::Keyboard;
+    fistBump();
+    if (MatchStarted && !AppliedName) {
+        nameTimer = moveTowards(nameTimer, 0.0f, dt);
+        if (nameTimer == 0.0f) applyNames();
+    }
+    if (!AppliedControlScheme) {
+        const bool mobile = ControlScheme == ControlSetUp::Mobile;
+        setActive(ControlSchemeOBJ.get(), !mobile);
+        setActive(MobileControlOBJ.get(), mobile);
+        AppliedControlScheme = true;
+    }
+    if (ControlScheme == ControlSetUp::Mobile) steer(dt);
+}
+
+// ---- the introduction shots
+
+void FKManager::introductionShots() {
+    if (!MatchStarted) return;
+    if (!ShowCam1) {
+        if (const User_Stats* me = localStats()) takePose(GameCamera.get(), me->CineTracker.get());
+        ShowCam1 = true;
+        setActive(GameScreenUI.get(), false);
+        if (auto* cam = engine::Camera::main(world())) cam->fieldOfView = 35.0f;
+    }
+    if (!ShowCam2)
+        invoke("Show2", 3.0f);
+    else if (!ShowCam3)
+        invoke("Show3", 3.0f);
+}
+
+void FKManager::Show2() {
+    cancelInvoke("Show2");
+    if (const User_Stats* them = statsOf(Enemy.get())) takePose(GameCamera.get(), them->CineTracker.get());
+    ShowCam2 = true;
+}
+
+void FKManager::Show3() {
+    cancelInvoke("Show3");
+    takePose(GameCamera.get(), MainCamHolder.get());
+    ShowCam3 = true;
+    setActive(GameScreenUI.get(), true);
+    if (auto* cam = engine::Camera::main(world())) cam->fieldOfView = 45.0f;
+}
+
+// ---- the bars and the clock
+
+void FKManager::updateBars(float dt) {
+    // The trailing bar closes half its gap to the health bar per second.
+    auto trail = [dt](engine::Image* trailing, const engine::Image* health, float& gap) {
+        if (!trailing || !health) return;
+        gap = trailing->fillAmount() - health->fillAmount();
+        if (gap != 0.0f) trailing->setFillAmount(trailing->fillAmount() - 0.5f * gap * dt);
+    };
+    if (const User_Stats* me = localStats()) {
+        setSlider(StaminaBar.get(), me->Stamina);
+        setSlider(HealthBar.get(), me->Health);
+        setFill(playerHealth.get(), me->Health / 100.0f);
+        trail(playerHealth_R.get(), playerHealth.get(), getFillAmountPlayer);
+    }
+    if (const User_Stats* them = statsOf(Enemy.get())) {
+        setSlider(EnemySBar.get(), them->Stamina);
+        setSlider(EnemyHBar.get(), them->Health);
+        setFill(enemyHealth.get(), them->Health / 100.0f);
+        trail(enemyHealth_R.get(), enemyHealth.get(), getFillAmountEnemy);
+    }
+}
+
+void FKManager::runClock(float dt) {
+    // The clock never ends a round: at zero minutes it stops counting.
+    if (!RoundStarted || !(minutes > 0.0f)) return;
+    seconds -= dt;
+    if (seconds <= 0.0f) {
+        seconds = 59.0f;
+        minutes -= 1.0f;
+    }
+}
+
+void FKManager::showClock() {
+    if (engine::Text* t = Timer.get()) t->text = fmt::format("{}:{}", roundHalfEven(minutes), roundHalfEven(seconds));
+}
+
+// ---- the camera store, the bell and the rounds
+
+void FKManager::stageCamera() {
+    engine::GameObject* store = CamStore.get();
+    auto* ai = Enemy ? Enemy->getComponent<AIControlInput>() : nullptr;
+    if (!RoundStarted) {
+        if (ai) ai->setEnabled(false);
+        ease(store, StartUp, StartUpRot.get());
+        return;
+    }
+    if (ShowCamboCamera1) ease(store, Combo1Pos, Combo1Rot.get());
+    if (ShowComboCamera2)
+        ease(store, Combo2Pos, Combo2Rot.get());
+    else
+        ease(store, GamePos, GameRot.get());
+    if (ai) ai->setEnabled(true);
+    if (StartingBell && !bellplayed) {
+        if (soundOn(prefs())) {
+            playSound(world(), StartingBell, transform().position(), 1.0f);
+            invoke("StartVoice", 1.8f);
+        }
+        bellplayed = true;
+    }
+}
+
+void FKManager::roundProgress(float dt) {
+    if (!RoundEnded) {
+        if (NumberOfRounds == 0) return;
+        if (WaitTimer == 0.0f) {
+            if (!RoundStarted)
+                world().transcript(fmt::format("round starts ({} more to play after it)", NumberOfRounds));
+            RoundStarted = true;
+        } else
+            WaitTimer = moveTowards(WaitTimer, 0.0f, dt);
+        return;
+    }
+    if (NumberOfRounds > 0) {
+        NumberOfRounds -= 1;
+        WaitTimer = 5.0f;
+        RoundEnded = false;
+        return;
+    }
+    if (!MatchEnded) world().transcript(playerwon ? "match over: the player won" : "match over");
+    MatchEnded = true;
+    RoundStarted = false;
+    RoundEnded = false;
+    if (playerwon && !AddedReward) {
+        for (const bool reward : {OfflineReward, OnlineReward}) {
+            if (!reward) continue;
+            playSound(world(), StartingBell, transform().position(), 1.0f);
+            AddedReward = true;
+        }
+    }
+    if (waitTimer2 != 0.0f) {
+        waitTimer2 = moveTowards(waitTimer2, 0.0f, dt);
+        return;
+    }
+    if (OnlineReward) {
+        exiting = true;
+        return;
+    }
+    // A bout whose result is being handed over leaves the match through the result screens.
+    const auto* cm = ComboManager::cm_Instance.get();
+    if (cm && !cm->winnerPerson.empty()) return;
+    world().loadScene(0);
+}
+
+void FKManager::knockOutCheck() {
+    const User_Stats* me = localStats();
+    const User_Stats* them = statsOf(Enemy.get());
+    if (!me || !them) return;
+    auto* cam = engine::Camera::main(world());
+    if (me->Alive && them->Alive) {
+        downReported_ = false;
+        RoundEnded = false;
+        setActive(EndScreenUI.get(), false);
+        if (!RoundStarted) return;
+        setActive(GameScreenUI.get(), true);
+        const auto* cm = ComboManager::cm_Instance.get();
+        if (cam && cm && cm->cameraPivot && cm->cameraPivot->activeInHierarchy())
+            cam->fieldOfView = cm->cameraViewValue;
+        return;
+    }
+    if (!downReported_)
+        world().transcript(fmt::format("round over: {} is down", !me->Alive ? LocalPlayer->name() : Enemy->name()));
+    downReported_ = true;
+    RoundEnded = true;
+    setActive(EndScreenUI.get(), true);
+    setActive(GameScreenUI.get(), false);
+    if (cam) cam->fieldOfView = 40.0f;
+    if (!me->Alive) takePose(GameCamera.get(), them->CineTracker.get());
+    if (!them->Alive) {
+        playerwon = true;
+        takePose(GameCamera.get(), me->CineTracker.get());
+    }
+}
+
+// ---- the fist bump, the names and the joystick
+
+void FKManager::fistBump() {
+    const User_Stats* me = localStats();
+    const User_Stats* them = statsOf(Enemy.get());
+    if (!RoundStarted || !FriendlyStart || !me || !them) return;
+    engine::GameObject* player = LocalPlayer.get();
+    engine::GameObject* enemy = Enemy.get();
+    if (Fistbumped) {
+        setLeftHand(player, nullptr);
+        setLeftHand(enemy, nullptr);
+        return;
+    }
+    const engine::vec3 d = enemy->transform().position() - player->transform().position();
+    if (glm::dot(d, d) > BumpDistance * BumpDistance) {
+        setLeftHand(player, fistTarget1);
+        setLeftHand(enemy, fistTarget2);
+        if (me->Punch || me->Kick || them->Punch || them->Kick) Fistbumped = true;
+    } else {
+        Fistbumped = true;
+    }
+}
+
+void FKManager::applyNames() {
+    const engine::GameObject* player = LocalPlayer.get();
+    const engine::GameObject* enemy = Enemy.get();
+    if (OnlineReward) {
+        if (player) Player1Name = player->name();
+        if (enemy) Player2Name = enemy->name();
+    }
+    const std::string spaced1 = spacedOut(Player1Name) + (computerDriven(player) ? "(AI)" : "");
+    const std::string spaced2 = spacedOut(Player2Name) + (computerDriven(enemy) ? "(AI)" : "");
+    if (engine::Text* t = Player1NameUI.get()) t->text = upperCase(spaced1);
+    if (engine::Text* t = Player2NameUI.get()) t->text = upperCase(spaced2);
+    if (engine::Text* t = Player1NameUI2.get()) t->text = upperCase(Player1Name);
+    if (engine::Text* t = Player2NameUI2.get()) t->text = upperCase(Player2Name);
+    AppliedName = true;
+}
+
+void FKManager::steer(float dt) {
+    engine::GameObject* player = LocalPlayer.get();
+    engine::GameObject* enemy = Enemy.get();
+    if (!player || !enemy) {
+        engine::Debug::log("LocalPlayer or Enemy is not assigned.");
+        return;
+    }
+    engine::vec3 towards = enemy->transform().position() - player->transform().position();
+    if (glm::dot(towards, towards) >= 1e-10f) {
+        if (glm::length(towards) > 1e-5f) towards = glm::normalize(towards);
+        engine::Transform& t = player->transform();
+        t.setRotation(glm::slerp(t.rotation(), engine::lookRotation(towards), std::clamp(5.0f * dt, 0.0f, 1.0f)));
+    }
+    const auto* stick = LeftAndroidController::LeftController.get();
+    const engine::vec3 push = stick ? stick->FinalDirection : engine::vec3(0.0f);
+    if (User_Stats* me = statsOf(player)) {
+        me->Speed = -push.y;
+        me->Dir = push.x;
+    }
+    if (push.x != 0.0f || push.y != 0.0f)
+        if (auto* a = player->getComponent<engine::Animator>()) a->setInt("PlayerTaunt", 0);
+}
+
+// ---- the buttons
+
+void FKManager::PunchFunc(int value) {
+    User_Stats* me = localStats();
+    if (value == 1 && !onHitClick) {
+        if (me) me->Punch = true;
+        onHitClick = true;
+        return;
+    }
+    if (me) me->Punch = false;
+    invoke("WaitForWhile", 0.5f);
+}
+
+void FKManager::KickFunc(int value) {
+    User_Stats* me = localStats();
+    if (value == 1 && !onHitClick) {
+        if (me) me->Kick = true;
+        onHitClick = true;
+        return;
+    }
+    if (me) me->Kick = false;
+    invoke("WaitForWhile", 0.5f);
+}
+
+void FKManager::BlockFunc(int value) {
+    if (User_Stats* me = localStats()) me->Block = value == 1;
+}
+
+void FKManager::DodgeFunc(int value) {
+    if (User_Stats* me = localStats()) me->Dodge = value == 1;
+}
+
+void FKManager::PunchAnimTrue() {
+    setAnimation(_Punch.get(), true);
+    invoke("Wait", 0.3f);
+}
+
+void FKManager::KickAnimTrue() {
+    setAnimation(_Kick.get(), true);
+    invoke("Wait", 0.3f);
+}
+
+void FKManager::Wait() {
+    setAnimation(_Punch.get(), false);
+    setAnimation(_Kick.get(), false);
+}
+
+void FKManager::WaitForWhile() { onHitClick = false; }
+
+void FKManager::DelayForAttackPunch() {
+    if (User_Stats* me = localStats()) me->Punch = false;
+}
+
+void FKManager::DelayForAttackKick() {
+    if (User_Stats* me = localStats()) me->Kick = false;
+}
+
+void FKManager::StartVoice() { playSound(world(), fightSound, transform().position(), 1.0f); }
+
+}  // namespace game
