@@ -10,6 +10,7 @@
 #include "game/fight/LeftAndroidController.h"
 #include "game/fight/User_Stats.h"
 #include "game/fight/VFXManagerScript.h"
+#include "game/match/FKManager.h"
 
 namespace game {
 
@@ -46,6 +47,8 @@ const engine::OpTable& HitReaction::operations() const {
 
 void HitReaction::start() {
     U_S = getComponent<User_Stats>();
+    if (engine::GameObject* settings = world().findWithTag("GameSettings"))
+        Global_Script = settings->getComponent<FKManager>();
     hitHappend = false;
     invoke("Wait", 0.5f);
 }
@@ -145,6 +148,10 @@ void HitReaction::HitReact(int HitID) {
         if (auto* targetReaction = target->getComponent<HitReaction>()) targetReaction->TakeDamage(Damage);
     }
     blowEffects();
+    // The reward modes keep the local player's score.
+    if (FKManager* keeper = Global_Script.get();
+        keeper && keeper->LocalPlayer.get() == &gameObject() && (keeper->OfflineReward || keeper->OnlineReward))
+        keeper->LocalScore += static_cast<std::int32_t>(score * Damage);
 }
 
 void HitReaction::blowEffects() {

@@ -12,6 +12,7 @@
 namespace game {
 
 class User_Stats;
+class FKManager;
 
 class HitReaction : public engine::Component {
 public:
@@ -55,6 +56,7 @@ private:
     void blowEffects();
 
     engine::Ref<User_Stats> U_S;
+    engine::Ref<FKManager> Global_Script;  // the round keeper, for the reward modes' score
     bool appliedSlowmo = false;
     bool hitHappend = false;
     float score = 100.0f;

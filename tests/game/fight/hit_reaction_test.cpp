@@ -230,4 +230,26 @@ TEST_F(HitReactionTest, AFallingOrRisingTargetCannotBeHit) {
     EXPECT_FLOAT_EQ(enemyStats().Health, 96.0f);
 }
 
+TEST_F(HitReactionTest, TheLocalPlayersBlowsScoreInTheRewardModes) {
+    struct Case {
+        bool offline, online;
+        bool playerHits;
+        int score;
+    };
+    const Case cases[] = {{false, false, true, 0},
+                          {true, false, true, 253},  // 100 x 2.53, truncated
+                          {false, true, true, 253},
+                          {true, false, false, 0}};  // the opponent's blows score nothing
+    for (const Case& c : cases) {
+        loadMatch();
+        faceOff(0.4f);
+        keeper().OfflineReward = c.offline;
+        keeper().OnlineReward = c.online;
+        HitReaction& hitter = c.playerHits ? playerHits() : enemyHits();
+        hitter.Damage = 2.537f;
+        hitter.HitReact(1);
+        EXPECT_EQ(keeper().LocalScore, c.score) << c.offline << c.online << c.playerHits;
+    }
+}
+
 }  // namespace
