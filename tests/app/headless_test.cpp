@@ -175,3 +175,35 @@ TEST_F(HeadlessRun, TheComboButtonPlaysAWholeComboInTheMatchScene) {
     EXPECT_EQ(json.at("ComboCount"), 3);
     EXPECT_EQ(json.at("P2Player"), 0);
 }
+
+// The example bout of the README: a player who walks in with the joystick, holds the punch button
+// in bursts and taps the combo button wins, with blows and combos both ways.
+TEST_F(HeadlessRun, APlayerWhoFightsThroughTheHudWinsTheBout) {
+    const Result r = run("--headless --scene GamePlay --seconds 300 --seed 3 --script " WRESTLE_DOCS
+                         "/fight-back.txt " +
+                         data());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = r.out.find(text); at != std::string::npos; at = r.out.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_GE(count("Player0 lands a blow on EnemyE1"), 5u);
+    EXPECT_GE(count("EnemyE1 lands a blow on Player0"), 2u);
+    EXPECT_GE(count("combo staged: Player attacks"), 1u);
+    EXPECT_GE(count("combo staged: Enemy attacks"), 1u);
+    EXPECT_EQ(count("is beaten"), 1u);
+    EXPECT_NE(r.out.find("EnemyE1 (Enemy) is beaten"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("round over: EnemyE1 is down"), std::string::npos);
+    // The result follows 7.7 s of game time later; the knock-out's 1.7 s at half speed make that
+    // 9.4 s on the clock.
+    const auto stampOf = [&](const std::string& text) {
+        const std::size_t at = r.out.find(text);
+        if (at == std::string::npos) return -1.0;
+        const std::size_t open = r.out.rfind('[', at);
+        return std::stod(r.out.substr(open + 1));
+    };
+    ASSERT_GT(stampOf("result: level complete"), 0.0) << r.out;
+    EXPECT_NEAR(stampOf("result: level complete") - stampOf("is beaten"), 9.4, 1.0 / 60 + 1e-6);
+    EXPECT_NE(r.out.find("0 script problems, 0 errors"), std::string::npos);
+}
