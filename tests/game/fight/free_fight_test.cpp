@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "game/fight/AIControlInput.h"
 #include "engine/ragdoll.h"
@@ -289,16 +291,22 @@ TEST_F(FreeFightTest, APlayerWhoFightsBackWins) {
     startRound();
     User_Stats& p = playerStats();
     keeper().ControlScheme = game::ControlSetUp::Keyboard;
+    // In the keyboard scheme the fighter keeps its heading: it steps sideways ("w" / "s") to line
+    // up with the opponent and walks in ("d") until in reach.
     double nextPress = 0.0;
-    bool walking = false;
+    std::map<std::string, bool> held;
+    const auto hold = [&](const char* key, bool down) {
+        if (held[key] != down) world->input().queueKey(key, down);
+        held[key] = down;
+    };
     const bool over = runUntil(
         [&] {
             if (transcriptHas("result:")) return true;
-            const bool far = gap() > 0.85f;
-            if (far != walking) {
-                world->input().queueKey("d", far);
-                walking = far;
-            }
+            const engine::vec3 local =
+                cm().freePlayer()->transform().inverseTransformPoint(cm().freeEnemy()->transform().position());
+            hold("s", local.x > 0.15f);
+            hold("w", local.x < -0.15f);
+            hold("d", local.z > 0.85f);
             if (world->time().time >= nextPress) {
                 world->input().queueKey("j", true);
                 world->input().queueKey("j", false);
