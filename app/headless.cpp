@@ -1,59 +1,35 @@
 #include "app/headless.h"
 
-#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <fstream>
+#include <memory>
 #include <ostream>
 
 #include <CLI/CLI.hpp>
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
-#include "app/script.h"
+#include "app/run.h"
 #include "app/services.h"
-#include "engine/log.h"
-#include "engine/world.h"
-#include "game/state/scenes.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kVersion = "wrestle 0.1.0";
 
-// Writes every debug log line to a file, stamped with the simulated time; errors also to stderr.
-class RunLog : public engine::LogSink {
-public:
-    RunLog(std::ofstream* file, std::ostream& err) : file_(file), err_(err) { engine::addLogSink(this); }
-    void stampWith(const engine::Time& time) { time_ = &time; }
-    ~RunLog() override { engine::removeLogSink(this); }
-    RunLog(const RunLog&) = delete;
-    RunLog& operator=(const RunLog&) = delete;
-
-    void write(const engine::LogRecord& r) override {
-        if (file_)
-            *file_ << fmt::format("{:.3f} {} {}\n", time_ ? time_->unscaledTime : 0.0, engine::logLevelName(r.level),
-                                  r.message);
-        if (r.level == engine::LogLevel::Error) {
-            err_ << "wrestle: error: " << r.message << '\n';
-            ++errors;
-        }
-    }
-    int errors = 0;
-
-private:
-    const engine::Time* time_ = nullptr;
-    std::ofstream* file_;
-    std::ostream& err_;
-};
-
-nlohmann::json prefsAsJson(const engine::PrefStore& prefs) {
-    nlohmann::json j = nlohmann::json::object();
-    for (const auto& [key, value] : prefs.all())
-        std::visit([&, k = key](const auto& v) { j[k] = v; }, value);
-    return j;
-}
-
 }  // namespace
+
+bool parseResolution(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
+    int w = 0, h = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (auto [p, ec] = std::from_chars(begin, begin + x, w); ec != std::errc() || p != begin + x) return false;
+    if (auto [p, ec] = std::from_chars(begin + x + 1, end, h); ec != std::errc() || p != end) return false;
+    if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::ostream& out, std::ostream& err) {
     CLI::App cli{"A wrestling game. Without a display, run it with --headless."};
@@ -85,6 +61,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     auto* remoteOpt = cli.add_option("--remote-config", remoteConfig,
                                      "PATH|URL: the remote-configuration server, a JSON file or an http(s) address "
                                      "(none: every remote switch reads false)");
+    std::string resolution, screenshot;
+    auto* fullscreenOpt = cli.add_flag("--fullscreen", o.fullscreen, "fill the screen (window)");
+    auto* resolutionOpt = cli.add_option("--resolution", resolution, "WxH: the window's size (default 1280x720)");
+    auto* screenshotOpt = cli.add_option("--screenshot", screenshot,
+                                         "FILE: render --frames frames (default 60) on a fixed 1/60 s step, save a "
+                                         "PNG and exit (window)");
+    auto* frameTimesOpt = cli.add_flag("--frame-times", o.frameTimes, "report frame times at exit (window)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -103,6 +86,17 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     if (sceneOpt->count()) o.scene = scene;
     if (scriptOpt->count()) o.script = script;
     if (logOpt->count()) o.logOut = logOut;
+    if (o.headless)
+        for (const CLI::Option* windowOnly : {fullscreenOpt, resolutionOpt, screenshotOpt, frameTimesOpt})
+            if (windowOnly->count()) {
+                err << "wrestle: " << windowOnly->get_name() << " needs the window (drop --headless)\n";
+                return 2;
+            }
+    if (resolutionOpt->count() && !parseResolution(resolution, o.width, o.height)) {
+        err << "wrestle: --resolution: \"" << resolution << "\" is not WxH (each side 64 to 16384)\n";
+        return 2;
+    }
+    if (screenshotOpt->count()) o.screenshot = screenshot;
     if (remoteOpt->count()) {
         if (const std::string problem = checkRemoteConfigServer(remoteConfig); !problem.empty()) {
             err << "wrestle: --remote-config: " << problem << '\n';
@@ -114,67 +108,18 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
 }
 
 int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
-    // Everything the run reads from outside is checked before the world starts.
-    std::vector<ScriptAction> actions;
-    if (o.script) {
-        std::ifstream in(*o.script);
-        if (!in) {
-            err << "wrestle: cannot read the script " << o.script->string() << '\n';
-            return 2;
-        }
-        ScriptParse parsed = parseScript(in);
-        if (!parsed.error.empty()) {
-            err << "wrestle: script " << o.script->string() << ' ' << parsed.error << '\n';
-            return 2;
-        }
-        actions = std::move(parsed.actions);
-    }
-    std::ofstream logFile;
-    if (o.logOut) {
-        logFile.open(*o.logOut, std::ios::out | std::ios::trunc);
-        if (!logFile) {
-            err << "wrestle: cannot write the log file " << o.logOut->string() << '\n';
-            return 2;
-        }
-    }
+    auto started = startRun(o, std::make_unique<engine::VirtualClock>(), true, out, err);
+    if (const int* code = std::get_if<int>(&started)) return *code;
+    Run& run = *std::get<std::unique_ptr<Run>>(started);
+    engine::World& world = *run.world;
 
-    const auto& scenes = game::scenes::kBuildList;
-    const std::string startScene = o.scene ? *o.scene : std::string(scenes.front());
-    if (std::find(scenes.begin(), scenes.end(), startScene) == scenes.end()) {
-        std::string names;
-        for (std::string_view n : scenes) names += fmt::format("{}\"{}\"", names.empty() ? "" : ", ", n);
-        err << "wrestle: there is no scene \"" << startScene << "\" (scenes: " << names << ")\n";
-        return 2;
-    }
-
-    // The log is up before the store opens, so a store that had to be moved aside is reported.
-    RunLog runLog(o.logOut ? &logFile : nullptr, err);
-    const std::filesystem::path dataDir = o.dataDir ? *o.dataDir : engine::defaultDataDir();
-    auto prefs = std::make_shared<engine::SqlitePrefs>(engine::prefsFileIn(dataDir));
-
-    engine::World world(engine::WorldOptions{std::make_unique<engine::VirtualClock>(), prefs, o.seed});
-    runLog.stampWith(world.time());
-    installServices(world, ServiceOptions{dataDir, o.remoteConfig, true, o.seed});
-    world.onTranscript.add([&](double t, const std::string& line) { out << fmt::format("[{:9.3f}] {}\n", t, line); });
-    game::scenes::registerAll(world);  // with the game's built-in data files
-    world.loadSceneNow(startScene);
-
-    ScriptPlayer player(std::move(actions));
-    const long totalFrames =
-        o.frames ? *o.frames : o.seconds ? static_cast<long>(std::ceil(*o.seconds / kFrameSeconds - 1e-9)) : kDefaultFrames;
+    const long totalFrames = framesToRun(o, kDefaultFrames);
     long ran = 0;
     for (; ran < totalFrames && !world.quitRequested(); ++ran) {
-        player.runDue(world);
+        run.player->runDue(world);
         world.runFrames(1, kFrameSeconds);
     }
-    player.reportUnreached(world);
-
-    world.transcript(fmt::format("run ended: {} frames, {:.3f} s simulated, scene \"{}\", {} script problems, {} errors",
-                                 ran, world.time().unscaledTime, world.activeSceneName(), player.problems(),
-                                 runLog.errors));
-    if (o.dumpPrefs) out << prefsAsJson(world.prefs()).dump() << '\n';
-    out.flush();
-    return player.problems() > 0 ? 1 : 0;
+    return finishRun(run, o, ran, out);
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
-// The program without a window: the game's build list on a virtual clock stepped 1/60 s a frame,
-// a transcript of what happened on standard output, and a summary line at the end.
+// The command line, and the program without a window: the game's build list on a virtual clock
+// stepped 1/60 s a frame, a transcript of what happened on standard output, and a summary line at
+// the end.
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -20,10 +21,20 @@ struct RunOptions {
     bool dumpPrefs = false;
     std::optional<std::filesystem::path> logOut;
     std::optional<std::string> remoteConfig;  // the remote-configuration server: a file or an http(s) address
+    // The window's own options; refused together with --headless.
+    bool fullscreen = false;
+    int width = 1280;
+    int height = 720;
+    std::optional<std::filesystem::path> screenshot;  // render, save this PNG and exit
+    bool frameTimes = false;                           // report frame times at exit
 };
 
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 inline constexpr long kDefaultFrames = 600;  // ten seconds when neither --frames nor --seconds is given
+inline constexpr long kDefaultScreenshotFrames = 60;  // a screenshot is taken after one second
+
+// "WxH" as a window size, each side 64..16384; false when it is not one.
+bool parseResolution(const std::string& text, int& width, int& height);
 
 // Parses the command line. Returns an exit code when the program should stop at once (help,
 // version: 0; a bad argument: 2, after a one-line message on `err`).

@@ -95,6 +95,15 @@ TEST_F(HeadlessRun, BadInputGivesOneLineAndExitCodeTwo) {
         {"--headless --scene Arena", "wrestle: there is no scene \"Arena\""},
         {"--headless --log-out " + (dir / "no" / "such" / "x.log").string(), "cannot write the log file"},
         {"--headless --remote-config ftp://example.test/rc.json", "wrestle: --remote-config: \"ftp://example.test/rc.json\" is neither"},
+        {"--headless --screenshot " + (dir / "x.png").string(), "wrestle: --screenshot needs the window (drop --headless)"},
+        {"--headless --fullscreen", "wrestle: --fullscreen needs the window"},
+        {"--headless --frame-times", "wrestle: --frame-times needs the window"},
+        {"--headless --resolution 800x600", "wrestle: --resolution needs the window"},
+        // Checked before any window opens, so these need no display.
+        {"--resolution 800", "wrestle: --resolution: \"800\" is not WxH (each side 64 to 16384)"},
+        {"--resolution 10x10", "is not WxH"},
+        {"--resolution 800x600x2", "is not WxH"},
+        {"--resolution x600", "is not WxH"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);

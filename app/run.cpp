@@ -1,0 +1,107 @@
+#include "app/run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/services.h"
+#include "game/state/scenes.h"
+
+namespace app {
+namespace {
+
+nlohmann::json prefsAsJson(const engine::PrefStore& prefs) {
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [key, value] : prefs.all())
+        std::visit([&, k = key](const auto& v) { j[k] = v; }, value);
+    return j;
+}
+
+}  // namespace
+
+RunLog::RunLog(std::ofstream* file, std::ostream& err) : file_(file), err_(err) { engine::addLogSink(this); }
+
+RunLog::~RunLog() { engine::removeLogSink(this); }
+
+void RunLog::write(const engine::LogRecord& r) {
+    if (file_)
+        *file_ << fmt::format("{:.3f} {} {}\n", time_ ? time_->unscaledTime : 0.0, engine::logLevelName(r.level),
+                              r.message);
+    if (r.level == engine::LogLevel::Error) {
+        err_ << "wrestle: error: " << r.message << '\n';
+        ++errors_;
+    }
+}
+
+std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::unique_ptr<engine::Clock> clock,
+                                                 bool headless, std::ostream& out, std::ostream& err) {
+    // Everything the run reads from outside is checked before the world starts.
+    std::vector<ScriptAction> actions;
+    if (o.script) {
+        std::ifstream in(*o.script);
+        if (!in) {
+            err << "wrestle: cannot read the script " << o.script->string() << '\n';
+            return 2;
+        }
+        ScriptParse parsed = parseScript(in);
+        if (!parsed.error.empty()) {
+            err << "wrestle: script " << o.script->string() << ' ' << parsed.error << '\n';
+            return 2;
+        }
+        actions = std::move(parsed.actions);
+    }
+    auto run = std::make_unique<Run>();
+    if (o.logOut) {
+        run->logFile.open(*o.logOut, std::ios::out | std::ios::trunc);
+        if (!run->logFile) {
+            err << "wrestle: cannot write the log file " << o.logOut->string() << '\n';
+            return 2;
+        }
+    }
+
+    const auto& scenes = game::scenes::kBuildList;
+    const std::string startScene = o.scene ? *o.scene : std::string(scenes.front());
+    if (std::find(scenes.begin(), scenes.end(), startScene) == scenes.end()) {
+        std::string names;
+        for (std::string_view n : scenes) names += fmt::format("{}\"{}\"", names.empty() ? "" : ", ", n);
+        err << "wrestle: there is no scene \"" << startScene << "\" (scenes: " << names << ")\n";
+        return 2;
+    }
+
+    // The log is up before the store opens, so a store that had to be moved aside is reported.
+    run->log = std::make_unique<RunLog>(o.logOut ? &run->logFile : nullptr, err);
+    run->dataDir = o.dataDir ? *o.dataDir : engine::defaultDataDir();
+    auto prefs = std::make_shared<engine::SqlitePrefs>(engine::prefsFileIn(run->dataDir));
+
+    run->world = std::make_unique<engine::World>(engine::WorldOptions{std::move(clock), prefs, o.seed});
+    engine::World& world = *run->world;
+    run->log->stampWith(world.time());
+    installServices(world, ServiceOptions{run->dataDir, o.remoteConfig, headless, o.seed});
+    world.onTranscript.add([&out](double t, const std::string& line) { out << fmt::format("[{:9.3f}] {}\n", t, line); });
+    game::scenes::registerAll(world);  // with the game's built-in data files
+    world.loadSceneNow(startScene);
+    run->player = std::make_unique<ScriptPlayer>(std::move(actions));
+    return run;
+}
+
+long framesToRun(const RunOptions& o, long otherwise) {
+    if (o.frames) return *o.frames;
+    if (o.seconds) return static_cast<long>(std::ceil(*o.seconds / kFrameSeconds - 1e-9));
+    return otherwise;
+}
+
+int finishRun(Run& run, const RunOptions& o, long frames, std::ostream& out) {
+    engine::World& world = *run.world;
+    run.player->reportUnreached(world);
+    world.transcript(fmt::format("run ended: {} frames, {:.3f} s simulated, scene \"{}\", {} script problems, {} errors",
+                                 frames, world.time().unscaledTime, world.activeSceneName(), run.player->problems(),
+                                 run.log->errors()));
+    if (o.dumpPrefs) out << prefsAsJson(world.prefs()).dump() << '\n';
+    out.flush();
+    return run.player->problems() > 0 ? 1 : 0;
+}
+
+}  // namespace app

@@ -1,0 +1,64 @@
+#pragma once
+// What every run of the game shares, with or without a window: the checks of what it reads from
+// outside, the log, the saved game, the world with its services and scenes, and the input script.
+#include <filesystem>
+#include <fstream>
+#include <iosfwd>
+#include <memory>
+#include <variant>
+
+#include "app/headless.h"
+#include "app/script.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+namespace app {
+
+// Writes every debug log line to a file, stamped with the world's unscaled time; errors also go to
+// `err` and are counted.
+class RunLog : public engine::LogSink {
+public:
+    RunLog(std::ofstream* file, std::ostream& err);
+    ~RunLog() override;
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    void stampWith(const engine::Time& time) { time_ = &time; }
+    void write(const engine::LogRecord& r) override;
+    int errors() const { return errors_; }
+
+private:
+    const engine::Time* time_ = nullptr;
+    std::ofstream* file_;
+    std::ostream& err_;
+    int errors_ = 0;
+};
+
+// A world ready to play: its start scene loaded, the transcript going to `out`, the script ready.
+struct Run {
+    std::ofstream logFile;
+    std::unique_ptr<RunLog> log;
+    std::filesystem::path dataDir;
+    std::unique_ptr<engine::World> world;
+    std::unique_ptr<ScriptPlayer> player;
+};
+
+// Checks the options' script, log file and scene, then builds the run on `clock`. `headless` picks
+// the services' headless behaviour (fetches in lockstep, ads that close by themselves, no links
+// opened). Returns the exit code instead when something the run reads is wrong (2, with a line on
+// `err`).
+std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& options, std::unique_ptr<engine::Clock> clock,
+                                                 bool headless, std::ostream& out, std::ostream& err);
+
+// The frames a run with these options lasts: --frames, else --seconds at 1/60 s a frame, else
+// `otherwise`.
+long framesToRun(const RunOptions& options, long otherwise);
+
+// Ends a run after `frames` frames: reports the unreached script actions, writes the summary line to
+// the transcript and the saved keys when asked. Returns the exit code: 1 when the script had
+// problems, else 0.
+int finishRun(Run& run, const RunOptions& options, long frames, std::ostream& out);
+
+}  // namespace app

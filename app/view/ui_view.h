@@ -1,0 +1,74 @@
+#pragma once
+// How the UI is drawn in a window: where the 1280 x 720 reference canvas sits in it, the shapes
+// and colours that stand for the pictures, and the ad network's overlays.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/ui.h"
+
+namespace engine {
+class LocalAdNetwork;
+}
+
+namespace app::view {
+
+// The largest 16:9 part of a window, centred, in pixels from the bottom left (as the screen's
+// drawing does); the canvas is drawn and touched there.
+struct CanvasViewport {
+    int x = 0, y = 0, width = 1280, height = 720;
+    float scale() const { return static_cast<float>(height) / engine::kCanvasSize.y; }
+};
+CanvasViewport fitCanvas(int windowWidth, int windowHeight);
+// A window point (pixels from the top left, as the mouse reports it) in canvas coordinates.
+engine::vec2 windowToCanvas(const CanvasViewport& viewport, int windowHeight, float x, float y);
+
+enum class UiShape { Rect, Rounded, Ellipse };
+
+// How an image is drawn. A picture's own colours are not known, so a picture the game left white is
+// a shape in a colour told by its name (the joystick grey, punch red, ...); a picture the game
+// tinted takes the tint. An image with no picture is its plain colour. The widget's state tint
+// applies to all of them.
+struct ImageLook {
+    engine::vec4 color{1.0f};
+    UiShape shape = UiShape::Rect;
+    float cornerRadius = 0.0f;  // canvas units, for Rounded
+};
+ImageLook imageLook(const engine::UiDrawItem& item);
+// Whether an image shows its picture's name: a picture of some size, not a filling bar, with no
+// graphics of its own over it, on a widget that has no label (an icon on a labelled button does
+// not).
+bool showsPictureName(const engine::UiDrawItem& item);
+// The colour that stands for a picture, the same for the same name.
+engine::vec3 pictureColor(std::string_view sprite);
+
+// A box of the overlays the window draws over the game, in canvas coordinates.
+struct OverlayBox {
+    engine::Rect rect;
+    engine::vec4 color{1.0f};
+    UiShape shape = UiShape::Rect;
+    std::string text;  // drawn centred in the box
+    int fontSize = 20;
+    engine::vec4 textColor{1.0f};
+};
+
+// The banners on screen, and a full-screen ad or the consent form over everything with its close
+// button and how long it has shown.
+std::vector<OverlayBox> adOverlay(const engine::LocalAdNetwork& ads);
+// The close button of a full-screen ad or the consent form.
+engine::Rect adCloseButton();
+
+// Routes a pointer event to the full-screen ad or consent form on screen: a press and release on
+// its close button closes it, a press and release elsewhere taps the ad. Returns false when nothing
+// full-screen is up (the event is the game's), true when the overlay took it.
+class AdOverlayPointer {
+public:
+    bool handle(engine::LocalAdNetwork& ads, engine::PointerPhase phase, engine::vec2 canvasPoint);
+
+private:
+    bool pressed_ = false;
+    bool onClose_ = false;
+};
+
+}  // namespace app::view

@@ -1,0 +1,574 @@
+#include "app/window/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace app::window {
+namespace {
+
+using engine::vec2;
+using engine::vec3;
+using engine::vec4;
+
+// Lit at the corners and blended across: the hall is drawn on software renderers too, where a
+// light worked out for every pixel costs a third of the frame. The light is white, so a surface
+// keeps its hue however brightly it is lit.
+constexpr const char* kSolidVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform bool uLit;
+uniform vec3 uKey;
+uniform vec3 uFill;
+uniform vec3 uSpotCentre;
+uniform float uSpotRadius;
+out vec4 vColor;
+void main() {
+    vec4 world = iModel * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * world;
+    if (!uLit) { vColor = iColor; return; }
+    // The model's columns are at right angles (a rotation times a scale), so this is its normal matrix.
+    mat3 m = mat3(iModel);
+    vec3 n = normalize(m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]))));
+    float light = 0.34 + 0.62 * max(dot(n, uKey), 0.0) + 0.2 * max(dot(n, uFill), 0.0);
+    if (uSpotRadius > 0.0) {
+        float d = length(world.xz - uSpotCentre.xz);
+        light *= mix(0.45, 1.0, 1.0 - smoothstep(uSpotRadius * 0.8, uSpotRadius * 1.6, d));
+    }
+    vColor = vec4(iColor.rgb * light, iColor.a);
+}
+)";
+
+constexpr const char* kSolidFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+constexpr const char* kGlowVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPositionSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uView;
+uniform mat4 uProj;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vec4 eye = uView * vec4(iPositionSize.xyz, 1.0);
+    eye.xy += aCorner * iPositionSize.w * 0.5;
+    vCorner = aCorner;
+    vColor = iColor;
+    gl_Position = uProj * eye;
+}
+)";
+
+constexpr const char* kGlowFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float r2 = dot(vCorner, vCorner);
+    if (r2 > 1.0) discard;
+    float a = vColor.a * (1.0 - r2) * (1.0 - r2);
+    fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+uniform vec4 uRect;      // min x, min y, width, height in canvas units
+uniform float uRotation; // radians, counter-clockwise about the centre
+out vec2 vLocal;
+void main() {
+    vLocal = aCorner * uRect.zw;
+    vec2 c = uRect.xy + uRect.zw * 0.5;
+    vec2 p = vLocal - uRect.zw * 0.5;
+    float s = sin(uRotation), k = cos(uRotation);
+    vec2 at = c + vec2(k * p.x - s * p.y, s * p.x + k * p.y);
+    gl_Position = vec4(at / vec2(1280.0, 720.0) * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vLocal;
+uniform vec4 uRect;
+uniform vec4 uColor;
+uniform int uShape;     // 0 rect, 1 rounded rect, 2 ellipse
+uniform float uRadius;
+uniform int uFill;      // 0 none, 1 horizontal, 2 vertical, 3 radial
+uniform float uAmount;
+uniform bool uReversed;
+uniform float uPixel;   // one pixel in canvas units
+out vec4 fragColor;
+void main() {
+    vec2 size = uRect.zw;
+    vec2 p = vLocal - size * 0.5;
+    float d;
+    if (uShape == 2) {
+        vec2 r = max(size * 0.5, vec2(0.001));
+        d = (length(p / r) - 1.0) * min(r.x, r.y);
+    } else {
+        float rad = uShape == 1 ? min(uRadius, 0.5 * min(size.x, size.y)) : 0.0;
+        vec2 q = abs(p) - (size * 0.5 - rad);
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - rad;
+    }
+    float alpha = clamp(0.5 - d / uPixel, 0.0, 1.0);
+    vec2 uv = vLocal / max(size, vec2(0.001));
+    if (uFill == 1 && (uReversed ? 1.0 - uv.x : uv.x) > uAmount) discard;
+    if (uFill == 2 && (uReversed ? 1.0 - uv.y : uv.y) > uAmount) discard;
+    if (uFill == 3) {
+        float a = atan(p.x, p.y);
+        float f = (a < 0.0 ? a + 6.2831853 : a) / 6.2831853;
+        if ((uReversed ? 1.0 - f : f) > uAmount) discard;
+    }
+    fragColor = vec4(uColor.rgb, uColor.a * alpha);
+}
+)";
+
+constexpr const char* kTextVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform vec2 uOffset;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = vec4((aPosition + uOffset) / vec2(1280.0, 720.0) * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kTextFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uAtlas;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(uColor.rgb, uColor.a * texture(uAtlas, vUv).r); }
+)";
+
+GLuint compile(GLenum kind, const char* source) {
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        glDeleteShader(s);
+        throw std::runtime_error(std::string("a shader does not compile: ") + log);
+    }
+    return s;
+}
+
+GLuint program(const char* vertex, const char* fragment) {
+    const GLuint v = compile(GL_VERTEX_SHADER, vertex), f = compile(GL_FRAGMENT_SHADER, fragment);
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        glDeleteProgram(p);
+        throw std::runtime_error(std::string("a shader program does not link: ") + log);
+    }
+    return p;
+}
+
+GLint at(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
+
+struct MeshData {
+    std::vector<float> vertices;  // position, normal
+    std::vector<unsigned> indices;
+    void vertex(vec3 p, vec3 n) {
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    }
+    vec3 position(unsigned i) const { return {vertices[6 * i], vertices[6 * i + 1], vertices[6 * i + 2]}; }
+    vec3 normal(unsigned i) const { return {vertices[6 * i + 3], vertices[6 * i + 4], vertices[6 * i + 5]}; }
+    // Orders every triangle the same way round as seen from the side its normals point to.
+    void triangle(unsigned a, unsigned b, unsigned c) {
+        const vec3 n = normal(a) + normal(b) + normal(c);
+        if (glm::dot(glm::cross(position(b) - position(a), position(c) - position(a)), n) < 0.0f) std::swap(b, c);
+        indices.insert(indices.end(), {a, b, c});
+    }
+    unsigned count() const { return static_cast<unsigned>(vertices.size() / 6); }
+};
+
+MeshData cube() {
+    MeshData m;
+    const vec3 normals[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const vec3& n : normals) {
+        const vec3 u = std::fabs(n.y) > 0.5f ? vec3(1, 0, 0) : vec3(0, 1, 0);
+        const vec3 v = glm::cross(n, u);
+        const unsigned base = m.count();
+        for (const vec2 k : {vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, 1)}) m.vertex(0.5f * (n + k.x * u + k.y * v), n);
+        m.triangle(base, base + 1, base + 2);
+        m.triangle(base, base + 2, base + 3);
+    }
+    return m;
+}
+
+MeshData sphere(int stacks, int slices) {
+    MeshData m;
+    for (int i = 0; i <= stacks; ++i) {
+        const float phi = 3.14159265f * static_cast<float>(i) / static_cast<float>(stacks);
+        for (int j = 0; j <= slices; ++j) {
+            const float theta = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
+            const vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+            m.vertex(0.5f * n, n);
+        }
+    }
+    const auto row = static_cast<unsigned>(slices + 1);
+    for (unsigned i = 0; i < static_cast<unsigned>(stacks); ++i)
+        for (unsigned j = 0; j < static_cast<unsigned>(slices); ++j) {
+            const unsigned a = i * row + j, b = a + row;
+            if (i != 0) m.triangle(a, b, a + 1);
+            if (i + 1 != static_cast<unsigned>(stacks)) m.triangle(a + 1, b, b + 1);
+        }
+    return m;
+}
+
+MeshData cylinder(int slices) {
+    MeshData m;
+    for (int side = 0; side < 2; ++side) {
+        const float y = side == 0 ? -0.5f : 0.5f;
+        const vec3 n{0, side == 0 ? -1.0f : 1.0f, 0};
+        const unsigned centre = m.count();
+        m.vertex({0, y, 0}, n);
+        for (int j = 0; j <= slices; ++j) {
+            const float t = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
+            m.vertex({0.5f * std::cos(t), y, 0.5f * std::sin(t)}, n);
+        }
+        for (unsigned j = 0; j < static_cast<unsigned>(slices); ++j) m.triangle(centre, centre + 1 + j, centre + 2 + j);
+    }
+    const unsigned base = m.count();
+    for (int j = 0; j <= slices; ++j) {
+        const float t = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
+        const vec3 n{std::cos(t), 0, std::sin(t)};
+        m.vertex({0.5f * n.x, -0.5f, 0.5f * n.z}, n);
+        m.vertex({0.5f * n.x, 0.5f, 0.5f * n.z}, n);
+    }
+    for (unsigned j = 0; j < static_cast<unsigned>(slices); ++j) {
+        const unsigned a = base + 2 * j;
+        m.triangle(a, a + 1, a + 2);
+        m.triangle(a + 1, a + 3, a + 2);
+    }
+    return m;
+}
+
+}  // namespace
+
+Renderer::Renderer() {
+    solidProgram_ = program(kSolidVertex, kSolidFragment);
+    glowProgram_ = program(kGlowVertex, kGlowFragment);
+    uiProgram_ = program(kUiVertex, kUiFragment);
+    textProgram_ = program(kTextVertex, kTextFragment);
+    buildMeshes();
+
+    const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    glGenVertexArrays(1, &quadVao_);
+    glBindVertexArray(quadVao_);
+    glGenBuffers(1, &quadVertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVertices_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+    // Glows: the same quad, centred, with one position, size and colour per glow.
+    const float centred[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &glowVao_);
+    glBindVertexArray(glowVao_);
+    GLuint glowQuad = 0;
+    glGenBuffers(1, &glowQuad);
+    glBindBuffer(GL_ARRAY_BUFFER, glowQuad);
+    glBufferData(GL_ARRAY_BUFFER, sizeof centred, centred, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &glowInstances_);
+    glBindBuffer(GL_ARRAY_BUFFER, glowInstances_);
+    for (GLuint i = 0; i < 2; ++i) {
+        glEnableVertexAttribArray(1 + i);
+        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(4 * i * sizeof(float))));
+        glVertexAttribDivisor(1 + i, 1);
+    }
+
+    glGenVertexArrays(1, &textVao_);
+    glBindVertexArray(textVao_);
+    glGenBuffers(1, &textVertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
+    glBindVertexArray(0);
+}
+
+Renderer::~Renderer() {
+    for (MeshBuffers& m : meshes_) {
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
+        glDeleteBuffers(1, &m.instances);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    glDeleteBuffers(1, &quadVertices_);
+    glDeleteVertexArrays(1, &quadVao_);
+    glDeleteBuffers(1, &glowInstances_);
+    glDeleteVertexArrays(1, &glowVao_);
+    glDeleteBuffers(1, &textVertices_);
+    glDeleteVertexArrays(1, &textVao_);
+    for (GLuint p : {solidProgram_, glowProgram_, uiProgram_, textProgram_}) glDeleteProgram(p);
+}
+
+void Renderer::buildMeshes() {
+    const MeshData data[] = {cube(), sphere(8, 12), cylinder(14), sphere(4, 6)};
+    for (int k = 0; k < kMeshes; ++k) {
+        MeshBuffers& m = meshes_[k];
+        const MeshData& d = data[k];
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(float)), d.vertices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+        glGenBuffers(1, &m.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(unsigned)),
+                     d.indices.data(), GL_STATIC_DRAW);
+        m.indexCount = static_cast<GLsizei>(d.indices.size());
+        // Per instance: the model matrix (four columns) and the colour.
+        glGenBuffers(1, &m.instances);
+        glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+        for (GLuint i = 0; i < 5; ++i) {
+            glEnableVertexAttribArray(2 + i);
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
+                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(4 * i * sizeof(float))));
+            glVertexAttribDivisor(2 + i, 1);
+        }
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::drawInstances(const std::vector<view::Instance>& instances, const glm::mat4& viewProj, bool lit) {
+    glUseProgram(solidProgram_);
+    glUniformMatrix4fv(at(solidProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(at(solidProgram_, "uLit"), lit ? 1 : 0);
+    // The six planes of the view, from the rows of the projection times the view; an instance whose
+    // bounding sphere lies wholly outside one of them is not drawn.
+    const glm::mat4 t = glm::transpose(viewProj);
+    const glm::vec4 planes[] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    order_.clear();
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        const glm::mat4& m = instances[i].model;
+        const glm::vec3 centre(m[3]);
+        const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(m[0]), glm::vec3(m[0])) +
+                                              glm::dot(glm::vec3(m[1]), glm::vec3(m[1])) +
+                                              glm::dot(glm::vec3(m[2]), glm::vec3(m[2])));
+        bool outside = false;
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius * glm::length(glm::vec3(p))) {
+                outside = true;
+                break;
+            }
+        if (!outside) order_.push_back({instances[i].layer * kMeshes + static_cast<int>(instances[i].mesh), i});
+    }
+    // Layer by layer, one draw for each mesh in a layer.
+    std::stable_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t run = 0; run < order_.size();) {
+        const int key = order_[run].first;
+        scratch_.clear();
+        std::size_t next = run;
+        for (; next < order_.size() && order_[next].first == key; ++next) {
+            const view::Instance& i = instances[order_[next].second];
+            const float* m = glm::value_ptr(i.model);
+            scratch_.insert(scratch_.end(), m, m + 16);
+            scratch_.insert(scratch_.end(), {i.color.x, i.color.y, i.color.z, i.color.w});
+        }
+        MeshBuffers& mesh = meshes_[key % kMeshes];
+        glBindVertexArray(mesh.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                     GL_STREAM_DRAW);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(next - run));
+        run = next;
+    }
+}
+
+void Renderer::drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& view, const glm::mat4& proj) {
+    if (glows.empty()) return;
+    scratch_.clear();
+    for (const view::Glow& g : glows)
+        scratch_.insert(scratch_.end(), {g.position.x, g.position.y, g.position.z, g.size, g.color.x, g.color.y,
+                                         g.color.z, g.color.w});
+    glUseProgram(glowProgram_);
+    glUniformMatrix4fv(at(glowProgram_, "uView"), 1, GL_FALSE, glm::value_ptr(view));
+    glUniformMatrix4fv(at(glowProgram_, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+    glBindVertexArray(glowVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, glowInstances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(glows.size()));
+}
+
+void Renderer::setClip(const std::optional<engine::Rect>& clip) {
+    if (!clip) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const float s = canvas_.scale();
+    glEnable(GL_SCISSOR_TEST);
+    const int x0 = canvas_.x + static_cast<int>(std::floor(clip->min.x * s));
+    const int y0 = canvas_.y + static_cast<int>(std::floor(clip->min.y * s));
+    const int x1 = canvas_.x + static_cast<int>(std::ceil(clip->max.x * s));
+    const int y1 = canvas_.y + static_cast<int>(std::ceil(clip->max.y * s));
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, view::UiShape shape, float radius,
+                       engine::FillMethod fill, float amount, bool reversed) {
+    if (color.w <= 0.0f) return;
+    glUseProgram(uiProgram_);
+    const vec2 size = rect.size();
+    glUniform4f(at(uiProgram_, "uRect"), rect.min.x, rect.min.y, size.x, size.y);
+    glUniform1f(at(uiProgram_, "uRotation"), glm::radians(rotation));
+    glUniform4f(at(uiProgram_, "uColor"), color.x, color.y, color.z, color.w);
+    glUniform1i(at(uiProgram_, "uShape"), static_cast<int>(shape));
+    glUniform1f(at(uiProgram_, "uRadius"), radius);
+    glUniform1i(at(uiProgram_, "uFill"), static_cast<int>(fill));
+    glUniform1f(at(uiProgram_, "uAmount"), amount);
+    glUniform1i(at(uiProgram_, "uReversed"), reversed ? 1 : 0);
+    glUniform1f(at(uiProgram_, "uPixel"), 1.0f / canvas_.scale());
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void Renderer::drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
+                        vec4 color) {
+    glyphs_.clear();
+    const GLuint atlas = text_.layout(text, fontSize, canvas_.scale(), rect, align, glyphs_);
+    if (!atlas || glyphs_.empty() || color.w <= 0.0f) return;
+    scratch_.clear();
+    for (const GlyphQuad& q : glyphs_)
+        scratch_.insert(scratch_.end(), {q.x0, q.y0, q.u0, q.v0, q.x1, q.y0, q.u1, q.v0, q.x1, q.y1, q.u1, q.v1,
+                                         q.x0, q.y0, q.u0, q.v0, q.x1, q.y1, q.u1, q.v1, q.x0, q.y1, q.u0, q.v1});
+    glUseProgram(textProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glUniform1i(at(textProgram_, "uAtlas"), 0);
+    glBindVertexArray(textVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
+    const auto count = static_cast<GLsizei>(scratch_.size() / 4);
+    // A dark outline a pixel wide keeps light text readable on light ground, and dark text on dark.
+    const float px = 1.0f / canvas_.scale();
+    const float luminance = 0.3f * color.x + 0.59f * color.y + 0.11f * color.z;
+    const float edge = luminance > 0.5f ? 0.0f : 1.0f;
+    glUniform4f(at(textProgram_, "uColor"), edge, edge, edge, 0.7f * color.w);
+    for (const vec2 d : {vec2(-px, -px), vec2(px, -px), vec2(-px, px), vec2(px, px)}) {
+        glUniform2f(at(textProgram_, "uOffset"), d.x, d.y);
+        glDrawArrays(GL_TRIANGLES, 0, count);
+    }
+    glUniform2f(at(textProgram_, "uOffset"), 0.0f, 0.0f);
+    glUniform4f(at(textProgram_, "uColor"), color.x, color.y, color.z, color.w);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+}
+
+void Renderer::drawUiItem(const engine::UiDrawItem& item) {
+    setClip(item.clip);
+    if (item.kind == engine::UiDrawItem::Kind::Text) {
+        drawText(item.text, static_cast<float>(item.fontSize), item.rect, item.alignment, item.color);
+        return;
+    }
+    const view::ImageLook look = view::imageLook(item);
+    drawBox(item.rect, item.rotation, look.color, look.shape, look.cornerRadius, item.fillMethod, item.fillAmount,
+            item.fillReversed);
+    if (view::showsPictureName(item)) {
+        const float size = std::clamp(item.rect.size().y * 0.16f, 9.0f, 13.0f);
+        drawText(item.sprite, size, item.rect, engine::TextAlign::LowerCenter, {1.0f, 1.0f, 1.0f, 0.75f * look.color.w});
+    }
+}
+
+void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,
+                    const std::vector<view::OverlayBox>& overlay, int width, int height) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    const vec4 bg = scene.hasCamera ? scene.background : vec4(0.08f, 0.08f, 0.1f, 1.0f);
+    glClearColor(bg.x, bg.y, bg.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (scene.hasCamera) {
+        const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+        const glm::mat4 view = view::viewMatrix(scene), proj = view::projectionMatrix(scene, aspect);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        // The game's frame is left-handed: after the view's mirror, outward faces wind clockwise.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        glUseProgram(solidProgram_);
+        const vec3 key = glm::normalize(vec3(0.35f, 1.0f, -0.45f)), fill = glm::normalize(vec3(-0.5f, 0.4f, 0.6f));
+        glUniform3f(at(solidProgram_, "uKey"), key.x, key.y, key.z);
+        glUniform3f(at(solidProgram_, "uFill"), fill.x, fill.y, fill.z);
+        glUniform3f(at(solidProgram_, "uSpotCentre"), scene.spotCentre.x, scene.spotCentre.y, scene.spotCentre.z);
+        glUniform1f(at(solidProgram_, "uSpotRadius"), scene.spotRadius);
+        drawInstances(scene.solids, proj * view, true);
+
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        drawInstances(scene.shadows, proj * view, false);
+        glDisable(GL_CULL_FACE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        drawGlows(scene.glows, view, proj);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+    }
+
+    canvas_ = view::fitCanvas(width, height);
+    glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const engine::UiDrawItem& item : ui) drawUiItem(item);
+    setClip(std::nullopt);
+    for (const view::OverlayBox& box : overlay) {
+        drawBox(box.rect, 0.0f, box.color, box.shape, 10.0f, engine::FillMethod::None, 1.0f, false);
+        if (!box.text.empty())
+            drawText(box.text, static_cast<float>(box.fontSize), box.rect, engine::TextAlign::MiddleCenter, box.textColor);
+    }
+    glDisable(GL_BLEND);
+}
+
+view::RgbImage Renderer::readPixels(int width, int height) const {
+    view::RgbImage image;
+    image.width = width;
+    image.height = height;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    // OpenGL reads from the bottom row up.
+    image.pixels.resize(rows.size());
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height - 1 - y) * stride),
+                    stride, image.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * stride));
+    return image;
+}
+
+}  // namespace app::window

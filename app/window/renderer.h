@@ -1,0 +1,63 @@
+#pragma once
+// Draws a frame with OpenGL 3.3 core: the scene's shapes through its camera, then the UI canvases
+// and the overlays in the letterboxed 1280 x 720 canvas. Needs a current context.
+#include <memory>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "app/view/png.h"
+#include "app/view/scene_view.h"
+#include "app/view/ui_view.h"
+#include "app/window/text.h"
+#include "engine/ui.h"
+
+namespace app::window {
+
+class Renderer {
+public:
+    // Throws std::runtime_error when a shader does not build.
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws into the default framebuffer of `width` x `height` pixels.
+    void draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,
+              const std::vector<view::OverlayBox>& overlay, int width, int height);
+    // What was drawn last, read back from the framebuffer.
+    view::RgbImage readPixels(int width, int height) const;
+    const TextRenderer& text() const { return text_; }
+
+private:
+    struct MeshBuffers {
+        GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
+        GLsizei indexCount = 0;
+    };
+    void buildMeshes();
+    // Draws the instances in view, layer by layer.
+    void drawInstances(const std::vector<view::Instance>& instances, const glm::mat4& viewProj, bool lit);
+    void drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& view, const glm::mat4& proj);
+    void drawBox(const engine::Rect& rect, float rotation, engine::vec4 color, view::UiShape shape, float radius,
+                 engine::FillMethod fill, float amount, bool reversed);
+    void drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
+                  engine::vec4 color);
+    void drawUiItem(const engine::UiDrawItem& item);
+    void setClip(const std::optional<engine::Rect>& clip);
+
+    static constexpr int kMeshes = 4;  // in the order of view::Mesh
+    MeshBuffers meshes_[kMeshes];
+    GLuint solidProgram_ = 0, glowProgram_ = 0, uiProgram_ = 0, textProgram_ = 0;
+    GLuint quadVao_ = 0, quadVertices_ = 0;
+    GLuint glowVao_ = 0, glowInstances_ = 0;
+    GLuint textVao_ = 0, textVertices_ = 0;
+    view::CanvasViewport canvas_;
+    TextRenderer text_;
+    std::vector<float> scratch_;
+    std::vector<std::pair<int, std::size_t>> order_;  // (layer and mesh, instance)
+    std::vector<GlyphQuad> glyphs_;
+};
+
+}  // namespace app::window

@@ -1,0 +1,205 @@
+#include "app/window/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace app::window {
+namespace {
+
+FT_Library lib(void* p) { return static_cast<FT_Library>(p); }
+FT_Face face(void* p) { return static_cast<FT_Face>(p); }
+
+// The file of the best sans-serif bold font fontconfig knows; empty when it knows none.
+std::string findFont() {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
+    std::string file;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Bold"));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) file = reinterpret_cast<char*>(path);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return file;
+}
+
+}  // namespace
+
+TextRenderer::TextRenderer() {
+    fontFile_ = findFont();
+    if (fontFile_.empty()) {
+        problem_ = "fontconfig found no font";
+        return;
+    }
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) {
+        problem_ = "FreeType did not start";
+        return;
+    }
+    library_ = l;
+    FT_Face f = nullptr;
+    if (FT_New_Face(l, fontFile_.c_str(), 0, &f) != 0) {
+        problem_ = "FreeType cannot read " + fontFile_;
+        return;
+    }
+    face_ = f;
+}
+
+TextRenderer::~TextRenderer() {
+    for (auto& [size, a] : atlases_) glDeleteTextures(1, &a->texture);
+    if (face_) FT_Done_Face(face(face_));
+    if (library_) FT_Done_FreeType(lib(library_));
+}
+
+TextRenderer::Atlas& TextRenderer::atlas(int pixels) {
+    auto& slot = atlases_[pixels];
+    if (slot) return *slot;
+    slot = std::make_unique<Atlas>();
+    Atlas& a = *slot;
+    FT_Face f = face(face_);
+    FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixels));
+    a.ascender = static_cast<float>(f->size->metrics.ascender) / 64.0f;
+    a.descender = static_cast<float>(f->size->metrics.descender) / 64.0f;
+    a.lineHeight = static_cast<float>(f->size->metrics.height) / 64.0f;
+
+    // Shelf packing into a texture 1024 wide, as tall as it needs.
+    constexpr int kWidth = 1024, kPad = 1;
+    std::vector<std::vector<unsigned char>> bitmaps(96);
+    int x = kPad, y = kPad, shelf = 0;
+    std::vector<std::pair<int, int>> at(96);
+    for (int i = 0; i < 95; ++i) {
+        if (FT_Load_Char(f, static_cast<FT_ULong>(32 + i), FT_LOAD_RENDER) != 0) continue;
+        const FT_GlyphSlot g = f->glyph;
+        Glyph& out = a.glyphs[i];
+        out.left = g->bitmap_left;
+        out.top = g->bitmap_top;
+        out.width = static_cast<int>(g->bitmap.width);
+        out.height = static_cast<int>(g->bitmap.rows);
+        out.advance = static_cast<float>(g->advance.x) / 64.0f;
+        bitmaps[static_cast<std::size_t>(i)].resize(static_cast<std::size_t>(out.width * out.height));
+        for (int r = 0; r < out.height; ++r)
+            std::copy_n(g->bitmap.buffer + r * g->bitmap.pitch, out.width,
+                        bitmaps[static_cast<std::size_t>(i)].begin() + r * out.width);
+        if (x + out.width + kPad > kWidth) {
+            x = kPad;
+            y += shelf + kPad;
+            shelf = 0;
+        }
+        at[static_cast<std::size_t>(i)] = {x, y};
+        x += out.width + kPad;
+        shelf = std::max(shelf, out.height);
+    }
+    int height = 16;
+    while (height < y + shelf + kPad) height *= 2;
+    std::vector<unsigned char> pixelsOut(static_cast<std::size_t>(kWidth * height), 0);
+    for (int i = 0; i < 95; ++i) {
+        Glyph& gl = a.glyphs[i];
+        const auto [gx, gy] = at[static_cast<std::size_t>(i)];
+        for (int r = 0; r < gl.height; ++r)
+            std::copy_n(bitmaps[static_cast<std::size_t>(i)].begin() + r * gl.width, gl.width,
+                        pixelsOut.begin() + (gy + r) * kWidth + gx);
+        gl.u0 = static_cast<float>(gx) / kWidth;
+        gl.v0 = static_cast<float>(gy) / static_cast<float>(height);
+        gl.u1 = static_cast<float>(gx + gl.width) / kWidth;
+        gl.v1 = static_cast<float>(gy + gl.height) / static_cast<float>(height);
+    }
+    a.glyphs[95] = a.glyphs['?' - 32];
+    glGenTextures(1, &a.texture);
+    glBindTexture(GL_TEXTURE_2D, a.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kWidth, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixelsOut.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return a;
+}
+
+const TextRenderer::Glyph& TextRenderer::glyph(const Atlas& a, char c) const {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 32 && u < 127 ? a.glyphs[u - 32] : a.glyphs[95];
+}
+
+GLuint TextRenderer::layout(std::string_view text, float fontSize, float scale, const engine::Rect& rect,
+                            engine::TextAlign align, std::vector<GlyphQuad>& out) {
+    if (!face_ || text.empty() || fontSize <= 0.0f || scale <= 0.0f) return 0;
+    const int pixels = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 4, 200);
+    const Atlas& a = atlas(pixels);
+
+    // Lines in pixels: break at '\n', wrap at spaces past the rect's width.
+    const float maxWidth = rect.size().x * scale;
+    struct Line {
+        std::string text;
+        float width = 0.0f;
+    };
+    std::vector<Line> lines;
+    auto widthOf = [&](std::string_view s) {
+        float w = 0.0f;
+        for (char c : s) w += glyph(a, c).advance;
+        return w;
+    };
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view rest = text.substr(start, end - start);
+        while (true) {
+            if (widthOf(rest) <= maxWidth || maxWidth <= 0.0f) {
+                lines.push_back({std::string(rest), widthOf(rest)});
+                break;
+            }
+            std::size_t cut = rest.rfind(' ');
+            while (cut != std::string_view::npos && cut > 0 && widthOf(rest.substr(0, cut)) > maxWidth)
+                cut = rest.rfind(' ', cut - 1);
+            if (cut == std::string_view::npos || cut == 0) {
+                lines.push_back({std::string(rest), widthOf(rest)});
+                break;
+            }
+            lines.push_back({std::string(rest.substr(0, cut)), widthOf(rest.substr(0, cut))});
+            rest = rest.substr(cut + 1);
+        }
+        if (end >= text.size()) break;
+        start = end + 1;
+    }
+
+    using A = engine::TextAlign;
+    const int column = (align == A::UpperLeft || align == A::MiddleLeft || align == A::LowerLeft)         ? 0
+                       : (align == A::UpperCenter || align == A::MiddleCenter || align == A::LowerCenter) ? 1
+                                                                                                          : 2;
+    const int row = (align == A::UpperLeft || align == A::UpperCenter || align == A::UpperRight)       ? 0
+                    : (align == A::MiddleLeft || align == A::MiddleCenter || align == A::MiddleRight) ? 1
+                                                                                                      : 2;
+    const float blockHeight = a.lineHeight * static_cast<float>(lines.size() - 1) + a.ascender - a.descender;
+    const float top = rect.max.y * scale, bottom = rect.min.y * scale;
+    float baseline = row == 0 ? top - a.ascender
+                     : row == 1 ? (top + bottom) * 0.5f + blockHeight * 0.5f - a.ascender
+                                : bottom + blockHeight - a.ascender;
+    for (const Line& line : lines) {
+        float pen = column == 0 ? rect.min.x * scale
+                    : column == 1 ? (rect.min.x + rect.max.x) * 0.5f * scale - line.width * 0.5f
+                                  : rect.max.x * scale - line.width;
+        pen = std::round(pen);
+        const float base = std::round(baseline);
+        for (char c : line.text) {
+            const Glyph& g = glyph(a, c);
+            if (g.width > 0 && g.height > 0) {
+                const float x0 = pen + static_cast<float>(g.left), y1 = base + static_cast<float>(g.top);
+                const float x1 = x0 + static_cast<float>(g.width), y0 = y1 - static_cast<float>(g.height);
+                out.push_back({x0 / scale, y0 / scale, x1 / scale, y1 / scale, g.u0, g.v1, g.u1, g.v0});
+            }
+            pen += g.advance;
+        }
+        baseline -= a.lineHeight;
+    }
+    return a.texture;
+}
+
+}  // namespace app::window

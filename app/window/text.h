@@ -1,0 +1,60 @@
+#pragma once
+// Text for the window: a sans-serif font found through fontconfig, rasterized by FreeType into an
+// atlas texture per pixel size on first use. Needs a current OpenGL context.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/ui.h"
+
+namespace app::window {
+
+struct GlyphQuad {
+    float x0, y0, x1, y1;  // canvas units
+    float u0, v0, u1, v1;
+};
+
+class TextRenderer {
+public:
+    // Finds the font; without one, `ready` is false and `problem` says why (texts are then not drawn).
+    TextRenderer();
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    bool ready() const { return face_ != nullptr; }
+    const std::string& problem() const { return problem_; }
+    const std::string& fontFile() const { return fontFile_; }
+
+    // Lays out `text` in `rect` (canvas units) at `fontSize` canvas units, for a canvas drawn at
+    // `scale` pixels a unit: lines break at '\n' and wrap at spaces to fit the rect's width.
+    // Returns the atlas to draw the quads with (0 when nothing can be drawn).
+    GLuint layout(std::string_view text, float fontSize, float scale, const engine::Rect& rect, engine::TextAlign align,
+                  std::vector<GlyphQuad>& out);
+
+private:
+    struct Glyph {
+        int left = 0, top = 0, width = 0, height = 0;
+        float advance = 0.0f;
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    };
+    struct Atlas {
+        GLuint texture = 0;
+        Glyph glyphs[96];  // ' ' .. '~', and '?' for anything else
+        float ascender = 0, descender = 0, lineHeight = 0;
+    };
+    Atlas& atlas(int pixels);
+    const Glyph& glyph(const Atlas& a, char c) const;
+
+    void* library_ = nullptr;  // FT_Library
+    void* face_ = nullptr;     // FT_Face
+    std::string fontFile_;
+    std::string problem_;
+    std::map<int, std::unique_ptr<Atlas>> atlases_;
+};
+
+}  // namespace app::window

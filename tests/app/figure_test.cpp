@@ -1,0 +1,180 @@
+// The wrestlers as the window draws them: which move a clip's pose shows, that the moves read as
+// what they are, and that every wrestler wears colours of their own.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "app/view/figure.h"
+#include "app/view/look.h"
+#include "app/view/scene_view.h"
+
+using namespace app::view;
+using engine::vec3;
+
+namespace {
+
+Landmarks at(Move m, float t, bool loop = false, engine::vec2 walk = {0.0f, 0.0f}) {
+    return buildFigure(poseAt(m, t, loop, walk), fighterLooks()[0]).landmarks;
+}
+
+TEST(PoseNames, EveryPoseNameReachesItsMoveAndUnknownOnesStandIdle) {
+    const struct {
+        const char* pose;
+        Move move;
+    } cases[] = {
+        {"idle", Move::Idle},
+        {"walk", Move::Walk},
+        {"punch_jab", Move::Jab},
+        {"punch_hook", Move::Hook},
+        {"punch_uppercut", Move::Uppercut},
+        {"punch_straight", Move::Straight},
+        {"punch_spinning_backfist", Move::Straight},
+        {"kick_front", Move::FrontKick},
+        {"kick_side", Move::SideKick},
+        {"kick_round", Move::RoundKick},
+        {"kick_low", Move::LowKick},
+        {"kick_axe", Move::FrontKick},
+        {"block", Move::Block},
+        {"dodge", Move::Dodge},
+        {"hit", Move::Hit},
+        {"hit_head", Move::HitHead},
+        {"hit_body", Move::HitBody},
+        {"hit_heavy", Move::HitHeavy},
+        {"hit_groin", Move::Hit},
+        {"fall", Move::Fall},
+        {"getup", Move::GetUpSupine},
+        {"getup_supine", Move::GetUpSupine},
+        {"getup_prone", Move::GetUpProne},
+        {"getup_sideways", Move::GetUpSupine},
+        {"dazed", Move::Dazed},
+        {"taunt1", Move::Taunt1},
+        {"taunt2", Move::Taunt2},
+        {"taunt3", Move::Taunt3},
+        {"taunt7", Move::Taunt1},
+        {"combo_attack", Move::ComboAttack},
+        {"combo_finish", Move::ComboFinish},
+        {"combo_receive", Move::ComboReceive},
+        {"combo_slam", Move::ComboSlam},
+        {"win", Move::Win},
+        {"lose", Move::Lose},
+        {"shake", Move::Idle},
+        {"moonwalk", Move::Idle},
+        {"", Move::Idle},
+    };
+    for (const auto& c : cases) EXPECT_EQ(moveForPose(c.pose), c.move) << c.pose;
+}
+
+TEST(Poses, EachMoveLooksLikeItself) {
+    const Landmarks idle = at(Move::Idle, 0.0f, true);
+    EXPECT_GT(idle.head.y, 1.6f) << "a standing wrestler";
+    EXPECT_NEAR(std::min(idle.footL.y, idle.footR.y), 0.035f, 0.01f) << "stands on the mat";
+
+    const Landmarks jab = at(Move::Jab, 0.4f);
+    EXPECT_GT(jab.handL.z - jab.chest.z, 0.45f) << "the jab reaches out with the lead hand";
+    EXPECT_LT(jab.handR.z - jab.chest.z, 0.35f);
+    const Landmarks straight = at(Move::Straight, 0.45f);
+    EXPECT_GT(straight.handR.z - straight.chest.z, 0.45f) << "the straight with the rear hand";
+    const Landmarks uppercut = at(Move::Uppercut, 0.55f);
+    EXPECT_GT(uppercut.handR.y, uppercut.head.y) << "the uppercut ends above the head";
+
+    const Landmarks front = at(Move::FrontKick, 0.4f);
+    EXPECT_GT(front.footR.y, 0.7f) << "the front kick lifts the foot to the waist";
+    EXPECT_GT(front.footR.z, 0.6f);
+    const Landmarks side = at(Move::SideKick, 0.42f);
+    EXPECT_GT(side.footR.x, 0.6f) << "the side kick goes out to the side";
+
+    const Landmarks block = at(Move::Block, 0.0f, true);
+    EXPECT_GT(std::min(block.handL.y, block.handR.y), block.chest.y) << "the guard covers the face";
+
+    const Landmarks down = at(Move::Fall, 1.0f);
+    EXPECT_LT(down.head.y, 0.4f) << "a fall ends on the mat";
+    EXPECT_LT(down.chest.y, 0.4f);
+    EXPECT_LT(at(Move::GetUpSupine, 0.0f).head.y, 0.4f);
+    EXPECT_GT(at(Move::GetUpSupine, 1.0f).head.y, 1.6f) << "a get-up ends standing";
+    EXPECT_GT(at(Move::GetUpProne, 1.0f).head.y, 1.6f);
+    EXPECT_GT(at(Move::ComboSlam, 0.45f).pelvis.y, 1.8f) << "the slam holds its victim up high";
+    EXPECT_LT(at(Move::ComboSlam, 1.0f).head.y, 0.4f) << "and puts them down on the mat";
+
+    const Landmarks win = at(Move::Win, 0.0f, true);
+    EXPECT_GT(std::min(win.handL.y, win.handR.y), win.head.y) << "the winner raises both arms";
+    EXPECT_LT(at(Move::Lose, 0.0f, true).head.y, 1.3f) << "the loser sinks to the knees";
+}
+
+TEST(Poses, NoMoveLooksLikeStandingIdle) {
+    // A move that fell back to the idle pose would show the player nothing of what happens.
+    for (int m = static_cast<int>(Move::Walk); m <= static_cast<int>(Move::Lose); ++m) {
+        float apart = 0.0f;
+        for (float t : {0.2f, 0.4f, 0.6f, 0.8f}) {
+            const Landmarks a = at(static_cast<Move>(m), t), b = at(Move::Idle, t, true);
+            for (auto [p, q] : {std::pair{a.handL, b.handL}, {a.handR, b.handR}, {a.footL, b.footL}, {a.footR, b.footR},
+                                {a.head, b.head}})
+                apart = std::max(apart, glm::length(p - q));
+        }
+        EXPECT_GT(apart, 0.15f) << "move " << m;
+    }
+}
+
+TEST(Poses, NoPoseSinksIntoTheMat) {
+    for (int m = 0; m <= static_cast<int>(Move::Lose); ++m)
+        for (float t = 0.0f; t <= 1.0f; t += 0.05f) {
+            const Figure f = buildFigure(poseAt(static_cast<Move>(m), t, false), fighterLooks()[3]);
+            for (const vec3& p : {f.landmarks.head, f.landmarks.chest, f.landmarks.pelvis, f.landmarks.handL,
+                                  f.landmarks.handR, f.landmarks.footL, f.landmarks.footR})
+                EXPECT_GT(p.y, -0.005f) << "move " << m << " at " << t;
+        }
+}
+
+TEST(Poses, LoopsWrapAndOneShotsHoldTheirEnds) {
+    EXPECT_NEAR(at(Move::Idle, 0.3f, true).handL.z, at(Move::Idle, 2.3f, true).handL.z, 1e-4f);
+    EXPECT_NEAR(at(Move::Walk, 0.1f, true).footL.z, at(Move::Walk, 1.1f, true).footL.z, 1e-4f);
+    EXPECT_NEAR(at(Move::Fall, 1.0f).head.y, at(Move::Fall, 4.0f).head.y, 1e-5f) << "a fallen wrestler stays down";
+    EXPECT_NEAR(at(Move::Jab, 0.0f).handL.z, at(Move::Jab, -1.0f).handL.z, 1e-5f);
+    EXPECT_NEAR(at(Move::Fall, NAN).head.y, at(Move::Fall, 0.0f).head.y, 1e-5f) << "a broken time starts the clip";
+}
+
+TEST(Poses, TheWalkFollowsItsDirection) {
+    auto spread = [](engine::vec2 dir, int axis) {
+        float widest = 0.0f;
+        for (float t = 0.0f; t < 1.0f; t += 0.05f) {
+            const Landmarks l = at(Move::Walk, t, true, dir);
+            widest = std::max(widest, std::fabs(l.footL[axis] - l.footR[axis]));
+        }
+        return widest;
+    };
+    EXPECT_GT(spread({1.0f, 0.0f}, 0), spread({0.0f, 1.0f}, 0) + 0.1f) << "a side-step opens the feet sideways";
+    EXPECT_GT(spread({0.0f, 1.0f}, 2), spread({1.0f, 0.0f}, 2)) << "a forward walk strides";
+    // Stepping back plays the stride the other way round.
+    EXPECT_NEAR(at(Move::Walk, 0.3f, true, {0.0f, -1.0f}).footL.z, at(Move::Walk, 0.7f, true, {0.0f, 1.0f}).footL.z, 1e-4f);
+}
+
+TEST(Looks, EveryWrestlerHasTheirOwnAndBothBodiesShareIt) {
+    const struct {
+        const char* object;
+        std::optional<int> look;
+    } cases[] = {
+        {"Player0", 0},          {"ComboPlayer0", 0},     {"Player9", 9},         {"ComboPlayer9", 9},
+        {"EnemyE1", 10},         {"ComboEnemyE1", 10},    {"EnemyE5", 14},        {"ComboEnemyE5", 14},
+        {"Player10", std::nullopt}, {"EnemyE0", std::nullopt}, {"EnemyE6", std::nullopt}, {"E1", std::nullopt},
+        {"PartnerPlayer3", std::nullopt}, {"Player", std::nullopt}, {"Player3x", std::nullopt}, {"Player-1", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lookIndexFor(c.object), c.look) << c.object;
+    EXPECT_EQ(&lookFor("Referee"), &lookFor("Referee")) << "a stranger always gets the same look";
+}
+
+// Where a colour sits on the colour wheel whatever the light: its share of each channel.
+vec3 chroma(vec3 c) { return c / (c.x + c.y + c.z); }
+
+TEST(Looks, TheWrestlersColoursAreTellableApartAndFromTheRing) {
+    const auto& looks = fighterLooks();
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        for (std::size_t j = i + 1; j < looks.size(); ++j)
+            EXPECT_GT(glm::length(chroma(looks[i].primary) - chroma(looks[j].primary)), 0.05f) << i << " and " << j;
+        for (vec3 ring : {ArenaColors::mat, ArenaColors::apron, ArenaColors::rope, ArenaColors::post})
+            EXPECT_GT(glm::length(chroma(looks[i].primary) - chroma(ring)), 0.15f) << i;
+        EXPECT_GT(glm::length(chroma(looks[i].primary) - chroma(looks[i].skin)), 0.05f) << "tights on skin, " << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// What the window shows of the match: the camera, the ring, the fighters on it in their colours,
+// the bursts of the effects; and the UI's looks, the canvas in the window and the ad overlays.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/view/look.h"
+#include "app/view/scene_view.h"
+#include "app/view/ui_view.h"
+#include "engine/ads.h"
+#include "engine/particles.h"
+#include "engine/ui.h"
+#include "tests/support/match_fixture.h"
+
+using namespace app::view;
+using engine::vec2;
+using engine::vec3;
+using testing::ElementsAre;
+
+namespace {
+
+class MatchView : public testing_support::MatchTest {
+protected:
+    static bool wears(const SceneFrame& f, vec3 colour) {
+        return std::any_of(f.solids.begin(), f.solids.end(),
+                           [&](const Instance& i) { return glm::length(vec3(i.color) - colour) < 1e-5f; });
+    }
+    static vec2 screenOf(const SceneFrame& f, const engine::GameObject& o) {
+        return projectToScreen(f, 16.0f / 9.0f, o.transform().position() + vec3(0, 1, 0)).value_or(vec2(99.0f));
+    }
+};
+
+TEST_F(MatchView, TheCameraSeesTheRingAndBothFightersInTheirColours) {
+    loadMatch();
+    const SceneFrame f = describeScene(*world);
+    ASSERT_TRUE(f.hasCamera);
+    EXPECT_FLOAT_EQ(f.fieldOfView, 47.0f) << "the scene camera's own field of view";
+    EXPECT_THAT(f.fighters, ElementsAre("Player0", "EnemyE1")) << "only the fighters in the bout";
+    EXPECT_TRUE(wears(f, lookFor("Player0").primary));
+    EXPECT_TRUE(wears(f, lookFor("EnemyE1").primary));
+    EXPECT_FALSE(wears(f, lookFor("Player1").primary)) << "benched wrestlers are not drawn";
+    EXPECT_TRUE(wears(f, ArenaColors::mat));
+    EXPECT_TRUE(wears(f, ArenaColors::rope));
+    EXPECT_EQ(f.shadows.size(), 2u) << "a shadow under each fighter";
+
+    for (const char* name : {"Player0", "EnemyE1"}) {
+        const vec2 p = screenOf(f, *world->find(name));
+        EXPECT_LT(std::max(std::fabs(p.x), std::fabs(p.y)), 0.9f) << name << " is in the picture";
+    }
+    // The game's frame is left-handed: its +x is on the right of a camera looking down +z.
+    const vec3 centre = f.spotCentre + vec3(0, 1, 0);
+    const auto left = projectToScreen(f, 16.0f / 9.0f, centre - vec3(1, 0, 0));
+    const auto right = projectToScreen(f, 16.0f / 9.0f, centre + vec3(1, 0, 0));
+    ASSERT_TRUE(left && right);
+    EXPECT_LT(left->x, right->x);
+    EXPECT_FALSE(projectToScreen(f, 16.0f / 9.0f, world->find("Main Camera")->transform().position() - vec3(0, 0, 2)))
+        << "behind the camera is not on screen";
+}
+
+TEST_F(MatchView, TheComboTwinsTakeOverAndAHitBurstsInSparks) {
+    loadMatch();
+    ASSERT_TRUE(world->click("playerComboButton").empty());
+    ASSERT_TRUE(runUntil([&] { return world->find("ComboPlayer0") != nullptr; }));
+    SceneFrame f = describeScene(*world);
+    EXPECT_THAT(f.fighters, ElementsAre("ComboPlayer0", "ComboEnemyE1"));
+    EXPECT_TRUE(wears(f, lookFor("Player0").primary)) << "the combo twin wears the wrestler's colours";
+
+    auto burning = [&] {
+        for (auto* p : world->findObjectsOfType<engine::ParticleSystem>())
+            if (p->isPlaying()) return true;
+        return false;
+    };
+    ASSERT_TRUE(runUntil(burning));
+    f = describeScene(*world);
+    const auto lamps = std::count_if(f.glows.begin(), f.glows.end(), [](const Glow& g) { return g.size > 0.5f && g.color.w > 0.85f; });
+    EXPECT_GT(f.glows.size(), static_cast<std::size_t>(lamps) + 20) << "sparks fly from the hit";
+    const std::size_t duringBurst = f.glows.size();
+    ASSERT_TRUE(runUntil([&] { return !burning(); }));
+    EXPECT_LT(describeScene(*world).glows.size(), duringBurst - 20) << "and are gone when the effect ends";
+}
+
+TEST_F(MatchView, AWorldWithoutACameraShowsNoScene) {
+    world->createObject("Lonely");
+    const SceneFrame f = describeScene(*world);
+    EXPECT_FALSE(f.hasCamera);
+    EXPECT_TRUE(f.solids.empty());
+}
+
+TEST(CanvasInTheWindow, TheCanvasKeepsItsShapeCentredInAnyWindow) {
+    const struct {
+        int w, h;
+        CanvasViewport expected;
+    } cases[] = {
+        {1280, 720, {0, 0, 1280, 720}},
+        {1920, 1080, {0, 0, 1920, 1080}},
+        {1280, 1024, {0, 152, 1280, 720}},  // bands above and below
+        {2000, 720, {360, 0, 1280, 720}},   // bands left and right
+        {0, 0, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        const CanvasViewport v = fitCanvas(c.w, c.h);
+        EXPECT_EQ(std::tie(v.x, v.y, v.width, v.height), std::tie(c.expected.x, c.expected.y, c.expected.width, c.expected.height))
+            << c.w << "x" << c.h;
+    }
+    // The mouse counts from the top left; the canvas from the bottom left.
+    const CanvasViewport v = fitCanvas(1920, 1200);
+    EXPECT_EQ(windowToCanvas(v, 1200, 0.0f, 60.0f), vec2(0.0f, 720.0f));
+    EXPECT_EQ(windowToCanvas(v, 1200, 1920.0f, 1140.0f), vec2(1280.0f, 0.0f));
+    EXPECT_EQ(windowToCanvas(v, 1200, 960.0f, 600.0f), vec2(640.0f, 360.0f));
+}
+
+class UiLooks : public testing_support::WorldTest {
+protected:
+    engine::Image* image(const char* name, engine::GameObject* parent, const char* sprite, vec2 size,
+                         engine::vec4 colour = engine::vec4(1.0f)) {
+        engine::GameObject* o = world->createObject(name, parent);
+        o->addComponent<engine::RectTransform>()->place({0.5f, 0.5f}, {0, 0}, size);
+        auto* i = o->addComponent<engine::Image>();
+        i->sprite = sprite;
+        i->color = colour;
+        return i;
+    }
+    const engine::UiDrawItem& item(const std::string& name) {
+        items = engine::UiSystem::drawList(*world);
+        for (const auto& i : items)
+            if (i.objectName == name) return i;
+        throw std::runtime_error("nothing drawn for " + name);
+    }
+    engine::GameObject* canvas() {
+        engine::GameObject* c = world->createObject("Canvas");
+        c->addComponent<engine::Canvas>();
+        c->addComponent<engine::RectTransform>();
+        return c;
+    }
+    std::vector<engine::UiDrawItem> items;
+};
+
+TEST_F(UiLooks, PicturesAreShapesInTheirOwnColourOrTheGamesTint) {
+    engine::GameObject* c = canvas();
+    image("Panel", c, "", {300, 200}, {0.1f, 0.2f, 0.3f, 0.5f});
+    image("JoyStick", c, "joystick_knob", {120, 120});
+    image("HealthFill", c, "bar_fill", {395, 34}, {0.98f, 0.82f, 0.16f, 1.0f});
+    image("Plain", c, "bar_fill", {395, 34});
+    engine::Image* pressed = image("PunchButton", c, "punch_button", {130, 130});
+    pressed->gameObject().addComponent<engine::Button>()->pressedColor = {0.5f, 0.5f, 0.5f, 1.0f};
+    frames(1);
+
+    EXPECT_EQ(imageLook(item("Panel")).color, engine::vec4(0.1f, 0.2f, 0.3f, 0.5f)) << "no picture: its own colour";
+    EXPECT_EQ(imageLook(item("JoyStick")).shape, UiShape::Ellipse);
+    EXPECT_EQ(vec3(imageLook(item("JoyStick")).color), pictureColor("joystick_knob")) << "a white picture: its stand-in";
+    EXPECT_EQ(imageLook(item("HealthFill")).color, engine::vec4(0.98f, 0.82f, 0.16f, 1.0f)) << "a tinted picture: the tint";
+    EXPECT_EQ(imageLook(item("Plain")).shape, UiShape::Rounded);
+
+    const vec3 released = vec3(imageLook(item("PunchButton")).color);
+    world->input().queuePointer(engine::PointerPhase::Down, {640, 360});
+    frames(1);
+    EXPECT_EQ(vec3(imageLook(item("PunchButton")).color), released * 0.5f) << "a pressed button darkens";
+
+    EXPECT_NE(pictureColor("punch_button"), pictureColor("kick_button"));
+    EXPECT_NE(pictureColor("joystick_pad"), pictureColor("joystick_knob"));
+    EXPECT_EQ(pictureColor("some_picture"), pictureColor("some_picture"));
+}
+
+TEST_F(UiLooks, APictureShowsItsNameUnlessItsWidgetIsLabelled) {
+    engine::GameObject* c = canvas();
+    engine::Image* pad = image("Pad", c, "joystick_pad", {200, 200});
+    image("Knob", &pad->gameObject(), "joystick_knob", {90, 90});
+    engine::Image* button = image("KickButton", c, "kick_button", {130, 130});
+    button->gameObject().addComponent<engine::Button>();
+    image("KickIcon", &button->gameObject(), "kick_icon", {60, 60});
+    world->createObject("Label", &button->gameObject())->addComponent<engine::Text>()->text = "KICK";
+    engine::Image* bar = image("Fill", c, "bar_fill", {395, 34});
+    bar->fillMethod = engine::FillMethod::Horizontal;
+    image("Tiny", c, "dot", {12, 12});
+    frames(1);
+
+    EXPECT_TRUE(showsPictureName(item("Knob")));
+    EXPECT_FALSE(showsPictureName(item("Pad"))) << "the knob is drawn over it";
+    EXPECT_FALSE(showsPictureName(item("KickButton"))) << "the button has its label";
+    EXPECT_FALSE(showsPictureName(item("KickIcon"))) << "and so has the icon on it";
+    EXPECT_FALSE(showsPictureName(item("Fill"))) << "a filling bar";
+    EXPECT_FALSE(showsPictureName(item("Tiny"))) << "too small to write on";
+}
+
+class AdOverlayTest : public testing_support::WorldTest {
+protected:
+    engine::LocalAdNetwork& network() {
+        engine::LocalAdNetworkSettings s;
+        s.autoClose = false;
+        auto n = std::make_shared<engine::LocalAdNetwork>(s, engine::mainThreadPoster(*world));
+        world->system<engine::AdsSystem>().install(n);
+        return *n;
+    }
+    std::shared_ptr<engine::FullScreenAd> showInterstitial(engine::LocalAdNetwork& n) {
+        std::shared_ptr<engine::FullScreenAd> ad;
+        n.loadInterstitial("wrestle/interstitial", {}, [&](std::shared_ptr<engine::FullScreenAd> a, auto) { ad = a; });
+        seconds(1.0);
+        if (ad) ad->show();
+        frames(1);
+        return ad;
+    }
+    void tap(AdOverlayPointer& p, engine::LocalAdNetwork& n, vec2 at, bool& reached) {
+        reached = p.handle(n, engine::PointerPhase::Down, at);
+        reached = p.handle(n, engine::PointerPhase::Up, at) && reached;
+        frames(1);
+    }
+};
+
+TEST_F(AdOverlayTest, AFullScreenAdCoversTheGameUntilItsCloseButtonIsPressed) {
+    engine::LocalAdNetwork& n = network();
+    AdOverlayPointer pointer;
+    bool taken = true;
+    tap(pointer, n, {640, 360}, taken);
+    EXPECT_FALSE(taken) << "with no ad up, a touch is the game's";
+
+    auto ad = showInterstitial(n);
+    ASSERT_TRUE(ad && n.onScreen());
+    int clicks = 0;
+    ad->onClicked.add([&] { ++clicks; });
+    const auto boxes = adOverlay(n);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().rect, engine::Canvas::rect()) << "it covers the whole canvas";
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const OverlayBox& b) { return b.rect == adCloseButton(); }));
+
+    tap(pointer, n, {640, 360}, taken);
+    EXPECT_TRUE(taken) << "the game under the ad gets no touch";
+    EXPECT_EQ(clicks, 1) << "a tap on the ad is a click on it";
+    EXPECT_TRUE(n.onScreen());
+
+    EXPECT_TRUE(pointer.handle(n, engine::PointerPhase::Down, adCloseButton().center()));
+    EXPECT_TRUE(pointer.handle(n, engine::PointerPhase::Up, {640, 360}));
+    EXPECT_TRUE(n.onScreen()) << "a press that slides off the close button closes nothing";
+    EXPECT_EQ(clicks, 1) << "nor is it a click";
+
+    tap(pointer, n, adCloseButton().center(), taken);
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(n.onScreen());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(AdOverlayTest, BannersSitWhereTheyWereAskedFor) {
+    engine::LocalAdNetwork& n = network();
+    auto bottom = n.createBanner("wrestle/banner", engine::AdSize::banner(), engine::AdPosition::Bottom);
+    auto top = n.createBanner("wrestle/wide", engine::AdSize::smartBanner(), engine::AdPosition::Top);
+    bottom->load({});
+    top->load({});
+    seconds(1.0);
+    const auto boxes = adOverlay(n);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rect, (engine::Rect{{480, 0}, {800, 50}}));
+    EXPECT_EQ(boxes[1].rect, (engine::Rect{{0, 670}, {1280, 720}}));
+    EXPECT_THAT(boxes[0].text, testing::HasSubstr("wrestle/banner"));
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The window end to end: under a virtual X server the program plays the match scene into a combo,
+// saves a screenshot, and the picture shows the ring, both fighters in their colours and the HUD.
+// Exits 77 (ctest's skip) with a message when no X server can be started here.
+//   screenshot_test <path of the wrestle program>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/view/look.h"
+#include "app/view/png.h"
+#include "app/view/scene_view.h"
+#include "app/view/ui_view.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using engine::vec3;
+
+namespace {
+
+constexpr int kSkip = 77;
+
+struct Shot {
+    int exitCode = -1;
+    std::string output;  // standard output and standard error of the run
+    std::optional<app::view::RgbImage> image;
+    std::vector<std::string> fighters;  // as the run reported them
+};
+Shot shot;
+
+std::string findOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0) return (fs::path(dir) / program).string();
+    return {};
+}
+
+// Starts `args` with `env` and its output into `log`; 0 when it cannot start.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path* log) {
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (log) {
+        posix_spawn_file_actions_addopen(&actions, 1, log->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? 0 : pid;
+}
+
+// The exit code, or -1 when it was killed or ran past `limit`.
+int waitFor(pid_t pid, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// This environment with another display; under LeakSanitizer, with the third-party libraries'
+// leaks suppressed.
+std::vector<std::string> environmentWith(const std::string& display) {
+    std::vector<std::string> env;
+    std::string lsan = "LSAN_OPTIONS=suppressions=" WRESTLE_LSAN_SUPPRESSIONS ":print_suppressions=0";
+    for (char** e = environ; *e; ++e) {
+        const std::string v(*e);
+        if (v.rfind("LSAN_OPTIONS=", 0) == 0) lsan += ":" + v.substr(13);
+        else if (v.rfind("DISPLAY=", 0) != 0) env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back(lsan);
+    return env;
+}
+
+// A virtual X server of our own, so the picture does not depend on the desktop the test runs on.
+class VirtualDisplay {
+public:
+    // Empty `display` and a reason in `problem` when none could be started.
+    VirtualDisplay() {
+        const std::string xvfb = findOnPath("Xvfb");
+        if (xvfb.empty()) {
+            problem = "Xvfb is not installed (scripts/install-deps.sh installs it)";
+            return;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            problem = "no pipe for Xvfb";
+            return;
+        }
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        pid_ = spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
+                     environmentWith(""), nullptr);
+        close(fds[1]);
+        if (!pid_) {
+            close(fds[0]);
+            problem = "Xvfb did not start";
+            return;
+        }
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 30000) > 0) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            problem = "Xvfb started but opened no display";
+            return;
+        }
+        display = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid_) {
+            kill(pid_, SIGTERM);
+            waitFor(pid_, std::chrono::seconds(10));
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    std::string display, problem;
+
+private:
+    pid_t pid_ = 0;
+};
+
+// Plays into the combo (the attacker holds the opponent up high at 4 s) and takes the picture.
+Shot takeShot(const std::string& program, const std::string& display) {
+    const fs::path dir = fs::temp_directory_path() / ("wrestle-shot-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "combo.txt") << "0.5 click playerComboButton\n";
+    const fs::path log = dir / "run.log";
+    Shot s;
+    const pid_t pid = spawn({program, "--scene", "GamePlay", "--script", (dir / "combo.txt").string(), "--data-dir",
+                             (dir / "data").string(), "--frames", "240", "--screenshot", (dir / "shot.png").string()},
+                            environmentWith(display), &log);
+    s.exitCode = pid ? waitFor(pid, std::chrono::seconds(240)) : -1;
+    std::ifstream in(log);
+    s.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    s.image = app::view::readPng(dir / "shot.png");
+    const std::string mark = "fighters drawn: ";
+    if (const auto at = s.output.find(mark); at != std::string::npos) {
+        std::stringstream names(s.output.substr(at + mark.size(), s.output.find('\n', at) - at - mark.size()));
+        for (std::string n; std::getline(names, n, ',');) s.fighters.push_back(n.substr(n.find_first_not_of(' ')));
+    }
+    fs::remove_all(dir);
+    return s;
+}
+
+struct Pixel {
+    int r, g, b;
+};
+Pixel pixel(const app::view::RgbImage& im, int x, int y) {
+    const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(im.width) + static_cast<std::size_t>(x)) * 3;
+    return {im.pixels[i], im.pixels[i + 1], im.pixels[i + 2]};
+}
+
+// Pixels of a lit surface of colour `c`: the light is white, so a lit colour keeps its share of
+// each channel (its chromaticity) however bright it is.
+int countLit(const app::view::RgbImage& im, vec3 c, float tolerance, int minBrightness) {
+    const vec3 want = c / (c.x + c.y + c.z);
+    int n = 0;
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x) {
+            const Pixel p = pixel(im, x, y);
+            const int sum = p.r + p.g + p.b;
+            if (sum < minBrightness) continue;
+            const vec3 got = vec3(static_cast<float>(p.r), static_cast<float>(p.g), static_cast<float>(p.b)) / static_cast<float>(sum);
+            if (glm::length(got - want) < tolerance) ++n;
+        }
+    return n;
+}
+
+class Screenshot : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(shot.exitCode, 0) << shot.output;
+        ASSERT_TRUE(shot.image) << "no picture was saved\n" << shot.output;
+    }
+    const app::view::RgbImage& image() const { return *shot.image; }
+};
+
+TEST_F(Screenshot, TheRunSavesAPictureOfTheWindowAndNamesTheFightersInIt) {
+    EXPECT_EQ(image().width, 1280);
+    EXPECT_EQ(image().height, 720);
+    EXPECT_THAT(shot.fighters, testing::ElementsAre("ComboPlayer0", "ComboEnemyE1")) << shot.output;
+    EXPECT_THAT(shot.output, testing::HasSubstr("combo fighters closed in")) << "the picture is taken mid-combo";
+}
+
+TEST_F(Screenshot, ThePictureIsNotBlank) {
+    std::set<int> colours;
+    double sum = 0.0, squares = 0.0;
+    for (int y = 0; y < image().height; y += 2)
+        for (int x = 0; x < image().width; x += 2) {
+            const Pixel p = pixel(image(), x, y);
+            colours.insert(p.r << 16 | p.g << 8 | p.b);
+            const double l = 0.3 * p.r + 0.59 * p.g + 0.11 * p.b;
+            sum += l;
+            squares += l * l;
+        }
+    const double n = static_cast<double>(image().width / 2) * (image().height / 2);
+    EXPECT_GT(colours.size(), 500u);
+    EXPECT_GT(std::sqrt(squares / n - (sum / n) * (sum / n)), 20.0) << "light and dark parts, not one flat colour";
+}
+
+TEST_F(Screenshot, TheRingFillsTheMiddleOfThePicture) {
+    const int mat = countLit(image(), app::view::ArenaColors::mat, 0.012f, 300);
+    EXPECT_GT(mat, image().width * image().height / 8) << "the lit mat";
+}
+
+TEST_F(Screenshot, BothFightersShowInTheirOwnColours) {
+    ASSERT_EQ(shot.fighters.size(), 2u);
+    for (const std::string& fighter : shot.fighters) {
+        const int seen = countLit(image(), app::view::lookFor(fighter).primary, 0.04f, 90);
+        EXPECT_GT(seen, 400) << fighter << "'s colours";
+    }
+    const int stranger = countLit(image(), app::view::lookFor("Player5").primary, 0.04f, 90);
+    EXPECT_LT(stranger, 100) << "a wrestler who is not in the bout is not in the picture";
+}
+
+TEST_F(Screenshot, TheHudsButtonsAreDrawnOverTheScene) {
+    const vec3 c = app::view::pictureColor("zoom_in") * 255.0f;
+    int n = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = image().width - 300; x < image().width; ++x) {
+            const Pixel p = pixel(image(), x, y);
+            if (std::abs(p.r - static_cast<int>(c.x)) <= 3 && std::abs(p.g - static_cast<int>(c.y)) <= 3 &&
+                std::abs(p.b - static_cast<int>(c.z)) <= 3)
+                ++n;
+        }
+    EXPECT_GT(n, 2000) << "the zoom buttons at the top right";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::cerr << "usage: screenshot_test <path of the wrestle program>\n";
+        return 2;
+    }
+    VirtualDisplay own;
+    std::string display = own.display;
+    if (display.empty()) {
+        const char* desktop = std::getenv("DISPLAY");
+        if (!desktop || !*desktop) {
+            std::cout << "SKIPPED: no X server can be started here: " << own.problem << ", and DISPLAY is not set\n";
+            return kSkip;
+        }
+        std::cout << "no virtual X server (" << own.problem << "); using the display " << desktop << '\n';
+        display = desktop;
+    }
+    shot = takeShot(argv[1], display);
+    return RUN_ALL_TESTS();
+}
