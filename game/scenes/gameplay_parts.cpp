@@ -42,7 +42,9 @@ GameObject* button(World& world, GameObject* canvas, const char* name, const cha
     textRect->anchorMin = {0.0f, 0.0f};
     textRect->anchorMax = {1.0f, 1.0f};
     textRect->sizeDelta = {0.0f, 0.0f};
-    text->addComponent<engine::Text>()->text = label;
+    auto* caption = text->addComponent<engine::Text>();
+    caption->text = label;
+    caption->alignment = engine::TextAlign::MiddleCenter;
     return b;
 }
 
