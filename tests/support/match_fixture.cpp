@@ -8,6 +8,11 @@
 
 namespace testing_support {
 
+MatchTest::~MatchTest() {
+    game::ComboManager::comboInPlay = false;
+    game::Defends::isDefend = false;
+}
+
 void MatchTest::loadMatch() {
     game::Defends::isDefend = false;
     game::ComboManager::comboInPlay = false;
