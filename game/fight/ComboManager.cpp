@@ -95,22 +95,10 @@ const engine::OpTable& ComboManager::operations() const {
 
 // ---- the bodies
 
-engine::GameObject* ComboManager::freePlayer() const {
-    auto* lm = LevelManager::level_Manager.get();
-    return lm ? at(lm->players, lm->playerRand) : nullptr;
-}
-engine::GameObject* ComboManager::freeEnemy() const {
-    auto* lm = LevelManager::level_Manager.get();
-    return lm ? at(lm->enemy, lm->enemyRand_1) : nullptr;
-}
-engine::GameObject* ComboManager::comboPlayer() const {
-    auto* lm = LevelManager::level_Manager.get();
-    return lm ? at(lm->comboPlayers, lm->playerRand) : nullptr;
-}
-engine::GameObject* ComboManager::comboEnemyFighter() const {
-    auto* lm = LevelManager::level_Manager.get();
-    return lm ? at(lm->comboEnemy, lm->enemyRand_1) : nullptr;
-}
+engine::GameObject* ComboManager::freePlayer() const { return LevelManager::activePlayer(); }
+engine::GameObject* ComboManager::freeEnemy() const { return LevelManager::activeEnemy(); }
+engine::GameObject* ComboManager::comboPlayer() const { return LevelManager::activeComboPlayer(); }
+engine::GameObject* ComboManager::comboEnemyFighter() const { return LevelManager::activeComboEnemy(); }
 
 void ComboManager::stageFighters() {
     engine::GameObject* fp = freePlayer();

@@ -16,10 +16,8 @@ namespace {
 constexpr float kClinchDistance = 0.4f;
 
 bool fightersInClinch() {
-    const auto* lm = LevelManager::level_Manager.get();
-    if (!lm) return false;
-    const engine::GameObject* player = at(lm->players, lm->playerRand);
-    const engine::GameObject* enemy = at(lm->enemy, lm->enemyRand_1);
+    const engine::GameObject* player = LevelManager::activePlayer();
+    const engine::GameObject* enemy = LevelManager::activeEnemy();
     if (!player || !enemy) return false;
     return glm::distance(player->transform().position(), enemy->transform().position()) <= kClinchDistance;
 }

@@ -26,9 +26,7 @@ bool horizontalLook(engine::vec3 from, engine::vec3 to, engine::quat& out) {
 }  // namespace
 
 engine::GameObject* User_Stats::findTarget() const {
-    auto* lm = LevelManager::level_Manager.get();
-    if (!lm) return nullptr;
-    return gameObject().compareTag("Player") ? at(lm->enemy, lm->enemyRand_1) : at(lm->players, lm->playerRand);
+    return gameObject().compareTag("Player") ? LevelManager::activeEnemy() : LevelManager::activePlayer();
 }
 
 void User_Stats::onEnable() {

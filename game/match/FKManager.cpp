@@ -122,10 +122,9 @@ std::string FKManager::spacedOut(const std::string& name) {
 }
 
 void FKManager::refreshFighters() {
-    const auto* lm = LevelManager::level_Manager.get();
-    if (!lm) return;
-    Enemy = at(lm->enemy, lm->enemyRand_1);
-    LocalPlayer = at(lm->players, lm->playerRand);
+    if (!LevelManager::level_Manager) return;
+    Enemy = LevelManager::activeEnemy();
+    LocalPlayer = LevelManager::activePlayer();
 }
 
 User_Stats* FKManager::localStats() const { return statsOf(LocalPlayer.get()); }

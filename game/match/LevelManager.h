@@ -38,12 +38,29 @@ public:
     std::int32_t s_playerRand = 0;
     std::int32_t s_enemyRand = 0;
 
+    // The bodies in the ring now, from the current slots; null without a level set-up or when the
+    // slot is off its array.
+    static engine::GameObject* activePlayer() { return slot(&LevelManager::players, &LevelManager::playerRand); }
+    static engine::GameObject* activeEnemy() { return slot(&LevelManager::enemy, &LevelManager::enemyRand_1); }
+    static engine::GameObject* activeComboPlayer() {
+        return slot(&LevelManager::comboPlayers, &LevelManager::playerRand);
+    }
+    static engine::GameObject* activeComboEnemy() {
+        return slot(&LevelManager::comboEnemy, &LevelManager::enemyRand_1);
+    }
+
     void onEnable() override;
     void start() override;
     void StartAfterWait2();
     void StartAfterWait1();
 
     const engine::OpTable& operations() const override;
+
+private:
+    static engine::GameObject* slot(ObjArray LevelManager::*array, std::int32_t LevelManager::*index) {
+        const LevelManager* lm = level_Manager.get();
+        return lm ? at(lm->*array, lm->*index) : nullptr;
+    }
 };
 
 }  // namespace game
