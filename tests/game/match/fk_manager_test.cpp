@@ -734,7 +734,6 @@ TEST_F(KeeperTest, IntroductionShowsThreeShotsThreeSecondsApart) {
 
 class MatchHudTest : public MatchTest {
 protected:
-    FKManager& keeper() const { return *world->findWithTag("GameSettings")->getComponent<FKManager>(); }
     vec2 centreOf(const char* name) const {
         return world->find(name)->getComponent<engine::RectTransform>()->center();
     }
