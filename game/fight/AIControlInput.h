@@ -25,8 +25,6 @@ public:
     const engine::OpTable& operations() const override;
 
     bool punched() const { return punched_; }
-    int dirDecision() const { return DirDecision; }
-    float staminaRatio() const { return Stamina; }
 
 private:
     void engage();

@@ -39,7 +39,6 @@ public:
     // player's. Null when the match has none.
     engine::GameObject* findTarget() const;
 
-    int actionID() const { return actionID_; }
     int styleID() const { return styleID_; }
     float staminaReductionValue() const { return staminaReductionValue_; }
 
