@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/services.h"
+#include "engine/services/sqlite_prefs.h"
 #include "game/state/scenes.h"
 
 namespace app {

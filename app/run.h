@@ -9,10 +9,10 @@
 
 #include "app/headless.h"
 #include "app/script.h"
-#include "engine/log.h"
-#include "engine/prefs.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
 
 namespace app {
 

@@ -171,20 +171,9 @@ void ScriptPlayer::run(engine::World& world, const ScriptAction& a) {
             break;
         case ScriptAction::Kind::Pointer: world.input().queuePointer(a.phase, a.position); break;
         case ScriptAction::Kind::Key: world.input().queueKey(a.key, a.down); break;
-        case ScriptAction::Kind::Call: {
-            engine::GameObject* o = world.find(a.object);
-            if (!o) {
-                problem(world, a, fmt::format("no active object is named \"{}\"", a.object));
-                break;
-            }
-            const engine::Binding b{engine::Ref<engine::GameObject>(o), "", a.operation, a.arg};
-            if (auto r = b.resolve(); !r.error.empty()) {
-                problem(world, a, r.error);
-                break;
-            }
-            if (!b.invoke()) problem(world, a, fmt::format("{} failed (see the log)", a.operation));
+        case ScriptAction::Kind::Call:
+            if (auto error = world.call(a.object, a.operation, a.arg); !error.empty()) problem(world, a, error);
             break;
-        }
     }
 }
 

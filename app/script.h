@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ops.h"
-#include "engine/world.h"
+#include "engine/core/ops.h"
+#include "engine/core/world.h"
 
 namespace app {
 

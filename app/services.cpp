@@ -2,11 +2,13 @@
 
 #include <memory>
 
-#include "engine/ads.h"
-#include "engine/analytics.h"
-#include "engine/application.h"
-#include "engine/remote_config.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
+#include "engine/platform/device.h"
+#include "engine/services/http_remote_config.h"
+#include "engine/services/json_lines_analytics.h"
+#include "engine/services/local_ad_network.h"
+#include "engine/services/system_application.h"
+#include "engine/services/system_device.h"
 
 namespace app {
 
@@ -27,6 +29,7 @@ void installServices(engine::World& world, const ServiceOptions& o) {
     remote.server = o.remoteConfig.value_or("");
     // On a virtual clock a fetch lands at its simulated latency, so a run repeats exactly.
     remote.lockstep = o.headless;
+    remote.http = engine::httpDownload;
     world.system<engine::RemoteConfigSystem>().install(std::make_shared<engine::LocalRemoteConfig>(remote, post));
 
     world.system<engine::AnalyticsSystem>().install(
@@ -41,6 +44,8 @@ void installServices(engine::World& world, const ServiceOptions& o) {
     application.launch = !o.headless;
     application.onQuit = [&world] { world.quit(); };
     world.system<engine::ApplicationSystem>().install(std::make_shared<engine::SystemApplication>(application));
+
+    world.system<engine::DeviceSystem>().install(std::make_shared<engine::SystemDevice>());
 }
 
 }  // namespace app

@@ -20,10 +20,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/animation_asset.h"
-#include "engine/animator.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/sim/animation_asset.h"
+#include "engine/sim/animator.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 
 namespace {
 

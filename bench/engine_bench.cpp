@@ -35,12 +35,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/ops.h"
-#include "engine/prefs.h"
-#include "engine/routine.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/ops.h"
+#include "engine/services/sqlite_prefs.h"
+#include "engine/core/routine.h"
+#include "engine/core/world.h"
 
 namespace {
 

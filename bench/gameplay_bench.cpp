@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "game/fight/ComboManager.h"
 #include "game/state/scenes.h"
 

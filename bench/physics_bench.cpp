@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/sim/physics.h"
+#include "engine/core/world.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ endforeach()
 set(content "// Generated from the game's asset folder at build time; do not edit.
 #include <string>
 
-#include \"engine/assets.h\"
+#include \"engine/core/assets.h\"
 #include \"game/assets/embedded.h\"
 
 namespace game::assets {

@@ -9,7 +9,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "app/view/look.h"
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace app::view {
 

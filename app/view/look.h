@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace app::view {
 

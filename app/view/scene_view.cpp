@@ -9,11 +9,11 @@
 
 #include "app/view/figure.h"
 #include "app/view/look.h"
-#include "engine/animator.h"
-#include "engine/camera.h"
-#include "engine/particles.h"
-#include "engine/physics.h"
-#include "engine/world.h"
+#include "engine/sim/animator.h"
+#include "engine/sim/camera.h"
+#include "engine/sim/particles.h"
+#include "engine/sim/physics.h"
+#include "engine/core/world.h"
 
 namespace app::view {
 namespace {

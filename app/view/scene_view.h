@@ -8,7 +8,7 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine {
 class World;

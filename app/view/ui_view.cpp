@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/ads.h"
+#include "engine/services/local_ad_network.h"
 
 namespace app::view {
 namespace {

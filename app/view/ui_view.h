@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/input.h"
-#include "engine/ui.h"
+#include "engine/core/input.h"
+#include "engine/ui/ui.h"
 
 namespace engine {
 class LocalAdNetwork;

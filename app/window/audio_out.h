@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/sound/mixer.h"
-#include "engine/audio.h"
+#include "engine/sim/audio.h"
 
 namespace app::window {
 

@@ -12,7 +12,7 @@
 #include "app/view/scene_view.h"
 #include "app/view/ui_view.h"
 #include "app/window/text.h"
-#include "engine/ui.h"
+#include "engine/ui/ui.h"
 
 namespace app::window {
 

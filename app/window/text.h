@@ -9,7 +9,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/ui.h"
+#include "engine/ui/ui.h"
 
 namespace app::window {
 

@@ -20,10 +20,10 @@
 #include "app/view/ui_view.h"
 #include "app/window/audio_out.h"
 #include "app/window/renderer.h"
-#include "engine/ads.h"
-#include "engine/audio.h"
-#include "engine/device.h"
-#include "engine/ui.h"
+#include "engine/services/local_ad_network.h"
+#include "engine/sim/audio.h"
+#include "engine/services/system_device.h"
+#include "engine/ui/ui.h"
 
 namespace app {
 namespace {
@@ -149,7 +149,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
         err << "wrestle: no sound device (" << audioProblem << "); playing silent\n";
     }
     auto device = std::make_shared<WindowDevice>();
-    world.system<engine::DeviceSystem>().setDevice(device);
+    world.system<engine::DeviceSystem>().install(device);
     auto* ads = dynamic_cast<engine::LocalAdNetwork*>(world.system<engine::AdsSystem>().installed());
     view::AdOverlayPointer adPointer;
 

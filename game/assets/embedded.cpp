@@ -1,6 +1,6 @@
 #include "game/assets/embedded.h"
 
-#include "engine/assets.h"
+#include "engine/core/assets.h"
 
 namespace game::assets {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/ref.h"
+#include "engine/sim/animator.h"
+#include "engine/sim/audio.h"
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Sound effects play only while the "Sound" setting holds "On".
-#include "engine/audio.h"
-#include "engine/math.h"
-#include "engine/world.h"
+#include "engine/sim/audio.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
 
 namespace game {
 

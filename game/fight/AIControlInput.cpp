@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/animator.h"
-#include "engine/world.h"
+#include "engine/sim/animator.h"
+#include "engine/core/world.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/LeftAndroidController.h"
 #include "game/fight/User_Stats.h"

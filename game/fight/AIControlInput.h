@@ -2,7 +2,7 @@
 // The opponent's brain: writes its free fighter's input fields every frame from the distance to
 // the player, both fighters' health and stamina and what the player is doing, at the level's
 // attack rhythm.
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "game/common/scene_types.h"
 
 namespace engine {

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/animator.h"
-#include "engine/device.h"
-#include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/sim/animator.h"
+#include "engine/platform/device.h"
+#include "engine/sim/tween.h"
+#include "engine/core/world.h"
 #include "game/common/sound.h"
 #include "game/fight/Defends.h"
 #include "game/fight/User_Stats.h"
@@ -368,7 +368,7 @@ void ComboManager::OnComboAttackVfx() {
 }
 
 void ComboManager::Vibrate() {
-    world().system<engine::DeviceSystem>().device().vibrate();
+    engine::device(world()).vibrate();
     for (engine::GameObject* o : {ring.get(), rope.get()}) {
         if (auto* a = animatorOf(o)) {
             a->setBool("Exit", false);

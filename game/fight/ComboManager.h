@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/routine.h"
+#include "engine/sim/audio.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "game/common/scene_types.h"
 
 namespace game {

@@ -4,9 +4,9 @@
 // defend button while the fill is near the mark breaks the combo off and hands the bout back to
 // the free fighters, three full fills without one let the combo go on. It comes up at most once a
 // match.
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/ui.h"
+#include "engine/sim/audio.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui.h"
 #include "game/common/scene_types.h"
 
 namespace game {

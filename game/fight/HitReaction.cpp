@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/animator.h"
-#include "engine/world.h"
+#include "engine/sim/animator.h"
+#include "engine/core/world.h"
 #include "game/common/sound.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/Defends.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/object.h"
+#include "engine/sim/audio.h"
+#include "engine/core/object.h"
 #include "game/common/scene_types.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 // A fighter's hand and look targets: the reach weight eases in while active and drops out fast
 // when not; the pose pass reads the targets and weights.
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "game/common/scene_types.h"
 
 namespace game {

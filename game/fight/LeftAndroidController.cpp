@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "game/match/LevelManager.h"
 
 namespace game {

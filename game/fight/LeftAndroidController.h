@@ -7,9 +7,9 @@
 // target (an Image, transparent or not). Touches reach it through that graphic like they reach a
 // button, so a panel drawn over the area blocks it. The pad, the knob and the two rest marks are
 // UI objects with RectTransforms; positions here are canvas points (x, y, 0) of their centres.
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/ui.h"
+#include "engine/core/input.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui.h"
 #include "game/common/scene_types.h"
 
 namespace game {

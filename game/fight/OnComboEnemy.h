@@ -1,7 +1,7 @@
 #pragma once
 // On every combo fighter: applies a combo's damage when the receiver reaches its damage state, and
 // takes the events of the combo clips (end of combo, taunt, the thud on the mat).
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "game/common/scene_types.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "game/fight/User_StateModifier.h"
 
-#include "engine/animator.h"
+#include "engine/sim/animator.h"
 #include "game/fight/User_Stats.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #pragma once
 // Keeps a free fighter's ragdoll settings in step with what it is doing: stiffer against the ring
 // while it attacks, and dead once it is out of the bout.
-#include "engine/object.h"
-#include "engine/ragdoll.h"
+#include "engine/core/object.h"
+#include "engine/sim/ragdoll.h"
 
 namespace engine {
 class Animator;

@@ -2,8 +2,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/animator.h"
-#include "engine/world.h"
+#include "engine/sim/animator.h"
+#include "engine/core/world.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/HitReaction.h"
 #include "game/fight/LeftAndroidController.h"

@@ -2,7 +2,7 @@
 // A free fighter's stats and drive: health and stamina, its input fields (movement, punch, kick,
 // block, dodge) turned into animation parameters, facing its opponent, the stamina rule and the
 // slower animation of a tired fighter.
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "game/common/scene_types.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "game/fight/VFXManagerScript.h"
 
-#include "engine/particles.h"
+#include "engine/sim/particles.h"
 
 namespace game {
 

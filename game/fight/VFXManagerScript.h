@@ -1,6 +1,6 @@
 #pragma once
 // The match's effect registry: the shared particle effects the fight moves to a point and plays.
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "game/common/scene_types.h"
 
 namespace game {

@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/animator.h"
-#include "engine/camera.h"
-#include "engine/log.h"
-#include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/sim/animator.h"
+#include "engine/sim/camera.h"
+#include "engine/core/log.h"
+#include "engine/sim/tween.h"
+#include "engine/core/world.h"
 #include "game/common/sound.h"
 #include "game/fight/AIControlInput.h"
 #include "game/fight/ComboManager.h"

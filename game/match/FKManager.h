@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/ui.h"
+#include "engine/sim/audio.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui.h"
 #include "game/common/scene_types.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/state/keys.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 // fight component addresses the player and the opponent through them.
 #include <cstdint>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "game/common/scene_types.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "engine/ui.h"
-#include "engine/world.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 #include "game/scenes/builders.h"
 #include "game/services/AdsManager.h"
 #include "game/services/BannerBgManager.h"

@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
-#include "engine/animator.h"
-#include "engine/physics.h"
-#include "engine/world.h"
+#include "engine/sim/animator.h"
+#include "engine/sim/physics.h"
+#include "engine/core/world.h"
 #include "game/fight/AIControlInput.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/HitReaction.h"

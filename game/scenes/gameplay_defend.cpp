@@ -1,6 +1,6 @@
 // The defend mini-game's part of the match scene: its component and sounds, and its HUD widgets.
-#include "engine/ui.h"
-#include "engine/world.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 #include "game/fight/Defends.h"
 #include "game/scenes/gameplay_parts.h"
 

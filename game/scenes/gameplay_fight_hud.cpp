@@ -3,9 +3,9 @@
 // button, and the round-over panel in the middle.
 #include <string>
 
-#include "engine/tween.h"
-#include "engine/ui.h"
-#include "engine/world.h"
+#include "engine/sim/tween.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 #include "game/fight/LeftAndroidController.h"
 #include "game/match/FKManager.h"
 #include "game/scenes/gameplay_parts.h"

@@ -1,12 +1,12 @@
 #include "game/scenes/gameplay_parts.h"
 
-#include "engine/animator.h"
-#include "engine/camera.h"
-#include "engine/particles.h"
-#include "engine/physics.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
-#include "engine/world.h"
+#include "engine/sim/animator.h"
+#include "engine/sim/camera.h"
+#include "engine/sim/particles.h"
+#include "engine/sim/physics.h"
+#include "engine/sim/tween.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 
 namespace game::scenes {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/sim/audio.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
 
 namespace engine {
 class World;

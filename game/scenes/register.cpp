@@ -1,7 +1,8 @@
 #include <map>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/assets/embedded.h"
+#include "game/common/keyboard.h"
 #include "game/scenes/builders.h"
 #include "game/state/scenes.h"
 
@@ -9,6 +10,7 @@ namespace game::scenes {
 
 void registerAll(engine::World& world) {
     assets::installEmbedded();
+    world.input().setMap(keyboardScheme());
     const std::map<std::string_view, engine::SceneBuilder> builders{
         {Adsinitialization, buildAdsinitialization},
         {GamePlay, buildGamePlay},

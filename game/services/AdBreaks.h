@@ -1,7 +1,7 @@
 #pragma once
 // Holds the ad-break overlays of a scene. Nothing reads them; the ad manager has overlays of its own.
-#include "engine/object.h"
-#include "engine/ref.h"
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/ads.h"
-#include "engine/log.h"
+#include "engine/platform/ads.h"
+#include "engine/core/log.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets.h"
-#include "engine/log.h"
+#include "engine/core/assets.h"
+#include "engine/core/log.h"
 
 namespace game {
 

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/application.h"
-#include "engine/device.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/platform/application.h"
+#include "engine/platform/device.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "game/services/AdEventLogs.h"
 #include "game/services/AdsIDS.h"
 #include "game/services/BannerBgManager.h"
@@ -19,7 +19,7 @@ namespace {
 void setShown(const engine::Ref<engine::GameObject>& overlay, bool shown) {
     if (overlay) overlay->setActive(shown);
 }
-bool reachable(engine::World& world) { return world.system<engine::DeviceSystem>().device().networkReachable(); }
+bool reachable(engine::World& world) { return engine::device(world).networkReachable(); }
 }  // namespace
 
 const engine::OpTable& AdsManager::operations() const {

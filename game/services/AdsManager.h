@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/ads.h"
-#include "engine/object.h"
-#include "engine/ops.h"
-#include "engine/ref.h"
-#include "engine/routine.h"
-#include "engine/services.h"
+#include "engine/platform/ads.h"
+#include "engine/core/object.h"
+#include "engine/core/ops.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/core/service.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // An ad test panel: its buttons call the ad manager. Without a manager a press does nothing.
-#include "engine/object.h"
+#include "engine/core/object.h"
 
 namespace game {
 

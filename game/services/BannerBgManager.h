@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/ads.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/ui.h"
+#include "engine/platform/ads.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

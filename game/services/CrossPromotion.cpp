@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/application.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/platform/application.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "game/services/GameAnalytics.h"
 
 namespace game {

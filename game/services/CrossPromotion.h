@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "engine/routine.h"
-#include "engine/ui.h"
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/services/GameAnalytics.h"
 
-#include "engine/analytics.h"
-#include "engine/world.h"
+#include "engine/platform/analytics.h"
+#include "engine/core/world.h"
 #include "game/state/keys.h"
 
 namespace game::analytics {

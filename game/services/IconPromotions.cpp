@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/application.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/world.h"
+#include "engine/platform/application.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
 
 namespace game {
 

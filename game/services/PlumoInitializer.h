@@ -2,9 +2,9 @@
 // The start-up component of remote configuration: checks the service, installs the (empty)
 // in-app defaults, and fetches and activates remote values on request. Its object survives scene
 // loads; the loading screen and the main menu fetch through `instance`.
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "engine/remote_config.h"
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+#include "engine/platform/remote_config.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/log.h"
-#include "engine/remote_config.h"
+#include "engine/core/log.h"
+#include "engine/platform/remote_config.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "game/services/AdEventLogs.h"
 
 namespace game {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/ads.h"
-#include "engine/object.h"
+#include "engine/platform/ads.h"
+#include "engine/core/object.h"
 
 namespace game {
 

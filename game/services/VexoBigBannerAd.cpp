@@ -1,6 +1,6 @@
 #include "game/services/VexoBigBannerAd.h"
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "game/services/AdsManager.h"
 #include "game/services/BannerBgManager.h"
 

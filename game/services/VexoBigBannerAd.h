@@ -1,8 +1,8 @@
 #pragma once
 // Shows the medium-rectangle banner while its screen is open, through the ad manager.
-#include "engine/ads.h"
-#include "engine/object.h"
-#include "engine/ref.h"
+#include "engine/platform/ads.h"
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/prefs.h"
+#include "engine/core/prefs.h"
 
 namespace game {
 

@@ -9,9 +9,9 @@
 #include "app/view/look.h"
 #include "app/view/scene_view.h"
 #include "app/view/ui_view.h"
-#include "engine/ads.h"
-#include "engine/particles.h"
-#include "engine/ui.h"
+#include "engine/services/local_ad_network.h"
+#include "engine/sim/particles.h"
+#include "engine/ui/ui.h"
 #include "tests/support/match_fixture.h"
 
 using namespace app::view;

@@ -11,9 +11,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/animation_asset.h"
-#include "engine/animator.h"
-#include "engine/assets.h"
+#include "engine/sim/animation_asset.h"
+#include "engine/sim/animator.h"
+#include "engine/core/assets.h"
 #include "tests/support/world_fixture.h"
 
 using engine::Animator;

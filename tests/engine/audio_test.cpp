@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/audio.h"
+#include "engine/sim/audio.h"
 #include "tests/support/world_fixture.h"
 
 using engine::AudioClip;

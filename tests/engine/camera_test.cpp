@@ -1,7 +1,7 @@
 // Finding the main camera.
 #include <gtest/gtest.h>
 
-#include "engine/camera.h"
+#include "engine/sim/camera.h"
 #include "tests/support/world_fixture.h"
 
 using engine::Camera;

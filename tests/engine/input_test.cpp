@@ -90,34 +90,17 @@ TEST_F(InputTest, KeyEdgesLastOneFrameAndTheHeldStateUntilRelease) {
     EXPECT_FALSE(world->input().getKey("space"));
 }
 
-TEST_F(InputTest, KeyboardAxesAndButtonsReadTheirKeys) {
-    struct Case {
-        std::vector<std::string> held;
-        float horizontal, vertical;
-    };
-    const Case cases[] = {
-        {{}, 0.0f, 0.0f},           {{"a"}, -1.0f, 0.0f},      {{"right"}, 1.0f, 0.0f},
-        {{"a", "d"}, 0.0f, 0.0f},   {{"w", "left"}, -1.0f, 1.0f}, {{"s"}, 0.0f, -1.0f},
-        {{"a", "left"}, -1.0f, 0.0f},
-    };
-    for (const Case& c : cases) {
-        for (const auto& key : c.held) world->input().queueKey(key, true);
-        frames(1);
-        EXPECT_EQ(world->input().getAxisRaw("Horizontal"), c.horizontal) << testing::PrintToString(c.held);
-        EXPECT_EQ(world->input().getAxisRaw("Vertical"), c.vertical) << testing::PrintToString(c.held);
-        for (const auto& key : c.held) world->input().queueKey(key, false);
-        frames(1);
-    }
-    EXPECT_EQ(world->input().getAxisRaw("Sideways"), 0.0f);
-
-    world->input().queueKey("j", true);
+TEST_F(InputTest, AxesAndButtonsReadOnlyWhatTheGamesMapNames) {
+    world->input().queueKey("x", true);
+    world->input().queueKey("left", true);
     frames(1);
-    EXPECT_TRUE(world->input().getButtonDown("Punch"));
-    EXPECT_FALSE(world->input().getButtonDown("Kick"));
-    frames(1);
-    EXPECT_FALSE(world->input().getButtonDown("Punch"));
-    EXPECT_TRUE(world->input().getButton("Punch"));
-    EXPECT_FALSE(world->input().getButton("Jump"));
+    EXPECT_FALSE(world->input().getButton("Fire")) << "no map yet";
+    EXPECT_EQ(world->input().getAxisRaw("Turn"), 0.0f);
+    world->input().setMap({{{"Turn", {"left"}, {"right"}}}, {{"Fire", "x"}}});
+    EXPECT_TRUE(world->input().getButton("Fire"));
+    EXPECT_TRUE(world->input().getButtonDown("Fire")) << "still the frame it went down";
+    EXPECT_EQ(world->input().getAxisRaw("Turn"), -1.0f);
+    EXPECT_FALSE(world->input().getButton("x")) << "a key is not a button";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Particle effects: the playing flag the renderer and the game read.
 #include <gtest/gtest.h>
 
-#include "engine/particles.h"
+#include "engine/sim/particles.h"
 #include "tests/support/world_fixture.h"
 
 using engine::ParticleSystem;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics.h"
+#include "engine/sim/physics.h"
 #include "tests/support/world_fixture.h"
 
 using engine::BoxCollider;

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/camera.h"
-#include "engine/tween.h"
+#include "engine/sim/camera.h"
+#include "engine/sim/tween.h"
 #include "tests/support/world_fixture.h"
 
 using engine::Ease;

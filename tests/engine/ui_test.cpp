@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "engine/ui.h"
+#include "engine/ui/ui.h"
 #include "tests/support/world_fixture.h"
 
 using engine::Button;

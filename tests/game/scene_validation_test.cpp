@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
-#include "engine/animator.h"
-#include "engine/assets.h"
-#include "engine/ui.h"
+#include "engine/sim/animator.h"
+#include "engine/core/assets.h"
+#include "engine/ui/ui.h"
 #include "game/assets/embedded.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/OnComboEnemy.h"

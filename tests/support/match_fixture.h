@@ -2,7 +2,7 @@
 // A world with the match scene built through its real builder and the game's own assets.
 #include <string>
 
-#include "engine/animator.h"
+#include "engine/sim/animator.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/HitReaction.h"
 #include "game/fight/User_Stats.h"

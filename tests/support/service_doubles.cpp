@@ -192,7 +192,7 @@ ServicesTest::ServicesTest() {
     world->system<engine::AnalyticsSystem>().install(analytics_);
     world->system<engine::RemoteConfigSystem>().install(remote_);
     device_ = std::make_shared<engine::RecordingDevice>();
-    world->system<engine::DeviceSystem>().setDevice(device_);
+    world->system<engine::DeviceSystem>().install(device_);
 }
 
 ServicesTest::~ServicesTest() {

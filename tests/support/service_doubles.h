@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/ads.h"
-#include "engine/analytics.h"
-#include "engine/application.h"
-#include "engine/device.h"
-#include "engine/remote_config.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/application.h"
+#include "engine/platform/device.h"
+#include "engine/platform/remote_config.h"
 #include "tests/support/world_fixture.h"
 
 namespace testing_support {

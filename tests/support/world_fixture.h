@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/device.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/sim/audio.h"
+#include "engine/platform/device.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 
 namespace testing_support {
 
@@ -20,7 +20,7 @@ protected:
     WorldTest() {
         world = std::make_unique<engine::World>(engine::WorldOptions{nullptr, prefs, 7});
         world->onTranscript.add([this](double, const std::string& line) { transcript.push_back(line); });
-        world->system<engine::DeviceSystem>().setDevice(device);
+        world->system<engine::DeviceSystem>().install(device);
         world->system<engine::AudioSystem>().setSink(audio);
     }
     ~WorldTest() override { world.reset(); }

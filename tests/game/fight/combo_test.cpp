@@ -2,7 +2,7 @@
 // closing in, the hit burst, the receiver's damage and the hand-back to the free fight.
 #include <gmock/gmock.h>
 
-#include "engine/particles.h"
+#include "engine/sim/particles.h"
 #include "game/fight/Defends.h"
 #include "game/fight/OnComboEnemy.h"
 #include "game/fight/VFXManagerScript.h"

@@ -2,8 +2,8 @@
 // a won defend, three misses, the hint, and that it comes up at most once a match.
 #include <gmock/gmock.h>
 
-#include "engine/particles.h"
-#include "engine/ui.h"
+#include "engine/sim/particles.h"
+#include "engine/ui/ui.h"
 #include "game/fight/Defends.h"
 #include "game/fight/OnComboEnemy.h"
 #include "game/fight/VFXManagerScript.h"

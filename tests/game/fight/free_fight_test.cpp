@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/fight/AIControlInput.h"
-#include "engine/ragdoll.h"
+#include "engine/sim/ragdoll.h"
 #include "game/fight/IKControl.h"
 #include "game/match/HealthManagerAccordingLevels.h"
 #include "tests/support/match_fixture.h"

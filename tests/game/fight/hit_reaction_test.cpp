@@ -2,7 +2,7 @@
 // who landed it, and the moment a fighter is beaten.
 #include <gmock/gmock.h>
 
-#include "engine/audio.h"
+#include "engine/sim/audio.h"
 #include "game/fight/Defends.h"
 #include "tests/support/match_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/ui.h"
+#include "engine/ui/ui.h"
 #include "game/fight/LeftAndroidController.h"
 #include "game/fight/User_Stats.h"
 #include "game/match/LevelManager.h"

@@ -2,7 +2,7 @@
 // camera's close-up, the winner's walk-up and poses, and nothing starting afterwards.
 #include <gmock/gmock.h>
 
-#include "engine/tween.h"
+#include "engine/sim/tween.h"
 #include "tests/support/match_fixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/animator.h"
-#include "engine/camera.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
+#include "engine/sim/animator.h"
+#include "engine/sim/camera.h"
+#include "engine/sim/tween.h"
+#include "engine/ui/ui.h"
 #include "game/assets/embedded.h"
 #include "game/fight/AIControlInput.h"
 #include "game/fight/IKControl.h"

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/assets.h"
-#include "engine/ui.h"
+#include "engine/core/assets.h"
+#include "engine/ui/ui.h"
 #include "game/services/AdBreaks.h"
 #include "game/services/AdsIDS.h"
 #include "game/services/AdsManager.h"

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/assets.h"
+#include "engine/core/assets.h"
 #include "game/scenes/builders.h"
 #include "game/services/AdsIDS.h"
 #include "game/services/BannerBgManager.h"

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/ui.h"
+#include "engine/ui/ui.h"
 #include "game/services/IconPromotions.h"
 #include "tests/support/service_doubles.h"
 

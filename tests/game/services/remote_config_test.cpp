@@ -1,15 +1,14 @@
 // The remote switches and the start-up component that fetches them: the switch reading, and every
-// way a fetch ends with its log lines, against a real server on loopback and against the double.
+// way a fetch ends with its log lines, against the double (tests/app has them against a real server).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/assets.h"
-#include "engine/remote_config.h"
+#include "engine/core/assets.h"
+#include "engine/platform/remote_config.h"
 #include "game/services/AdsIDS.h"
 #include "game/services/AdsManager.h"
 #include "game/services/PlumoInitializer.h"
 #include "game/services/RemoteSwitches.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/service_doubles.h"
 
 namespace game {
@@ -166,71 +165,6 @@ TEST_F(InitializerTest, AFetchEndingAfterTheInitializerIsGoneIsIgnored) {
                          {engine::LastFetchStatus::Success, engine::FetchFailureReason::None, {}, {}});
     frames(2);
     EXPECT_FALSE(log.contains("Fetch completed successfully!"));
-}
-
-// ---------------------------------------------------------------- the initializer and a real server
-
-class InitializerOnLoopbackTest : public testing_support::ServicesTest {
-protected:
-    void useServer(const std::string& url) {
-        engine::RemoteConfigSettings s;
-        s.server = url;
-        s.lockstep = true;
-        s.timeoutSeconds = 0.3;
-        world->system<engine::RemoteConfigSystem>().install(
-            std::make_shared<engine::LocalRemoteConfig>(s, engine::mainThreadPoster(*world)));
-    }
-
-    testing_support::LoopbackServer server;
-};
-
-TEST_F(InitializerOnLoopbackTest, EveryServerOutcomeEndsInItsLogLinesAndTheSwitchesFollow) {
-    server.answer("/ok", 200, R"({"interstitial_pausebtn": "Yes", "appOpen_Start": false})");
-    server.answer("/garbage", 200, "<html>");
-    server.answer("/busy", 429, "", {{"Retry-After", "30"}});
-    server.answerNever("/slow");
-    struct Case {
-        std::string url;
-        std::vector<std::string> lines;
-        bool pause;
-    };
-    const std::vector<Case> cases{
-        {server.url("/ok"), {"Fetch completed successfully!", "Remote data loaded and ready (last fetch time "}, true},
-        {server.url("/garbage"), {"Fetch encountered an error.", "Fetch failed for unknown reason"}, false},
-        {server.url("/slow"), {"Fetch encountered an error.", "Fetch failed for unknown reason"}, false},
-        {"http://127.0.0.1:" + std::to_string(testing_support::closedLoopbackPort()) + "/rc",
-         {"Fetch encountered an error.", "Fetch failed for unknown reason"},
-         false},
-        {server.url("/busy"), {"Fetch encountered an error.", "Fetch throttled until "}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.url);
-        log.clear();
-        useServer(c.url);
-        auto* p = world->createObject("PlumoInitializer")->addComponent<PlumoInitializer>();
-        frames(2);
-        p->FetchDataAsync();
-        seconds(1.0);
-        for (const std::string& line : c.lines) EXPECT_TRUE(log.contains(line)) << "missing: " << line;
-        EXPECT_EQ(readRemoteSwitch(*world, switches::interstitial_pausebtn), c.pause);
-        EXPECT_FALSE(readRemoteSwitch(*world, switches::appOpen_Start));
-        world->destroy(&p->gameObject());
-        frames(1);
-    }
-}
-
-TEST_F(InitializerOnLoopbackTest, TwoFetchesInARowLeaveTheFirstOnePending) {
-    server.answer("/ok", 200, R"({"interstitial_pausebtn": "Yes"})");
-    useServer(server.url("/ok"));
-    auto* p = world->createObject("PlumoInitializer")->addComponent<PlumoInitializer>();
-    frames(2);
-    p->FetchDataAsync();
-    frames(1);
-    p->FetchDataAsync();
-    seconds(1.0);
-    EXPECT_TRUE(log.contains("Latest Fetch call still pending."));
-    EXPECT_TRUE(log.contains("Remote data loaded and ready"));
-    EXPECT_TRUE(readRemoteSwitch(*world, switches::interstitial_pausebtn));
 }
 
 }  // namespace

@@ -2,15 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 #include <set>
 
 #include "game/state/keys.h"
 #include "game/state/scenes.h"
 #include "tests/support/world_fixture.h"
 
-namespace fs = std::filesystem;
 using testing_support::WorldTest;
 
 namespace {
@@ -59,23 +56,6 @@ TEST(SavedKeys, WrestlerPriceKeysCoverRosterOneToNineOnly) {
     EXPECT_EQ(game::keys::wrestlerPriceKey(1)->name, "Big");
     EXPECT_EQ(game::keys::wrestlerPriceKey(9)->name, "Mirdu");
     EXPECT_EQ(game::keys::WrestlerFirstRunPrices.back(), 10000);
-}
-
-TEST(SavedKeys, BoughtWrestlerStaysOwnedAcrossLaunches) {
-    const fs::path dir = fs::temp_directory_path() / ("wrestle-owned-" + std::to_string(std::random_device{}()));
-    {
-        engine::SqlitePrefs prefs(engine::prefsFileIn(dir));
-        game::write(prefs, game::keys::FirstUser, 1);
-        game::write(prefs, *game::keys::wrestlerPriceKey(3), 0);
-        game::write(prefs, *game::keys::wrestlerPriceKey(4), 2500);
-    }
-    {
-        engine::SqlitePrefs prefs(engine::prefsFileIn(dir));
-        EXPECT_EQ(game::read(prefs, game::keys::FirstUser), 1);
-        EXPECT_EQ(game::read(prefs, *game::keys::wrestlerPriceKey(3)), 0);
-        EXPECT_EQ(game::read(prefs, *game::keys::wrestlerPriceKey(4)), 2500);
-    }
-    fs::remove_all(dir);
 }
 
 TEST_F(WorldTest, BuildListStartsWithTheStartUpSceneAndHoldsEverySceneOnce) {

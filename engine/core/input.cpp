@@ -1,0 +1,71 @@
+#include "engine/core/input.h"
+
+#include <utility>
+
+namespace engine {
+
+bool Input::getKey(std::string_view key) const { return held_.find(key) != held_.end(); }
+bool Input::getKeyDown(std::string_view key) const { return downThisFrame_.find(key) != downThisFrame_.end(); }
+bool Input::getKeyUp(std::string_view key) const { return upThisFrame_.find(key) != upThisFrame_.end(); }
+
+std::string_view Input::keyOf(std::string_view button) const {
+    for (const auto& b : map_.buttons)
+        if (b.name == button) return b.key;
+    return {};
+}
+
+float Input::getAxisRaw(std::string_view axis) const {
+    for (const auto& a : map_.axes) {
+        if (a.name != axis) continue;
+        float value = 0.0f;
+        for (const auto& key : a.negative)
+            if (getKey(key)) {
+                value -= 1.0f;
+                break;
+            }
+        for (const auto& key : a.positive)
+            if (getKey(key)) {
+                value += 1.0f;
+                break;
+            }
+        return value;
+    }
+    return 0.0f;
+}
+
+bool Input::getButton(std::string_view button) const {
+    const auto key = keyOf(button);
+    return !key.empty() && getKey(key);
+}
+
+bool Input::getButtonDown(std::string_view button) const {
+    const auto key = keyOf(button);
+    return !key.empty() && getKeyDown(key);
+}
+
+void Input::queueKey(std::string key, bool down) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(Queued{true, std::move(key), down, PointerPhase::Down, {}});
+}
+
+void Input::queuePointer(PointerPhase phase, vec2 canvasPoint) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(Queued{false, {}, false, phase, canvasPoint});
+}
+
+std::vector<Input::Queued> Input::beginFrame() {
+    downThisFrame_.clear();
+    upThisFrame_.clear();
+    std::lock_guard lock(mutex_);
+    return std::exchange(queue_, {});
+}
+
+void Input::applyKey(const std::string& key, bool down) {
+    if (down) {
+        if (held_.insert(key).second) downThisFrame_.insert(key);
+    } else if (held_.erase(key) > 0) {
+        upThisFrame_.insert(key);
+    }
+}
+
+}  // namespace engine

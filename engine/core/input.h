@@ -1,0 +1,103 @@
+#pragma once
+// Keyboard and pointer input. Events are queued by the window, the input script or a test and
+// applied at the start of the next frame; pointer events are routed to the top-most widget.
+#include <mutex>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+// The reference canvas the UI and pointer coordinates use: 1280 x 720, origin bottom left.
+inline constexpr vec2 kCanvasSize{1280.0f, 720.0f};
+
+enum class PointerPhase { Down, Drag, Up };
+
+struct PointerEvent {
+    PointerPhase phase = PointerPhase::Down;
+    vec2 position{0.0f};
+    vec2 delta{0.0f};
+    vec2 pressPosition{0.0f};
+};
+
+// Implemented by components that take touches (buttons, the joystick).
+class PointerTarget {
+public:
+    virtual ~PointerTarget() = default;
+    // Whether this widget takes a touch at `canvasPoint` right now.
+    virtual bool hitTest(vec2 canvasPoint) const = 0;
+    // Where a click aimed at this widget lands.
+    virtual vec2 pointerCenter() const = 0;
+    // Higher is drawn on top; ties go to the widget created later.
+    virtual int pointerDepth() const { return 0; }
+    virtual void onPointerDown(const PointerEvent&) {}
+    virtual void onPointerDrag(const PointerEvent&) {}
+    virtual void onPointerUp(const PointerEvent&) {}
+    // Down and up on the same widget.
+    virtual void onPointerClick(const PointerEvent&) {}
+};
+
+// Named axes and buttons over the held keys, as the game defines them.
+struct InputMap {
+    struct Axis {
+        std::string name;
+        std::vector<std::string> negative, positive;  // any one of them held pushes that way
+    };
+    struct Button {
+        std::string name;
+        std::string key;
+    };
+    std::vector<Axis> axes;
+    std::vector<Button> buttons;
+};
+
+class Input {
+public:
+    // A held key reads true from the frame its down event is applied until its up event is.
+    bool getKey(std::string_view key) const;
+    bool getKeyDown(std::string_view key) const;  // only in the frame it went down
+    bool getKeyUp(std::string_view key) const;    // only in the frame it went up
+    // The map's named axes and buttons, read from the held keys (none until a map is set). An axis
+    // reads 0 while both of its directions (or neither) are held; an unknown name reads 0 or false.
+    void setMap(InputMap map) { map_ = std::move(map); }
+    const InputMap& map() const { return map_; }
+    float getAxisRaw(std::string_view axis) const;
+    bool getButton(std::string_view button) const;
+    bool getButtonDown(std::string_view button) const;
+
+    bool pointerHeld() const { return pointerHeld_; }
+    vec2 pointerPosition() const { return pointerPosition_; }
+
+    // Thread-safe: queued for the next frame.
+    void queueKey(std::string key, bool down);
+    void queuePointer(PointerPhase phase, vec2 canvasPoint);
+
+private:
+    friend class World;
+    struct Queued {
+        bool isKey = false;
+        std::string key;
+        bool down = false;
+        PointerPhase phase = PointerPhase::Down;
+        vec2 position{0.0f};
+    };
+    // Clears the per-frame key edges and hands back this frame's events.
+    std::vector<Queued> beginFrame();
+    void applyKey(const std::string& key, bool down);
+
+    std::string_view keyOf(std::string_view button) const;
+
+    InputMap map_;
+    std::mutex mutex_;
+    std::vector<Queued> queue_;
+    std::set<std::string, std::less<>> held_, downThisFrame_, upThisFrame_;
+    bool pointerHeld_ = false;
+    vec2 pointerPosition_{0.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,279 @@
+#pragma once
+// Scene objects: a GameObject has a name, a tag, an active flag, a Transform and its components.
+// Objects and components are owned by their World; everything else holds them through Ref.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ops.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class World;
+class GameObject;
+class Component;
+class Collider;
+struct Collision;
+class PrefStore;
+class Random;
+struct Time;
+
+std::string typeNameOf(const std::type_info& type);
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return owner_; }
+
+    vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(vec3 p) { localPosition_ = p; }
+    quat localRotation() const { return localRotation_; }
+    void setLocalRotation(quat r) { localRotation_ = glm::normalize(r); }
+    vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+    void setLocalEulerAngles(vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+    vec3 localScale() const { return localScale_; }
+    void setLocalScale(vec3 s) { localScale_ = s; }
+
+    vec3 position() const;
+    void setPosition(vec3 worldPosition);
+    quat rotation() const;
+    void setRotation(quat worldRotation);
+    vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+    void setEulerAngles(vec3 degrees) { setRotation(quatFromEuler(degrees)); }
+    vec3 lossyScale() const;
+
+    vec3 forward() const { return rotation() * kForward; }
+    vec3 right() const { return rotation() * kRight; }
+    vec3 up() const { return rotation() * kUp; }
+
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    vec3 transformPoint(vec3 local) const;
+    vec3 inverseTransformPoint(vec3 world) const;
+    vec3 transformDirection(vec3 local) const { return rotation() * local; }
+    vec3 inverseTransformDirection(vec3 world) const { return glm::inverse(rotation()) * world; }
+
+    void translate(vec3 delta, Space relativeTo = Space::Self);
+    void rotate(vec3 eulerDegrees, Space relativeTo = Space::Self);
+    // Turns the object so that +z points at `worldPoint`.
+    void lookAt(vec3 worldPoint, vec3 worldUp = kUp);
+    void lookAt(const Transform& target, vec3 worldUp = kUp) { lookAt(target.position(), worldUp); }
+
+    Transform* parent() const { return parent_; }
+    Transform* root();
+    // Keeps the world position, rotation and scale when `worldPositionStays`; a parent inside this
+    // object's own subtree is refused (logged).
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* child(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    // A descendant by name, or by a path of names separated by '/'.
+    Transform* find(std::string_view path) const;
+    bool isChildOf(const Transform& ancestor) const;
+
+private:
+    friend class World;
+    GameObject& owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    vec3 localPosition_{0.0f};
+    quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    vec3 localScale_{1.0f};
+};
+
+class GameObject : public std::enable_shared_from_this<GameObject> {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    World& world() const { return world_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Activating runs awake (first time) and onEnable on the components that become active;
+    // deactivating runs onDisable and stops their routines. Their timed calls go on.
+    void setActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    // Added to an active object outside a scene build, the component is awoken and enabled at once.
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attach(std::move(c), typeid(T));
+        return raw;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object first, then its descendants depth first; inactive ones only when asked.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) {
+        std::vector<T*> all = getComponentsInChildren<T>(includeInactive);
+        return all.empty() ? nullptr : all.front();
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) {
+        std::vector<T*> out;
+        collectInChildren<T>(*this, includeInactive, out);
+        return out;
+    }
+    template <class T>
+    T* getComponentInParent() {
+        for (Transform* t = &transform_; t; t = t->parent())
+            if (T* c = t->gameObject().getComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+    // Calls `operation` on every component of this object that has it; returns how many did.
+    int sendMessage(std::string_view operation, const Arg& arg = {});
+
+    // True from the moment a destroy is asked until the object is gone.
+    bool destroying() const { return destroying_; }
+    bool survivesSceneLoads() const { return survives_; }
+
+private:
+    friend class World;
+    friend class Component;
+    void attach(std::shared_ptr<Component> c, const std::type_info& type);
+    template <class T>
+    static void collectInChildren(GameObject& o, bool includeInactive, std::vector<T*>& out) {
+        if (!includeInactive && !o.activeInHierarchy()) return;
+        for (T* c : o.getComponents<T>()) out.push_back(c);
+        for (Transform* child : o.transform_.children()) collectInChildren<T>(child->gameObject(), includeInactive, out);
+    }
+
+    World& world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // set by the world when the object joins it
+    bool destroying_ = false;
+    bool gone_ = false;  // its destroy has been carried out
+    bool survives_ = false;
+    bool constructing_ = false;  // created inside a scene build: hooks wait for the build to end
+    Transform transform_;
+    std::vector<std::shared_ptr<Component>> components_;
+};
+
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *object_; }
+    Transform& transform() const { return object_->transform(); }
+    World& world() const { return object_->world(); }
+    const std::string& name() const { return object_->name(); }
+    const std::string& typeName() const { return typeName_; }
+
+    bool enabled() const { return enabled_; }
+    // Enabling an awoken component on an active object runs onEnable; disabling runs onDisable.
+    // Routines and timed calls go on either way.
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const { return live_; }
+    bool destroying() const { return destroying_; }
+
+    // Lifecycle hooks. awake: once, when the object is first active in the hierarchy (even if the
+    // component is disabled). onEnable: each time it becomes active and enabled. start: once,
+    // before its first update. update / lateUpdate: every frame, fixedUpdate: every physics step,
+    // while active and enabled. onDisable: when it stops being active and enabled, and before
+    // onDestroy. onDestroy: when it is destroyed, if it was ever awoken.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onCollisionEnter(const Collision&) {}
+
+    // This class's named operations (none unless a class lists its own).
+    virtual const OpTable& operations() const;
+    // Calls a named operation of this component; an unknown name or a wrong argument type is
+    // logged as an error and returns false.
+    bool callOperation(std::string_view operation, const Arg& arg = {});
+
+    // Timed calls of a named operation that takes no argument, in scaled time. They fire while the
+    // object is inactive or the component disabled, and die with the component.
+    void invoke(const std::string& operation, float delay);
+    void invokeRepeating(const std::string& operation, float delay, float rate);
+    void cancelInvoke();
+    void cancelInvoke(const std::string& operation);
+    bool isInvoking() const;
+    bool isInvoking(const std::string& operation) const;
+
+    // Starts a routine owned by this component; refused (logged) while the object is inactive.
+    RoutineId startCoroutine(Routine routine);
+    void stopCoroutine(RoutineId id);
+    void stopAllCoroutines();
+
+    template <class T>
+    T* getComponent() const {
+        return object_->getComponent<T>();
+    }
+    PrefStore& prefs() const;
+    const Time& time() const;
+    Random& random() const;
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject* object_ = nullptr;
+    std::string typeName_;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  // onEnable ran and onDisable has not since
+    bool destroying_ = false;
+    bool removed_ = false;  // its destroy has been carried out
+};
+
+// A template object: instantiating it runs `build` on a fresh object (named `name` + "(Clone)")
+// and then wakes the new object's components.
+struct Prefab {
+    std::string name;
+    std::function<void(GameObject&)> build;
+    explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+}  // namespace engine

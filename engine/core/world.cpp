@@ -1,0 +1,611 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+}
+
+// ---------------------------------------------------------------- main-thread queue
+
+void MainThreadQueue::post(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    work_.push_back(std::move(work));
+}
+
+std::vector<std::function<void()>> MainThreadQueue::take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(work_, {});
+}
+
+// ---------------------------------------------------------------- world
+
+World::World(WorldOptions options)
+    : clock_(options.clock ? std::move(options.clock) : std::make_unique<VirtualClock>()),
+      prefs_(options.prefs ? std::move(options.prefs) : std::make_shared<MemoryPrefs>()),
+      maxFrameDelta_(options.maxFrameDelta),
+      maxFixedSteps_(options.maxFixedStepsPerFrame),
+      random_(options.seed),
+      routines_(time_, [](const Component* owner, const std::string& what) {
+          Debug::logError(fmt::format("Exception in a routine of {} on \"{}\": {}", owner->typeName(), owner->name(),
+                                      what));
+      }) {
+    lastClock_ = clock_->now();
+}
+
+World::~World() {
+    tearingDown_ = true;
+    for (const auto& o : objects_)
+        if (!o->transform_.parent_) markDestroy(*o);
+    flushDestroys();
+}
+
+// ---- objects
+
+GameObject* World::createObject(std::string name, GameObject* parent) {
+    auto o = std::make_shared<GameObject>(*this, std::move(name));
+    adopt(o, parent);
+    return o.get();
+}
+
+void World::adopt(const std::shared_ptr<GameObject>& o, GameObject* parent) {
+    objects_.push_back(o);
+    if (buildDepth_ > 0) {
+        o->constructing_ = true;
+        constructing_.push_back(o.get());
+    }
+    if (parent) {
+        o->transform_.parent_ = &parent->transform_;
+        parent->transform_.children_.push_back(&o->transform_);
+    }
+    refreshActivation(*o);
+}
+
+GameObject* World::instantiate(const Prefab& prefab, GameObject* parent) {
+    GameObject* made = nullptr;
+    build([&] {
+        made = createObject(prefab.name + "(Clone)", parent);
+        if (prefab.build) prefab.build(*made);
+    });
+    return made;
+}
+
+void World::build(const std::function<void()>& fn) {
+    ++buildDepth_;
+    try {
+        fn();
+    } catch (...) {
+        // What was built before the failure still wakes, as a half-loaded scene would.
+        if (--buildDepth_ == 0) wakeBuilt();
+        throw;
+    }
+    if (--buildDepth_ == 0) wakeBuilt();
+}
+
+void World::wakeBuilt() {
+    // Every object of the build exists with its fields set: now wake them, in creation order.
+    const auto made = std::exchange(constructing_, {});
+    for (GameObject* o : made) o->constructing_ = false;
+    for (GameObject* o : made) {
+        if (o->destroying_ || !o->activeInHierarchy_) continue;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) activateComponent(*o->components_[i]);
+    }
+}
+
+void World::attached(Component& c) {
+    components_.push_back(&c);
+    activateComponent(c);
+}
+
+void World::refreshActivation(GameObject& o) {
+    const Transform* parent = o.transform_.parent_;
+    const bool active = o.activeSelf_ && (!parent || parent->owner_.activeInHierarchy_) && !o.destroying_;
+    if (active == o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = active;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (active)
+            activateComponent(c);
+        else
+            deactivateComponent(c);
+    }
+    const auto children = o.transform_.children_;
+    for (Transform* child : children) refreshActivation(child->owner_);
+}
+
+void World::activateComponent(Component& c) {
+    GameObject& o = *c.object_;
+    if (c.destroying_ || o.constructing_ || !o.activeInHierarchy_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        guard(c, "awake", [&] { c.awake(); });
+    }
+    if (c.enabled_ && !c.live_ && o.activeInHierarchy_ && !c.destroying_) {
+        c.live_ = true;
+        guard(c, "onEnable", [&] { c.onEnable(); });
+    }
+}
+
+void World::deactivateComponent(Component& c) {
+    if (c.live_) {
+        c.live_ = false;
+        guard(c, "onDisable", [&] { c.onDisable(); });
+    }
+    if (!c.object_->activeInHierarchy_) routines_.stopAll(&c);
+}
+
+void World::destroy(GameObject* o, float delay) {
+    if (!o || o->destroying_) return;
+    if (delay > 0.0f) {
+        delayedDestroys_.push_back({o->weak_from_this(), time_.time + delay});
+        return;
+    }
+    markDestroy(*o);
+}
+
+void World::destroy(Component* c) {
+    if (!c || c->destroying_) return;
+    c->destroying_ = true;
+    pendingComponents_.push_back(c);
+}
+
+void World::markDestroy(GameObject& o) {
+    if (o.destroying_) return;
+    markSubtree(o);
+    pendingObjects_.push_back(&o);
+}
+
+void World::markSubtree(GameObject& o) {
+    o.destroying_ = true;
+    for (const auto& c : o.components_) c->destroying_ = true;
+    for (Transform* child : o.transform_.children_) markSubtree(child->owner_);
+}
+
+void World::dontDestroyOnLoad(GameObject* o) {
+    if (!o) return;
+    o->transform_.root()->owner_.survives_ = true;
+}
+
+void World::removeComponent(Component& c) {
+    if (c.removed_) return;
+    c.removed_ = true;
+    if (c.live_) {
+        c.live_ = false;
+        guard(c, "onDisable", [&] { c.onDisable(); });
+    }
+    if (c.awoken_) guard(c, "onDestroy", [&] { c.onDestroy(); });
+    if (pressedAlive_.lock().get() == &c) pressed_ = nullptr;
+}
+
+void World::destroyNow(GameObject& o, std::vector<const Component*>& removed) {
+    o.gone_ = true;
+    o.activeInHierarchy_ = false;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        removeComponent(*o.components_[i]);
+        removed.push_back(o.components_[i].get());
+    }
+    const auto children = o.transform_.children_;
+    for (Transform* child : children)
+        if (!child->owner_.gone_) destroyNow(child->owner_, removed);
+    if (Transform* p = o.transform_.parent_) std::erase(p->children_, &o.transform_);
+    o.transform_.parent_ = nullptr;
+}
+
+void World::flushDestroys() {
+    // The dying stay alive until every hook has run, so hooks may still look at each other; what
+    // a hook destroys in turn is served in the next pass. Only the queued objects are visited, and
+    // the world's lists are compacted once at the end.
+    std::vector<const Component*> removed;
+    std::vector<std::shared_ptr<Component>> removedComponents;
+    bool objectsGone = false;
+    while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
+        for (GameObject* o : std::exchange(pendingObjects_, {})) {
+            if (o->gone_) continue;
+            destroyNow(*o, removed);
+            objectsGone = true;
+        }
+        for (Component* c : std::exchange(pendingComponents_, {})) {
+            if (c->removed_) continue;
+            removeComponent(*c);
+            removed.push_back(c);
+            auto& list = c->object_->components_;
+            auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+            removedComponents.push_back(std::move(*it));
+            list.erase(it);
+        }
+    }
+    if (removed.empty() && !objectsGone) return;
+
+    std::vector<std::shared_ptr<GameObject>> graveyard;
+    if (objectsGone) {
+        std::size_t kept = 0;
+        for (auto& o : objects_) {
+            if (o->gone_)
+                graveyard.push_back(std::move(o));
+            else
+                objects_[kept++] = std::move(o);
+        }
+        objects_.resize(kept);
+    }
+    std::erase_if(components_, [](const Component* c) { return c->removed_; });
+    const std::unordered_set<const Component*> owners(removed.begin(), removed.end());
+    routines_.stopAll(owners);
+    std::erase_if(timers_, [&](const Timer& t) { return t.cancelled || owners.count(t.component) > 0; });
+    graveyard.clear();  // Refs to the dead read empty from here on
+    removedComponents.clear();
+}
+
+GameObject* World::find(std::string_view name) const {
+    if (name.find('/') != std::string_view::npos) {
+        const auto slash = name.find('/');
+        GameObject* root = find(name.substr(0, slash));
+        if (!root) return nullptr;
+        Transform* t = root->transform().find(name.substr(slash + 1));
+        return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
+    }
+    for (const auto& o : objects_)
+        if (!o->destroying_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+GameObject* World::findIncludingInactive(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (!o->destroying_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+GameObject* World::findWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (!o->destroying_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::findGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& o : objects_)
+        if (!o->destroying_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    return out;
+}
+
+// ---- scenes
+
+void World::registerScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+void World::setBuildList(std::vector<std::string> names) {
+    for (const auto& n : names)
+        if (!hasScene(n)) Debug::logError(fmt::format("Build list names scene \"{}\", which is not registered", n));
+    buildList_ = std::move(names);
+}
+
+bool World::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+
+bool World::sceneIsEmpty(std::string_view name) const {
+    auto it = scenes_.find(name);
+    return it == scenes_.end() || !it->second;
+}
+
+void World::loadScene(std::string_view name) {
+    if (!hasScene(name)) {
+        Debug::logError(fmt::format("Scene \"{}\" cannot be loaded: no scene has that name", name));
+        return;
+    }
+    pendingScene_ = std::string(name);
+}
+
+void World::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        Debug::logError(fmt::format("Scene with build index {} cannot be loaded: the build list has {} scenes",
+                                    buildIndex, buildList_.size()));
+        return;
+    }
+    loadScene(buildList_[static_cast<std::size_t>(buildIndex)]);
+}
+
+void World::loadSceneNow(std::string_view name) {
+    if (!hasScene(name)) {
+        Debug::logError(fmt::format("Scene \"{}\" cannot be loaded: no scene has that name", name));
+        return;
+    }
+    doSceneLoad(std::string(name));
+}
+
+int World::activeSceneBuildIndex() const {
+    auto it = std::find(buildList_.begin(), buildList_.end(), activeScene_);
+    return it == buildList_.end() ? -1 : static_cast<int>(it - buildList_.begin());
+}
+
+void World::doSceneLoad(std::string name) {
+    pendingScene_.reset();
+    for (const auto& o : objects_)
+        if (!o->transform_.parent_ && !o->survives_) markDestroy(*o);
+    flushDestroys();
+    activeScene_ = name;
+    ++sceneLoads_;
+    const int index = activeSceneBuildIndex();
+    transcript(index >= 0 ? fmt::format("scene \"{}\" loaded (build index {})", name, index)
+                          : fmt::format("scene \"{}\" loaded", name));
+    const SceneBuilder& builder = scenes_.find(name)->second;
+    if (!builder) {
+        transcript(fmt::format("scene \"{}\" is empty: its content is not built yet", name));
+        Debug::logWarning(fmt::format("Scene \"{}\" has no content yet", name));
+        return;
+    }
+    try {
+        build([&] { builder(*this); });
+    } catch (const std::exception& e) {
+        Debug::logError(fmt::format("Building scene \"{}\" failed: {}", name, e.what()));
+    }
+}
+
+// ---- frames
+
+void World::step() {
+    const double now = clock_->now();
+    const double delta = std::clamp(now - lastClock_, 0.0, maxFrameDelta_);
+    lastClock_ = now;
+    tick(delta);
+}
+
+void World::runFrames(int frames, double frameDelta) {
+    auto* virtualClock = dynamic_cast<VirtualClock*>(clock_.get());
+    for (int i = 0; i < frames && !quitRequested_; ++i) {
+        if (virtualClock) {
+            virtualClock->advance(frameDelta);
+            step();
+        } else {
+            tick(frameDelta);
+        }
+    }
+}
+
+void World::runFor(double seconds, double frameDelta) {
+    const double end = time_.unscaledTime + seconds - kTimeSlack;
+    while (time_.unscaledTime < end && !quitRequested_) runFrames(1, frameDelta);
+}
+
+void World::runStart(Component& c) {
+    if (c.started_ || !c.live_) return;
+    c.started_ = true;
+    guard(c, "start", [&] { c.start(); });
+}
+
+// The frame. Each phase walks the components that existed when it began, by index: components
+// made during a phase join in the next one, and destroys wait for the end of the frame.
+void World::tick(double realDelta) {
+    // Clock: scaled time stands still while the time scale is 0; real time goes on.
+    ++time_.frameCount;
+    const double dt = std::max(0.0, realDelta);
+    time_.unscaledDeltaTime = static_cast<float>(dt);
+    time_.deltaTime = static_cast<float>(dt * time_.timeScale);
+    time_.time += dt * time_.timeScale;
+    time_.unscaledTime += dt;
+    time_.realtimeSinceStartup += dt;
+
+    // Input: service callbacks handed to the main thread, then keys and pointer events.
+    processInput();
+
+    // Fixed steps of scaled time: fixedUpdate, then the systems' step (physics and contacts),
+    // capped so a slow frame cannot snowball.
+    fixedAccumulator_ += time_.deltaTime;
+    int steps = 0;
+    const float frameDeltaTime = time_.deltaTime;
+    while (fixedAccumulator_ + kTimeSlack >= time_.fixedDeltaTime && steps < maxFixedSteps_) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        ++steps;
+        time_.fixedTime += time_.fixedDeltaTime;
+        time_.inFixedStep = true;
+        time_.deltaTime = time_.fixedDeltaTime;
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component& c = *components_[i];
+            if (!c.live_ || c.destroying_) continue;
+            runStart(c);
+            if (c.live_ && !c.destroying_) guard(c, "fixedUpdate", [&] { c.fixedUpdate(); });
+        }
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(*this, time_.fixedDeltaTime);
+        time_.inFixedStep = false;
+        time_.deltaTime = frameDeltaTime;
+    }
+    if (steps == maxFixedSteps_) fixedAccumulator_ = std::min<double>(fixedAccumulator_, time_.fixedDeltaTime);
+
+    // update, with start just before a component's first update.
+    {
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component& c = *components_[i];
+            if (!c.live_ || c.destroying_) continue;
+            runStart(c);
+            if (c.live_ && !c.destroying_) guard(c, "update", [&] { c.update(); });
+        }
+    }
+
+    // Timed calls that are due, then routines whose wait is over.
+    fireTimers();
+    routines_.resumeDue();
+
+    // Animators: states, clip events, root motion.
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->animate(*this, time_.deltaTime);
+
+    // lateUpdate (the cameras follow here).
+    {
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component& c = *components_[i];
+            if (c.live_ && c.started_ && !c.destroying_) guard(c, "lateUpdate", [&] { c.lateUpdate(); });
+        }
+    }
+
+    // Destroys: the delayed ones that are due, then everything asked for this frame.
+    for (auto& d : delayedDestroys_) {
+        if (time_.time + kTimeSlack < d.due) continue;
+        if (auto o = d.object.lock()) markDestroy(*o);
+        d.object.reset();
+    }
+    std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.object.expired(); });
+    flushDestroys();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame(*this);
+
+    // A requested scene load, last.
+    if (pendingScene_) doSceneLoad(*std::move(pendingScene_));
+}
+
+void World::processInput() {
+    for (auto& work : mainThread_.take()) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Debug::logError(fmt::format("Exception in main-thread work: {}", e.what()));
+        }
+    }
+    for (const auto& e : input_.beginFrame()) {
+        if (e.isKey) {
+            input_.applyKey(e.key, e.down);
+            continue;
+        }
+        input_.pointerPosition_ = e.position;
+        input_.pointerHeld_ = e.phase != PointerPhase::Up;
+        routePointer(e.phase, e.position);
+    }
+}
+
+PointerTarget* World::topTargetAt(vec2 point) const {
+    PointerTarget* best = nullptr;
+    int bestDepth = 0;
+    for (Component* c : components_) {
+        if (!c->live_ || c->destroying_) continue;
+        auto* t = dynamic_cast<PointerTarget*>(c);
+        if (!t || !t->hitTest(point)) continue;
+        const int depth = t->pointerDepth();
+        if (!best || depth >= bestDepth) {
+            best = t;
+            bestDepth = depth;
+        }
+    }
+    return best;
+}
+
+void World::routePointer(PointerPhase phase, vec2 point) {
+    PointerEvent ev{phase, point, point - pressPosition_, pressPosition_};
+    auto deliver = [&](PointerTarget* t, const char* hook, auto&& call) {
+        auto* c = dynamic_cast<Component*>(t);
+        if (c) guard(*c, hook, [&] { call(*t); });
+    };
+    // A pressed widget that has since gone takes no more events.
+    if (pressed_ && pressedAlive_.expired()) pressed_ = nullptr;
+    switch (phase) {
+        case PointerPhase::Down: {
+            pressPosition_ = point;
+            ev.pressPosition = point;
+            ev.delta = vec2(0.0f);
+            pressed_ = topTargetAt(point);
+            auto* c = dynamic_cast<Component*>(pressed_);
+            pressedAlive_ = c ? c->weak_from_this() : std::weak_ptr<Component>{};
+            if (pressed_) deliver(pressed_, "onPointerDown", [&](PointerTarget& t) { t.onPointerDown(ev); });
+            break;
+        }
+        case PointerPhase::Drag:
+            if (pressed_) deliver(pressed_, "onPointerDrag", [&](PointerTarget& t) { t.onPointerDrag(ev); });
+            break;
+        case PointerPhase::Up: {
+            PointerTarget* t = std::exchange(pressed_, nullptr);
+            if (!t || pressedAlive_.expired()) break;
+            deliver(t, "onPointerUp", [&](PointerTarget& x) { x.onPointerUp(ev); });
+            if (!pressedAlive_.expired() && topTargetAt(point) == t)
+                deliver(t, "onPointerClick", [&](PointerTarget& x) { x.onPointerClick(ev); });
+            break;
+        }
+    }
+}
+
+std::string World::click(std::string_view objectName) {
+    GameObject* o = find(objectName);
+    if (!o) return fmt::format("no active object is named \"{}\"", objectName);
+    for (const auto& c : o->components_) {
+        if (!c->live_ || c->destroying_) continue;
+        if (auto* t = dynamic_cast<PointerTarget*>(c.get())) {
+            const vec2 at = t->pointerCenter();
+            input_.queuePointer(PointerPhase::Down, at);
+            input_.queuePointer(PointerPhase::Up, at);
+            return {};
+        }
+    }
+    return fmt::format("\"{}\" has no widget that takes clicks", objectName);
+}
+
+std::string World::call(std::string_view objectName, const std::string& operation, const Arg& arg) {
+    GameObject* o = find(objectName);
+    if (!o) return fmt::format("no active object is named \"{}\"", objectName);
+    const Binding b{Ref<GameObject>(o), "", operation, arg};
+    if (auto r = b.resolve(); !r.error.empty()) return r.error;
+    if (!b.invoke()) return fmt::format("{} failed (see the log)", operation);
+    return {};
+}
+
+void World::transcript(std::string line) { onTranscript.invoke(time_.unscaledTime, line); }
+
+// ---- timed calls
+
+void World::invoke(Component& c, const std::string& operation, float delay, float rate) {
+    const Op* op = c.operations().find(operation);
+    if (!op || op->type != ArgType::None) {
+        Debug::logError(fmt::format("{} on \"{}\" cannot invoke \"{}\": it has no such operation taking nothing",
+                                    c.typeName(), c.name(), operation));
+        return;
+    }
+    if (c.destroying_) return;
+    timers_.push_back(Timer{c.weak_from_this(), &c, op, time_.time + std::max(0.0f, delay), rate, false});
+}
+
+void World::cancelInvoke(const Component& c, const std::string* operation) {
+    for (auto& t : timers_)
+        if (t.component == &c && (!operation || t.op->name == *operation)) t.cancelled = true;
+}
+
+bool World::isInvoking(const Component& c, const std::string* operation) const {
+    return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) {
+        return !t.cancelled && t.component == &c && (!operation || t.op->name == *operation);
+    });
+}
+
+void World::fireTimers() {
+    // Timers set while these fire wait for the next frame; a repeating timer fires at most once a
+    // frame.
+    const std::size_t n = timers_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (timers_[i].cancelled) continue;
+        if (timers_[i].alive.expired() || timers_[i].component->destroying_) {
+            timers_[i].cancelled = true;
+            continue;
+        }
+        if (time_.time + kTimeSlack < timers_[i].due) continue;
+        Component* c = timers_[i].component;
+        const Op* op = timers_[i].op;
+        if (timers_[i].rate >= 0.0f)
+            timers_[i].due += std::max(timers_[i].rate, 1e-4f);
+        else
+            timers_[i].cancelled = true;
+        callOp(*c, *op, {});
+    }
+    std::erase_if(timers_, [](const Timer& t) { return t.cancelled; });
+}
+
+bool World::callOp(Component& c, const Op& op, const Arg& arg) {
+    bool ok = false;
+    guard(c, op.name.c_str(), [&] {
+        op.call(c, arg);
+        ok = true;
+    });
+    return ok;
+}
+
+void World::reportHookError(Component& c, const char* hook, const char* what) {
+    Debug::logError(fmt::format("Exception in {}.{} on \"{}\": {}", c.typeName(), hook, c.name(), what));
+}
+
+}  // namespace engine

@@ -1,0 +1,263 @@
+#pragma once
+// The world: every object of the loaded scene and of the surviving objects, the scenes and their
+// build list, time, timed calls, routines, input, random numbers, the preference store and the
+// transcript. One frame is World::tick; see it for the order of the phases.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/input.h"
+#include "engine/core/object.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/core/routine.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+// Work handed to the main thread by service callbacks; run at the start of the next frame.
+class MainThreadQueue {
+public:
+    void post(std::function<void()> work);
+
+private:
+    friend class World;
+    std::vector<std::function<void()>> take();
+    std::mutex mutex_;
+    std::vector<std::function<void()>> work_;
+};
+
+using SceneBuilder = std::function<void(World&)>;
+
+// An engine part that keeps per-world state and steps at fixed points of the frame (physics,
+// animators, audio). One of each kind per world, made on first use by World::system<T>(); they
+// live until the world is gone, after its last object.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    // After each fixedUpdate pass, with the fixed step.
+    virtual void fixedStep(World&, float /*dt*/) {}
+    // After the due timed calls and routines, with the frame's scaled delta.
+    virtual void animate(World&, float /*dt*/) {}
+    // At the end of the frame, after destroys and before a scene load.
+    virtual void endFrame(World&) {}
+};
+
+struct WorldOptions {
+    std::unique_ptr<Clock> clock;        // a VirtualClock when empty
+    std::shared_ptr<PrefStore> prefs;    // a MemoryPrefs when empty
+    std::uint64_t seed = 1;
+    double maxFrameDelta = 0.1;          // a slow frame counts as this much at most
+    int maxFixedStepsPerFrame = 8;       // so one slow frame cannot snowball
+};
+
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- objects
+    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    GameObject* instantiate(const Prefab& prefab, GameObject* parent = nullptr);
+    // Destroyed at the end of this frame (children with it), or at the end of the frame in which
+    // `delay` seconds of scaled time have passed. From the moment it is asked, the object gets no
+    // more update hooks; Refs to it read empty once it is gone.
+    void destroy(GameObject* object, float delay = 0.0f);
+    void destroy(Component* component);
+    // The object (its root) survives scene loads.
+    void dontDestroyOnLoad(GameObject* object);
+
+    // Active objects only, like a player would see them; the first one created wins.
+    GameObject* find(std::string_view name) const;
+    GameObject* findIncludingInactive(std::string_view name) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (const auto& o : objects_)
+            if (!o->destroying_ && (includeInactive || o->activeInHierarchy()))
+                if (T* c = o->getComponent<T>()) return c;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const auto& o : objects_)
+            if (!o->destroying_ && (includeInactive || o->activeInHierarchy()))
+                for (T* c : o->getComponents<T>()) out.push_back(c);
+        return out;
+    }
+    std::size_t objectCount() const { return objects_.size(); }
+
+    // Objects created inside `build` wait for it to return before any of their hooks run, so
+    // their fields are set before awake, as scene data is. Scene builds and prefabs use it.
+    void build(const std::function<void()>& build);
+
+    // ---- scenes
+    // A scene with an empty builder is registered but has no content yet; loading it says so.
+    void registerScene(std::string name, SceneBuilder builder);
+    void setBuildList(std::vector<std::string> names);
+    const std::vector<std::string>& buildList() const { return buildList_; }
+    bool hasScene(std::string_view name) const;
+    bool sceneIsEmpty(std::string_view name) const;
+    // Carried out at the end of the frame; an unknown scene is logged and ignored.
+    void loadScene(std::string_view name);
+    void loadScene(int buildIndex);
+    // Loads at once (start-up, tests).
+    void loadSceneNow(std::string_view name);
+    const std::string& activeSceneName() const { return activeScene_; }
+    int activeSceneBuildIndex() const;
+    long sceneLoadCount() const { return sceneLoads_; }
+
+    // ---- frames
+    // One frame from the clock.
+    void step();
+    // One frame of `realDelta` seconds.
+    void tick(double realDelta);
+    // Steps the virtual clock by `frameDelta` a frame, `frames` times.
+    void runFrames(int frames, double frameDelta = 1.0 / 60.0);
+    // Runs whole frames until at least `seconds` of unscaled time have passed.
+    void runFor(double seconds, double frameDelta = 1.0 / 60.0);
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    PrefStore& prefs() { return *prefs_; }
+    Input& input() { return input_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
+    Clock& clock() { return *clock_; }
+
+    // The world's system of kind T (default-constructible, derived from WorldSystem).
+    template <class T>
+    T& system() {
+        for (auto& sys : systems_)
+            if (auto* t = dynamic_cast<T*>(sys.get())) return *t;
+        systems_.push_back(std::make_unique<T>());
+        return static_cast<T&>(*systems_.back());
+    }
+    // Null when none has been made yet.
+    template <class T>
+    T* findSystem() const {
+        for (auto& sys : systems_)
+            if (auto* t = dynamic_cast<T*>(sys.get())) return t;
+        return nullptr;
+    }
+
+    // ---- pointer and scripted input
+    // Presses and releases the widget of that active object at its centre, through the same
+    // routing a pointer takes (so a widget on top of it gets the click instead). Empty on success,
+    // else what went wrong.
+    std::string click(std::string_view objectName);
+    // Calls the named operation on that active object, as a binding would. Empty on success, else
+    // what went wrong.
+    std::string call(std::string_view objectName, const std::string& operation, const Arg& arg);
+    // The widget a pointer at `point` reaches: the live PointerTarget under it with the highest
+    // depth, ties to the one created later; null when none.
+    PointerTarget* topTargetAt(vec2 point) const;
+
+    // ---- transcript: what happened, for the headless run and the tests
+    void transcript(std::string line);
+    Delegate<double, const std::string&> onTranscript;  // (unscaled time, line)
+
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // ---- used by components
+    void invoke(Component& c, const std::string& operation, float delay, float rate);
+    void cancelInvoke(const Component& c, const std::string* operation);
+    bool isInvoking(const Component& c, const std::string* operation) const;
+    RoutineScheduler& routines() { return routines_; }
+    // Calls a resolved operation, catching and logging an exception; false when it threw.
+    bool callOp(Component& c, const Op& op, const Arg& arg);
+    // Runs one hook, catching and logging an exception that escapes it.
+    template <class F>
+    void guard(Component& c, const char* hook, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            reportHookError(c, hook, e.what());
+        } catch (...) {
+            reportHookError(c, hook, "unknown exception");
+        }
+    }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    struct Timer {
+        std::weak_ptr<Component> alive;
+        Component* component = nullptr;
+        const Op* op = nullptr;  // operation tables live as long as the program
+        double due = 0.0;
+        float rate = -1.0f;  // below 0: once
+        bool cancelled = false;
+    };
+    struct DelayedDestroy {
+        std::weak_ptr<GameObject> object;
+        double due = 0.0;
+    };
+
+    void adopt(const std::shared_ptr<GameObject>& object, GameObject* parent);
+    void attached(Component& c);
+    void wakeBuilt();
+    // Brings hooks up to date after the object's active state may have changed.
+    void refreshActivation(GameObject& o);
+    void activateComponent(Component& c);
+    void deactivateComponent(Component& c);
+    void markDestroy(GameObject& o);
+    void markSubtree(GameObject& o);
+    void flushDestroys();
+    void destroyNow(GameObject& o, std::vector<const Component*>& removed);
+    void removeComponent(Component& c);
+    void doSceneLoad(std::string name);
+    void processInput();
+    void routePointer(PointerPhase phase, vec2 point);
+    void runStart(Component& c);
+    void fireTimers();
+    void reportHookError(Component& c, const char* hook, const char* what);
+
+    std::vector<std::unique_ptr<WorldSystem>> systems_;  // declared first: they outlive the objects
+    std::unique_ptr<Clock> clock_;
+    std::shared_ptr<PrefStore> prefs_;
+    double lastClock_ = 0.0;
+    double maxFrameDelta_;
+    int maxFixedSteps_;
+    double fixedAccumulator_ = 0.0;
+    Time time_;
+    Random random_;
+    Input input_;
+    MainThreadQueue mainThread_;
+    RoutineScheduler routines_;
+
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // creation order; the frame walks it by index
+    std::vector<Timer> timers_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<GameObject*> constructing_;
+    int buildDepth_ = 0;
+    std::vector<GameObject*> pendingObjects_;      // asked to go this frame; alive until the flush
+    std::vector<Component*> pendingComponents_;
+
+    std::map<std::string, SceneBuilder, std::less<>> scenes_;
+    std::vector<std::string> buildList_;
+    std::string activeScene_;
+    std::optional<std::string> pendingScene_;
+    long sceneLoads_ = 0;
+
+    PointerTarget* pressed_ = nullptr;
+    std::weak_ptr<Component> pressedAlive_;
+    vec2 pressPosition_{0.0f};
+    bool quitRequested_ = false;
+    bool tearingDown_ = false;
+};
+
+}  // namespace engine

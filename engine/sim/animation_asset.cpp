@@ -1,0 +1,726 @@
+#include "engine/sim/animation_asset.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
+#include <unordered_map>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/assets.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+AssetError::AssetError(std::string source, int line, const std::string& problem)
+    : std::runtime_error(line > 0 ? fmt::format("{}:{}: {}", source, line, problem)
+                                  : fmt::format("{}: {}", source, problem)),
+      source_(std::move(source)),
+      line_(line),
+      problem_(problem) {}
+
+const char* animParameterTypeName(AnimParameterType type) {
+    switch (type) {
+        case AnimParameterType::Float: return "float";
+        case AnimParameterType::Int: return "int";
+        case AnimParameterType::Bool: return "bool";
+        case AnimParameterType::Trigger: return "trigger";
+    }
+    return "float";
+}
+
+const char* animConditionModeName(AnimConditionMode mode) {
+    switch (mode) {
+        case AnimConditionMode::If: return "if";
+        case AnimConditionMode::IfNot: return "ifNot";
+        case AnimConditionMode::Greater: return "greater";
+        case AnimConditionMode::Less: return "less";
+        case AnimConditionMode::Equals: return "equals";
+        case AnimConditionMode::NotEqual: return "notEqual";
+    }
+    return "if";
+}
+
+float AnimCurve::evaluate(float time) const {
+    if (keys.empty()) return 0.0f;
+    if (time <= keys.front().first) return keys.front().second;
+    if (time >= keys.back().first) return keys.back().second;
+    const auto hi = std::upper_bound(keys.begin(), keys.end(), time,
+                                     [](float t, const std::pair<float, float>& k) { return t < k.first; });
+    const auto lo = hi - 1;
+    const float span = hi->first - lo->first;
+    if (span <= 0.0f) return hi->second;
+    return lo->second + (hi->second - lo->second) * ((time - lo->first) / span);
+}
+
+bool AnimState::hasTag(std::string_view tag) const { return std::find(tags.begin(), tags.end(), tag) != tags.end(); }
+
+namespace {
+
+std::string escapePointerToken(std::string_view token) {
+    std::string out;
+    out.reserve(token.size());
+    for (char c : token) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string child(const std::string& pointer, std::string_view key) { return pointer + "/" + escapePointerToken(key); }
+std::string child(const std::string& pointer, std::size_t index) { return pointer + "/" + std::to_string(index); }
+
+// The line each value of a JSON text starts on, by its JSON pointer. Built by a scan of a text the
+// JSON parser has already accepted; it still stops safely at the end of anything else.
+class LineIndex {
+public:
+    explicit LineIndex(std::string_view text) : text_(text) {
+        if (text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a UTF-8 byte-order mark, as the parser allows
+        std::string pointer;
+        skipSpace();
+        value(pointer, 0);
+    }
+
+    // The line of the value at `pointer`, else of its closest enclosing value.
+    int lineOf(std::string pointer) const {
+        for (;;) {
+            if (auto it = lines_.find(pointer); it != lines_.end()) return it->second;
+            if (pointer.empty()) return 1;
+            pointer.resize(pointer.rfind('/'));
+        }
+    }
+
+private:
+    static constexpr int kMaxDepth = 512;
+
+    char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+
+    void skipSpace() {
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c == '\n')
+                ++line_;
+            else if (c != ' ' && c != '\t' && c != '\r')
+                break;
+            ++pos_;
+        }
+    }
+
+    // At an opening quote; returns the decoded string and leaves the position past its end.
+    std::string readString() {
+        const std::size_t start = pos_;
+        ++pos_;
+        bool escaped = false;
+        while (pos_ < text_.size() && text_[pos_] != '"') {
+            if (text_[pos_] == '\\') {
+                escaped = true;
+                ++pos_;
+            }
+            ++pos_;
+        }
+        const std::size_t end = std::min(pos_ + 1, text_.size());
+        pos_ = end;
+        const std::string_view raw = text_.substr(start, end - start);
+        if (!escaped) return std::string(raw.substr(1, raw.size() >= 2 ? raw.size() - 2 : 0));
+        try {
+            return json::parse(raw).get<std::string>();
+        } catch (const json::exception&) {
+            return std::string(raw);
+        }
+    }
+
+    void value(std::string& pointer, int depth) {
+        lines_[pointer] = line_;
+        if (depth > kMaxDepth) return;
+        const char c = peek();
+        if (c == '{' || c == '[') {
+            const bool isObject = c == '{';
+            const char close = isObject ? '}' : ']';
+            ++pos_;
+            skipSpace();
+            if (peek() == close) {
+                ++pos_;
+                return;
+            }
+            for (std::size_t index = 0; pos_ < text_.size(); ++index) {
+                skipSpace();
+                const std::size_t keep = pointer.size();
+                if (isObject) {
+                    if (peek() != '"') return;
+                    const std::string key = readString();
+                    skipSpace();
+                    if (peek() == ':') ++pos_;
+                    skipSpace();
+                    pointer += '/';
+                    pointer += escapePointerToken(key);
+                } else {
+                    pointer += '/';
+                    pointer += std::to_string(index);
+                }
+                value(pointer, depth + 1);
+                pointer.resize(keep);
+                skipSpace();
+                if (peek() != ',') break;
+                ++pos_;
+            }
+            if (peek() == close) ++pos_;
+            return;
+        }
+        if (c == '"') {
+            readString();
+            return;
+        }
+        while (pos_ < text_.size()) {
+            const char d = text_[pos_];
+            if (d == ',' || d == ']' || d == '}' || d == ' ' || d == '\t' || d == '\r' || d == '\n') break;
+            ++pos_;
+        }
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+    std::unordered_map<std::string, int> lines_;
+};
+
+int lineOfByte(std::string_view text, std::size_t byte) {
+    const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+// nlohmann's message, without its exception id and its own position (which counts differently).
+std::string syntaxProblem(const json::parse_error& e) {
+    std::string what = e.what();
+    if (const auto at = what.find("syntax error"); at != std::string::npos) what = what.substr(at);
+    return "JSON " + what;
+}
+
+const char* jsonTypeName(const json& j) {
+    if (j.is_null()) return "null";
+    if (j.is_boolean()) return "a bool";
+    if (j.is_number_integer()) return "an integer";
+    if (j.is_number()) return "a number";
+    if (j.is_string()) return "a string";
+    if (j.is_array()) return "an array";
+    return "an object";
+}
+
+}  // namespace
+
+// Reads one controller document, checking every reference as it goes.
+class ControllerReader {
+public:
+    ControllerReader(std::string_view text, std::string_view source) : text_(text), source_(source) {}
+
+    std::shared_ptr<const AnimatorController> read() {
+        json root;
+        try {
+            root = json::parse(text_);
+        } catch (const json::parse_error& e) {
+            throw AssetError(source_, lineOfByte(text_, e.byte), syntaxProblem(e));
+        }
+        lines_ = std::make_unique<LineIndex>(text_);
+        controller_.reset(new AnimatorController());
+        AnimatorController& c = *controller_;
+        c.source_ = source_;
+
+        const std::string top;
+        requireObject(root, top, "the controller");
+        checkFields(root, top, "the controller",
+                    {"name", "parameters", "defaultState", "states", "transitions", "clips"});
+        c.name_ = requireString(root, top, "name", "the controller");
+
+        forEach(root, top, "parameters", false, "the controller",
+                [&](const json& j, const std::string& p, std::size_t) { readParameter(j, p); });
+        forEach(root, top, "clips", true, "the controller",
+                [&](const json& j, const std::string& p, std::size_t) { readClip(j, p); });
+        forEach(root, top, "states", true, "the controller",
+                [&](const json& j, const std::string& p, std::size_t) { readState(j, p); });
+        if (c.states_.empty()) fail(child(top, "states"), "the controller has no states");
+
+        if (const json* d = optionalField(root, top, "defaultState", json::value_t::string, "the controller")) {
+            const auto name = d->get<std::string>();
+            c.defaultState_ = c.stateIndex(name);
+            if (c.defaultState_ < 0)
+                fail(child(top, "defaultState"), fmt::format("default state \"{}\" is not declared", name));
+        }
+
+        forEach(root, top, "transitions", false, "the controller",
+                [&](const json& j, const std::string& p, std::size_t i) { readTransition(j, p, i); });
+        return std::move(controller_);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& pointer, const std::string& problem) const {
+        throw AssetError(source_, lines_ ? lines_->lineOf(pointer) : 1, problem);
+    }
+
+    // ---- shapes
+
+    void requireObject(const json& j, const std::string& p, const std::string& what) const {
+        if (!j.is_object()) fail(p, fmt::format("{} must be an object, not {}", what, jsonTypeName(j)));
+    }
+
+    void checkFields(const json& obj, const std::string& p, const std::string& what,
+                     std::initializer_list<std::string_view> allowed) const {
+        for (const auto& [key, v] : obj.items()) {
+            if (key.starts_with('_')) continue;
+            if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
+                fail(child(p, key), fmt::format("{} has an unknown field \"{}\"", what, key));
+        }
+    }
+
+    static const char* typeWord(json::value_t type) {
+        switch (type) {
+            case json::value_t::string: return "a string";
+            case json::value_t::boolean: return "a bool";
+            case json::value_t::array: return "an array";
+            case json::value_t::object: return "an object";
+            default: return "a number";
+        }
+    }
+
+    static bool hasType(const json& j, json::value_t type) {
+        if (type == json::value_t::number_float) return j.is_number();
+        if (type == json::value_t::number_integer) return j.is_number_integer();
+        return j.type() == type;
+    }
+
+    // Null when absent (or null); fails when present with another type.
+    const json* optionalField(const json& obj, const std::string& p, const char* key, json::value_t type,
+                              const std::string& what) const {
+        auto it = obj.find(key);
+        if (it == obj.end() || it->is_null()) return nullptr;
+        if (!hasType(*it, type))
+            fail(child(p, key),
+                 fmt::format("{}: \"{}\" must be {}, not {}", what, key,
+                             type == json::value_t::number_integer ? "an integer" : typeWord(type), jsonTypeName(*it)));
+        return &*it;
+    }
+
+    const json& requireField(const json& obj, const std::string& p, const char* key, json::value_t type,
+                             const std::string& what) const {
+        const json* f = optionalField(obj, p, key, type, what);
+        if (!f)
+            fail(p, fmt::format("{} has no \"{}\" ({})", what, key,
+                                type == json::value_t::number_integer ? "an integer" : typeWord(type)));
+        return *f;
+    }
+
+    std::string requireString(const json& obj, const std::string& p, const char* key, const std::string& what) const {
+        auto s = requireField(obj, p, key, json::value_t::string, what).get<std::string>();
+        if (s.empty()) fail(child(p, key), fmt::format("{}: \"{}\" is empty", what, key));
+        return s;
+    }
+
+    float number(const json& j, const std::string& p, const std::string& what) const {
+        const double v = j.get<double>();
+        if (!std::isfinite(v) || std::abs(v) > 3.0e38) fail(p, fmt::format("{} is out of range", what));
+        return static_cast<float>(v);
+    }
+
+    float requireNumber(const json& obj, const std::string& p, const char* key, const std::string& what) const {
+        return number(requireField(obj, p, key, json::value_t::number_float, what), child(p, key),
+                      fmt::format("{}: \"{}\"", what, key));
+    }
+
+    float optionalNumber(const json& obj, const std::string& p, const char* key, float fallback,
+                         const std::string& what) const {
+        const json* f = optionalField(obj, p, key, json::value_t::number_float, what);
+        return f ? number(*f, child(p, key), fmt::format("{}: \"{}\"", what, key)) : fallback;
+    }
+
+    bool optionalBool(const json& obj, const std::string& p, const char* key, bool fallback,
+                      const std::string& what) const {
+        const json* f = optionalField(obj, p, key, json::value_t::boolean, what);
+        return f ? f->get<bool>() : fallback;
+    }
+
+    int integer(const json& j, const std::string& p, const std::string& what) const {
+        if (j.is_number_unsigned()) {
+            const auto v = j.get<std::uint64_t>();
+            if (v > static_cast<std::uint64_t>(INT_MAX)) fail(p, fmt::format("{} is out of range", what));
+            return static_cast<int>(v);
+        }
+        const auto v = j.get<std::int64_t>();
+        if (v < INT_MIN || v > INT_MAX) fail(p, fmt::format("{} is out of range", what));
+        return static_cast<int>(v);
+    }
+
+    vec3 vector3(const json& j, const std::string& p, const std::string& what) const {
+        if (!j.is_array() || j.size() != 3 ||
+            !std::all_of(j.begin(), j.end(), [](const json& e) { return e.is_number(); }))
+            fail(p, fmt::format("{} must be an array of 3 numbers", what));
+        return {number(j[0], child(p, std::size_t{0}), what), number(j[1], child(p, std::size_t{1}), what),
+                number(j[2], child(p, std::size_t{2}), what)};
+    }
+
+    template <class F>
+    void forEach(const json& obj, const std::string& p, const char* key, bool required, const std::string& what,
+                 F&& f) const {
+        const json* list = required ? &requireField(obj, p, key, json::value_t::array, what)
+                                    : optionalField(obj, p, key, json::value_t::array, what);
+        if (!list) return;
+        const std::string lp = child(p, key);
+        for (std::size_t i = 0; i < list->size(); ++i) f((*list)[i], child(lp, i), i);
+    }
+
+    // A declared parameter for a reference at `p`.
+    int parameterRef(const std::string& name, const std::string& p, const std::string& who) const {
+        const int index = controller_->parameterIndex(name);
+        if (index < 0) fail(p, fmt::format("{} names parameter \"{}\", which is not declared", who, name));
+        return index;
+    }
+    const AnimParameter& parameter(int index) const {
+        return controller_->parameters_[static_cast<std::size_t>(index)];
+    }
+
+    int floatParameterRef(const std::string& name, const std::string& p, const std::string& who) const {
+        const int index = parameterRef(name, p, who);
+        const AnimParameter& param = parameter(index);
+        if (param.type != AnimParameterType::Float)
+            fail(p, fmt::format("{} names parameter \"{}\", which is {} {}, not a float", who, name,
+                                param.type == AnimParameterType::Int ? "an" : "a", animParameterTypeName(param.type)));
+        return index;
+    }
+
+    // ---- parts
+
+    void readParameter(const json& j, const std::string& p) {
+        requireObject(j, p, "a parameter");
+        AnimParameter param;
+        param.name = requireString(j, p, "name", "a parameter");
+        const std::string what = fmt::format("parameter \"{}\"", param.name);
+        checkFields(j, p, what, {"name", "type", "default"});
+        const std::string type = requireString(j, p, "type", what);
+        if (type == "float")
+            param.type = AnimParameterType::Float;
+        else if (type == "int")
+            param.type = AnimParameterType::Int;
+        else if (type == "bool")
+            param.type = AnimParameterType::Bool;
+        else if (type == "trigger")
+            param.type = AnimParameterType::Trigger;
+        else
+            fail(child(p, "type"), fmt::format("{} has unknown type \"{}\" (float, int, bool or trigger)", what, type));
+        switch (param.type) {
+            case AnimParameterType::Float: param.defaultFloat = optionalNumber(j, p, "default", 0.0f, what); break;
+            case AnimParameterType::Int:
+                if (const json* d = optionalField(j, p, "default", json::value_t::number_integer, what))
+                    param.defaultInt = integer(*d, child(p, "default"), what + " default");
+                break;
+            case AnimParameterType::Bool: param.defaultBool = optionalBool(j, p, "default", false, what); break;
+            case AnimParameterType::Trigger:
+                if (j.contains("default"))
+                    fail(child(p, "default"), what + " is a trigger: it starts unset and takes no default");
+                break;
+        }
+        AnimatorController& c = *controller_;
+        if (!c.parameterIndex_.emplace(param.name, static_cast<int>(c.parameters_.size())).second)
+            fail(child(p, "name"), fmt::format("duplicate parameter \"{}\"", param.name));
+        c.parameters_.push_back(std::move(param));
+    }
+
+    void readClip(const json& j, const std::string& p) {
+        requireObject(j, p, "a clip");
+        AnimClip clip;
+        clip.name = requireString(j, p, "name", "a clip");
+        const std::string what = fmt::format("clip \"{}\"", clip.name);
+        checkFields(j, p, what, {"name", "length", "frameRate", "loop", "pose", "events", "curves", "rootMotion"});
+        clip.length = requireNumber(j, p, "length", what);
+        if (clip.length < 0.0f) fail(child(p, "length"), fmt::format("{} has a negative length", what));
+        clip.frameRate = optionalNumber(j, p, "frameRate", 30.0f, what);
+        if (clip.frameRate <= 0.0f) fail(child(p, "frameRate"), fmt::format("{} needs a frame rate above 0", what));
+        clip.loop = optionalBool(j, p, "loop", false, what);
+        if (clip.loop && clip.length <= 0.0f)
+            fail(child(p, "length"), fmt::format("{} loops, so it needs a length above 0", what));
+        const json* pose = optionalField(j, p, "pose", json::value_t::string, what);
+        clip.pose = pose ? pose->get<std::string>() : clip.name;
+
+        forEach(j, p, "events", false, what, [&](const json& e, const std::string& ep, std::size_t) {
+            clip.events.push_back(readEvent(e, ep, clip));
+        });
+        std::stable_sort(clip.events.begin(), clip.events.end(),
+                         [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
+
+        forEach(j, p, "curves", false, what, [&](const json& e, const std::string& cp, std::size_t) {
+            clip.curves.push_back(readCurve(e, cp, what));
+        });
+
+        if (const json* rm = optionalField(j, p, "rootMotion", json::value_t::object, what)) {
+            const std::string rp = child(p, "rootMotion");
+            const std::string rwhat = what + " root motion";
+            checkFields(*rm, rp, rwhat, {"velocity", "perParameter"});
+            if (const json* v = optionalField(*rm, rp, "velocity", json::value_t::array, rwhat))
+                clip.rootMotion.velocity = vector3(*v, child(rp, "velocity"), rwhat + " velocity");
+            if (const json* per = optionalField(*rm, rp, "perParameter", json::value_t::object, rwhat)) {
+                const std::string pp = child(rp, "perParameter");
+                for (const auto& [name, v] : per->items()) {
+                    if (name.starts_with('_')) continue;
+                    RootMotion::Term term;
+                    term.parameter = name;
+                    term.parameterIndex = floatParameterRef(name, child(pp, name), rwhat);
+                    term.velocity = vector3(v, child(pp, name), fmt::format("{} for \"{}\"", rwhat, name));
+                    clip.rootMotion.perParameter.push_back(std::move(term));
+                }
+            }
+        }
+
+        AnimatorController& c = *controller_;
+        if (!c.clipIndex_.emplace(clip.name, static_cast<int>(c.clips_.size())).second)
+            fail(child(p, "name"), fmt::format("duplicate clip \"{}\"", clip.name));
+        c.clips_.push_back(std::move(clip));
+    }
+
+    AnimEvent readEvent(const json& j, const std::string& p, const AnimClip& clip) const {
+        const std::string owner = fmt::format("an event of clip \"{}\"", clip.name);
+        requireObject(j, p, owner);
+        AnimEvent e;
+        e.function = requireString(j, p, "function", owner);
+        const std::string what = fmt::format("event \"{}\" of clip \"{}\"", e.function, clip.name);
+        checkFields(j, p, what, {"time", "function", "int", "float", "string", "bool"});
+        e.time = requireNumber(j, p, "time", what);
+        if (e.time < 0.0f || e.time > clip.length)
+            fail(child(p, "time"),
+                 fmt::format("{} at {} s lies outside the clip (0 to {} s)", what, e.time, clip.length));
+        int arguments = 0;
+        if (const json* a = optionalField(j, p, "int", json::value_t::number_integer, what)) {
+            e.argument = integer(*a, child(p, "int"), what + " argument");
+            ++arguments;
+        }
+        if (const json* a = optionalField(j, p, "float", json::value_t::number_float, what)) {
+            e.argument = number(*a, child(p, "float"), what + " argument");
+            ++arguments;
+        }
+        if (const json* a = optionalField(j, p, "string", json::value_t::string, what)) {
+            e.argument = a->get<std::string>();
+            ++arguments;
+        }
+        if (const json* a = optionalField(j, p, "bool", json::value_t::boolean, what)) {
+            e.argument = a->get<bool>();
+            ++arguments;
+        }
+        if (arguments > 1) fail(p, fmt::format("{} has {} arguments; an event takes at most one", what, arguments));
+        return e;
+    }
+
+    AnimCurve readCurve(const json& j, const std::string& p, const std::string& clipWhat) const {
+        const std::string owner = "a curve of " + clipWhat;
+        requireObject(j, p, owner);
+        AnimCurve curve;
+        curve.parameter = requireString(j, p, "parameter", owner);
+        const std::string what = fmt::format("the \"{}\" curve of {}", curve.parameter, clipWhat);
+        checkFields(j, p, what, {"parameter", "keys"});
+        curve.parameterIndex = floatParameterRef(curve.parameter, child(p, "parameter"), what);
+        const json& keys = requireField(j, p, "keys", json::value_t::array, what);
+        const std::string kp = child(p, "keys");
+        if (keys.empty()) fail(kp, what + " has no keys");
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const json& k = keys[i];
+            const std::string ip = child(kp, i);
+            if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
+                fail(ip, fmt::format("{}: key {} must be [time, value]", what, i));
+            const float t = number(k[0], ip, what + " key time");
+            const float v = number(k[1], ip, what + " key value");
+            if (!curve.keys.empty() && t < curve.keys.back().first)
+                fail(ip, fmt::format("{}: key {} at {} s comes before the key ahead of it", what, i, t));
+            curve.keys.emplace_back(t, v);
+        }
+        return curve;
+    }
+
+    void readState(const json& j, const std::string& p) {
+        requireObject(j, p, "a state");
+        AnimState state;
+        state.name = requireString(j, p, "name", "a state");
+        const std::string what = fmt::format("state \"{}\"", state.name);
+        checkFields(j, p, what, {"name", "clip", "speed", "speedParameter", "tags"});
+        if (state.name == "*") fail(child(p, "name"), "\"*\" stands for any state and cannot name one");
+        const std::string clip = requireString(j, p, "clip", what);
+        state.clip = controller_->clipIndex(clip);
+        if (state.clip < 0)
+            fail(child(p, "clip"), fmt::format("{} plays clip \"{}\", which is not declared", what, clip));
+        state.speed = optionalNumber(j, p, "speed", 1.0f, what);
+        if (state.speed < 0.0f) fail(child(p, "speed"), fmt::format("{} has a negative speed", what));
+        if (const json* sp = optionalField(j, p, "speedParameter", json::value_t::string, what)) {
+            const auto name = sp->get<std::string>();
+            if (!name.empty())
+                state.speedParameter = floatParameterRef(name, child(p, "speedParameter"), what + " speed");
+        }
+        if (const json* tags = optionalField(j, p, "tags", json::value_t::array, what)) {
+            for (std::size_t i = 0; i < tags->size(); ++i) {
+                if (!(*tags)[i].is_string())
+                    fail(child(child(p, "tags"), i), fmt::format("{}: tags must be strings", what));
+                state.tags.push_back((*tags)[i].get<std::string>());
+            }
+        }
+        AnimatorController& c = *controller_;
+        if (!c.stateIndex_.emplace(state.name, static_cast<int>(c.states_.size())).second)
+            fail(child(p, "name"), fmt::format("duplicate state \"{}\"", state.name));
+        c.states_.push_back(std::move(state));
+    }
+
+    void readTransition(const json& j, const std::string& p, std::size_t index) {
+        const std::string owner = fmt::format("transition {}", index);
+        requireObject(j, p, owner);
+        checkFields(j, p, owner, {"from", "to", "conditions", "exitTime", "canTransitionToSelf"});
+        AnimatorController& c = *controller_;
+        AnimTransition t;
+        const std::string from = requireString(j, p, "from", owner);
+        const std::string to = requireString(j, p, "to", owner);
+        const std::string what = fmt::format("the transition from \"{}\" to \"{}\"", from, to);
+        if (from != "*") {
+            t.from = c.stateIndex(from);
+            if (t.from < 0) fail(child(p, "from"), fmt::format("{} leaves a state that is not declared", what));
+        }
+        t.to = c.stateIndex(to);
+        if (t.to < 0) fail(child(p, "to"), fmt::format("{} goes to a state that is not declared", what));
+
+        forEach(j, p, "conditions", false, what, [&](const json& e, const std::string& cp, std::size_t) {
+            t.conditions.push_back(readCondition(e, cp, what));
+        });
+        if (const json* e = optionalField(j, p, "exitTime", json::value_t::number_float, what)) {
+            t.exitTime = number(*e, child(p, "exitTime"), what + " exit time");
+            if (*t.exitTime < 0.0f) fail(child(p, "exitTime"), fmt::format("{} has a negative exit time", what));
+        }
+        if (const json* self = optionalField(j, p, "canTransitionToSelf", json::value_t::boolean, what)) {
+            if (t.from >= 0)
+                fail(child(p, "canTransitionToSelf"),
+                     fmt::format("{}: canTransitionToSelf applies to any-state (\"*\") transitions only", what));
+            t.canTransitionToSelf = self->get<bool>();
+        }
+        if (t.from < 0 && t.conditions.empty())
+            fail(p, fmt::format("{} has no conditions; an any-state transition would fire every frame", what));
+
+        const int at = static_cast<int>(c.transitions_.size());
+        if (t.from < 0)
+            c.anyState_.push_back(at);
+        else
+            c.states_[static_cast<std::size_t>(t.from)].transitions.push_back(at);
+        c.transitions_.push_back(std::move(t));
+    }
+
+    AnimCondition readCondition(const json& j, const std::string& p, const std::string& transition) const {
+        const std::string owner = "a condition of " + transition;
+        requireObject(j, p, owner);
+        checkFields(j, p, owner, {"parameter", "mode", "threshold"});
+        AnimCondition cond;
+        cond.parameter = requireString(j, p, "parameter", owner);
+        cond.parameterIndex = parameterRef(cond.parameter, child(p, "parameter"), owner);
+        const AnimParameter& param = parameter(cond.parameterIndex);
+        const std::string mode = requireString(j, p, "mode", owner);
+        static const std::pair<const char*, AnimConditionMode> kModes[] = {
+            {"if", AnimConditionMode::If},           {"ifNot", AnimConditionMode::IfNot},
+            {"greater", AnimConditionMode::Greater}, {"less", AnimConditionMode::Less},
+            {"equals", AnimConditionMode::Equals},   {"notEqual", AnimConditionMode::NotEqual}};
+        const auto found =
+            std::find_if(std::begin(kModes), std::end(kModes), [&](const auto& m) { return mode == m.first; });
+        if (found == std::end(kModes))
+            fail(child(p, "mode"),
+                 fmt::format("{} has unknown mode \"{}\" (if, ifNot, greater, less, equals or notEqual)", owner, mode));
+        cond.mode = found->second;
+        const bool logical = cond.mode == AnimConditionMode::If || cond.mode == AnimConditionMode::IfNot;
+        const bool flag = param.type == AnimParameterType::Bool || param.type == AnimParameterType::Trigger;
+        if (logical != flag)
+            fail(child(p, "mode"), fmt::format("{}: mode \"{}\" does not suit the {} parameter \"{}\" (use {})", owner,
+                                               mode, animParameterTypeName(param.type), param.name,
+                                               flag ? "if or ifNot" : "greater, less, equals or notEqual"));
+        if (logical) {
+            if (j.contains("threshold"))
+                fail(child(p, "threshold"), fmt::format("{}: mode \"{}\" takes no threshold", owner, mode));
+        } else {
+            cond.threshold = requireNumber(j, p, "threshold", owner);
+        }
+        return cond;
+    }
+
+    std::string_view text_;
+    std::string source_;
+    std::unique_ptr<LineIndex> lines_;
+    std::shared_ptr<AnimatorController> controller_;
+};
+
+// ---------------------------------------------------------------- AnimatorController
+
+std::shared_ptr<const AnimatorController> AnimatorController::parse(std::string_view text, std::string_view source) {
+    return ControllerReader(text, source).read();
+}
+
+namespace {
+struct ControllerCache {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> loaded;
+};
+ControllerCache& cache() {
+    static ControllerCache c;
+    return c;
+}
+constexpr std::string_view kFolder = "animation/";
+constexpr std::string_view kExtension = ".json";
+}  // namespace
+
+std::shared_ptr<const AnimatorController> AnimatorController::load(std::string_view name) {
+    ControllerCache& c = cache();
+    std::lock_guard lock(c.mutex);
+    if (auto it = c.loaded.find(name); it != c.loaded.end()) return it->second;
+    const std::string path = fmt::format("{}{}{}", kFolder, name, kExtension);
+    const std::string* text = AssetCatalog::global().find(path);
+    if (!text) throw AssetError(path, 0, "no such file in the asset catalogue");
+    auto controller = parse(*text, path);
+    c.loaded.emplace(std::string(name), controller);
+    return controller;
+}
+
+void AnimatorController::clearCache() {
+    ControllerCache& c = cache();
+    std::lock_guard lock(c.mutex);
+    c.loaded.clear();
+}
+
+std::vector<std::string> AnimatorController::assetNames(const AssetCatalog& catalog) {
+    std::vector<std::string> out;
+    for (const std::string& path : catalog.paths(kFolder))
+        if (path.ends_with(kExtension))
+            out.push_back(path.substr(kFolder.size(), path.size() - kFolder.size() - kExtension.size()));
+    return out;
+}
+
+namespace {
+template <class Map>
+int indexIn(const Map& map, std::string_view name) {
+    auto it = map.find(name);
+    return it == map.end() ? -1 : it->second;
+}
+}  // namespace
+
+int AnimatorController::parameterIndex(std::string_view name) const { return indexIn(parameterIndex_, name); }
+int AnimatorController::stateIndex(std::string_view name) const { return indexIn(stateIndex_, name); }
+int AnimatorController::clipIndex(std::string_view name) const { return indexIn(clipIndex_, name); }
+
+const AnimState* AnimatorController::findState(std::string_view name) const {
+    const int i = stateIndex(name);
+    return i < 0 ? nullptr : &states_[static_cast<std::size_t>(i)];
+}
+
+const AnimClip* AnimatorController::findClip(std::string_view name) const {
+    const int i = clipIndex(name);
+    return i < 0 ? nullptr : &clips_[static_cast<std::size_t>(i)];
+}
+
+std::vector<AnimEventUse> AnimatorController::eventUses() const {
+    std::vector<AnimEventUse> out;
+    for (const AnimClip& clip : clips_)
+        for (const AnimEvent& e : clip.events) out.push_back({clip.name, e.time, e.function, argTypeOf(e.argument)});
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#pragma once
+// The Animator component plays an AnimatorController (see engine/animation_asset.h for the data):
+// one layer of states with clips, typed parameters, transitions, clip events, curves and root
+// motion. The world's AnimatorSystem steps every enabled animator once a frame, after the timed
+// calls and routines and before lateUpdate.
+//
+// One step of an animator, with dt the frame's scaled delta:
+//   1. At most one transition: the any-state ("*") transitions first, then those of the current
+//      state, in file order. A transition is taken when all its conditions hold and, when it has
+//      an exit time, the current state's normalised time has reached it (the normalised time
+//      keeps growing past 1 on a looping clip, so an exit time of 2.5 waits for two and a half
+//      cycles). An any-state transition does not re-enter the current state unless it allows so.
+//      Triggers tested by the transition taken are consumed; others stay set until taken or
+//      reset. Entering a state starts it at time 0. States switch at once, with no blend.
+//   2. The clip time advances by dt × speed × state speed (× its speed parameter); a looping clip
+//      wraps, any other stops at its end.
+//   3. Every clip event whose time was crossed is raised once per crossing, in time order: each
+//      cycle of a looping clip (up to 10000 cycles in one step), all of them in a single large
+//      step, an event at 0 on the first advance after entering the state, one at the very end of
+//      a clip once. Events go to the object with sendMessage(function, argument); one that
+//      reaches no receiver is logged as an error, once per function and animator.
+//   4. Curves set their float parameters from the clip time.
+//   5. With applyRootMotion, the object moves by its rotation × the clip's root-motion velocity ×
+//      the clip time advanced (so a clip that has stopped at its end moves nothing).
+// When an event receiver deactivates or destroys the object, disables the animator, swaps its
+// controller or jumps it to a state, the rest of that step is dropped. A step with dt or speed at
+// 0 does nothing at all (no transition either): time scale 0 and speed 0 freeze the animator.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/sim/animation_asset.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+// The state an animator is in, as of the call. Empty (no state) without a controller or for a
+// layer other than 0.
+struct AnimatorStateInfo {
+    std::shared_ptr<const AnimatorController> controller;  // keeps `state` and `clip` alive
+    const AnimState* state = nullptr;
+    const AnimClip* clip = nullptr;
+    float normalizedTime = 0.0f;  // time / length; past 1 for the cycles of a looping clip
+    float length = 0.0f;          // of the clip, in seconds
+    bool loop = false;
+
+    bool valid() const { return state != nullptr; }
+    // Empty without a state.
+    const std::string& name() const;
+    // Empty without a state.
+    const std::vector<std::string>& tags() const;
+    bool isName(std::string_view name) const { return state && state->name == name; }
+    bool hasTag(std::string_view tag) const { return state && state->hasTag(tag); }
+};
+
+struct AnimatorClipInfo {
+    const AnimClip* clip = nullptr;  // lives as long as the controller that holds it
+    float weight = 0.0f;
+};
+
+class Animator : public Component {
+public:
+    // Playback speed multiplier; 0 freezes the animator, a negative value counts as 0.
+    float speed = 1.0f;
+    // Root motion moves the object when set.
+    bool applyRootMotion = true;
+
+    // Starts the controller from its default state at time 0 with its default parameter values.
+    // Null clears it: the animator then does nothing and reports no state.
+    void setController(std::shared_ptr<const AnimatorController> controller);
+    const std::shared_ptr<const AnimatorController>& controller() const { return controller_; }
+
+    // Parameters. An unknown name, a parameter of another type or a missing controller logs a
+    // warning (once per name for this animator) and changes nothing; the getters then return
+    // 0 / false. A trigger is set by setTrigger and cleared by resetTrigger or by the transition
+    // that consumes it; getBool also reads whether a trigger is set.
+    void setBool(std::string_view name, bool value);
+    void setInt(std::string_view name, int value);
+    void setFloat(std::string_view name, float value);
+    void setTrigger(std::string_view name);
+    void resetTrigger(std::string_view name);
+    bool getBool(std::string_view name) const;
+    int getInt(std::string_view name) const;
+    float getFloat(std::string_view name) const;
+
+    // Jumps to a state at a normalised time, as a transition would (its events are raised from
+    // there on). An unknown state is logged as a warning and changes nothing.
+    void play(std::string_view state, float normalizedTime = 0.0f);
+
+    AnimatorStateInfo getCurrentAnimatorStateInfo(int layer = 0) const;
+    // One entry of weight 1 for the current state's clip; empty without a state or for a layer
+    // other than 0.
+    std::vector<AnimatorClipInfo> getCurrentAnimatorClipInfo(int layer = 0) const;
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class AnimatorSystem;
+    struct Value {
+        float f = 0.0f;
+        int i = 0;
+        bool b = false;
+    };
+
+    void reset();
+    void enter(int state, double time);
+    double normalizedTime() const;
+    // The index of parameter `name` if it is of one of the wanted types; else warns once and
+    // returns -1.
+    int param(std::string_view name, std::initializer_list<AnimParameterType> types, const char* call) const;
+    bool conditionHolds(const AnimCondition& c) const;
+    bool transitionHolds(const AnimTransition& t) const;
+    void takeTransition();
+    void step(float dt);
+    // False when the step must stop (see the file comment).
+    bool raiseEvents(const AnimClip& clip, double from, double to, bool fromStart, std::uint64_t epoch);
+    bool deliver(const AnimEvent& e, std::uint64_t epoch);
+
+    std::shared_ptr<const AnimatorController> controller_;
+    std::vector<Value> values_;
+    int state_ = -1;
+    double time_ = 0.0;        // clip seconds since entering the state; counts every cycle of a loop
+    bool fresh_ = true;        // not advanced since entering the state: an event at `time_` is still due
+    std::uint64_t epoch_ = 0;  // bumped by anything that cuts a step short
+    bool resetOnEnable_ = false;
+    std::uint64_t ticket_ = 0;  // its entry in the system; 0 while not stepped
+    mutable std::set<std::string, std::less<>> warned_;
+    std::set<std::string, std::less<>> unresolved_;
+};
+
+// Steps the world's enabled animators in the order they were enabled. Animators enabled during a
+// step join in the next frame.
+class AnimatorSystem final : public WorldSystem {
+public:
+    void animate(World& world, float dt) override;
+    // Animators currently stepped.
+    std::size_t size() const;
+
+private:
+    friend class Animator;
+    struct Entry {
+        std::weak_ptr<Component> alive;
+        Animator* animator = nullptr;
+        std::uint64_t ticket = 0;
+    };
+    void add(Animator& animator);
+    bool current(const Entry& e) const;
+
+    std::vector<Entry> entries_;
+    std::uint64_t lastTicket_ = 0;
+    bool stale_ = false;  // some entry no longer steps its animator
+};
+
+}  // namespace engine

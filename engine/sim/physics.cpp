@@ -1,0 +1,610 @@
+#include "engine/sim/physics.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+
+namespace engine {
+namespace {
+
+bool takesPart(const Component& c) { return c.isActiveAndEnabled() && !c.destroying(); }
+
+bool inMask(int layerMask, int layer) {
+    return layer >= 0 && layer < 32 && ((static_cast<unsigned>(layerMask) >> layer) & 1u) != 0;
+}
+
+std::atomic<std::uint64_t> nextColliderId{1};
+
+vec3 freeAxes(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
+    return {hasAll(c, x) ? 0.0f : 1.0f, hasAll(c, y) ? 0.0f : 1.0f, hasAll(c, z) ? 0.0f : 1.0f};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- colliders
+
+Collider::Collider() : id_(nextColliderId.fetch_add(1)) {}
+
+Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponentInParent<Rigidbody>(); }
+
+void Collider::awake() { world().system<PhysicsSystem>().addCollider(*this); }
+
+void Collider::onDisable() {
+    if (auto* physics = world().findSystem<PhysicsSystem>()) physics->colliderLeaving(*this);
+}
+
+collision::Shape SphereCollider::worldShape() const {
+    const vec3 s = glm::abs(transform().lossyScale());
+    return collision::Shape::sphere(transform().transformPoint(center), radius * std::max({s.x, s.y, s.z}));
+}
+
+collision::Shape BoxCollider::worldShape() const {
+    return collision::Shape::box(transform().transformPoint(center), glm::abs(size * transform().lossyScale()) * 0.5f,
+                                 transform().rotation());
+}
+
+collision::Shape CapsuleCollider::worldShape() const {
+    const vec3 s = glm::abs(transform().lossyScale());
+    const int axis = std::clamp(direction, 0, 2);
+    const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+    const float r = radius * across;
+    const float half = std::max(0.0f, 0.5f * height * s[axis] - r);
+    vec3 local{0.0f};
+    local[axis] = 1.0f;
+    const vec3 along = transform().rotation() * local;
+    const vec3 c = transform().transformPoint(center);
+    return collision::Shape::capsule(c - along * half, c + along * half, r);
+}
+
+// ---------------------------------------------------------------- bodies
+
+void Rigidbody::addForce(vec3 force, ForceMode mode) {
+    if (isKinematic) return;
+    switch (mode) {
+        case ForceMode::Force: force_ += force; break;
+        case ForceMode::Acceleration: acceleration_ += force; break;
+        case ForceMode::Impulse: impulse_ += force; break;
+        case ForceMode::VelocityChange: velocityChange_ += force; break;
+    }
+}
+
+void Rigidbody::movePosition(vec3 position) { moveTarget_ = position; }
+
+void Rigidbody::moveRotation(quat rotation) { rotationTarget_ = glm::normalize(rotation); }
+
+void Rigidbody::setFreezeRotation(bool freeze) {
+    const auto rest = static_cast<unsigned>(constraints) & ~static_cast<unsigned>(RigidbodyConstraints::FreezeRotation);
+    constraints = static_cast<RigidbodyConstraints>(rest) |
+                  (freeze ? RigidbodyConstraints::FreezeRotation : RigidbodyConstraints::None);
+}
+
+void Rigidbody::awake() { world().system<PhysicsSystem>().addBody(*this); }
+
+// ---------------------------------------------------------------- the system
+
+// One step's working set: the bodies and colliders that take part, and the pairs that may meet.
+struct PhysicsSystem::Step {
+    struct Body {
+        Rigidbody* body = nullptr;
+        bool dynamic = false;
+        float inverseMass = 0.0f;  // 0 for a kinematic body
+        vec3 velocity{0.0f};       // a kinematic body's: how fast code moved it
+        vec3 motion{0.0f};         // how far it went since the previous step left it
+        vec3 shift{0.0f};          // pushes from contacts during this step
+        vec3 movable{1.0f};        // 0 on frozen position axes
+    };
+    struct Part {
+        Collider* collider = nullptr;
+        collision::Shape shape;  // where it stood before this step's pushes
+        Bounds bounds;
+        int body = -1;  // index into `bodies`; -1 when static
+        bool trigger = false;
+    };
+    struct Candidate {
+        std::size_t a = 0, b = 0;  // into `parts`; a has the lower collider id
+        bool trigger = false;
+        bool penetrated = false;  // solid: overlapped at some pass of this step
+        bool near = false;        // solid: within the contact offset when last measured
+        collision::Contact first;
+        vec3 relativeVelocity{0.0f};
+    };
+
+    float contactOffset = 0.0f;
+    std::vector<Body> bodies;
+    std::vector<Part> parts;
+    std::vector<Candidate> candidates;
+    Body none;  // the static side of a pair
+
+    Body& bodyOf(const Part& p) { return p.body >= 0 ? bodies[static_cast<std::size_t>(p.body)] : none; }
+    bool dynamic(const Part& p) const { return p.body >= 0 && bodies[static_cast<std::size_t>(p.body)].dynamic; }
+    float inverseMass(const Part& p) { return dynamic(p) ? bodyOf(p).inverseMass : 0.0f; }
+    bool bothDynamic(const Candidate& c) const { return dynamic(parts[c.a]) && dynamic(parts[c.b]); }
+    collision::Shape placed(const Part& p) { return p.shape.translated(bodyOf(p).shift); }
+
+    // The pair's contact where the pushes so far have put the bodies; true when they overlap.
+    bool measure(Candidate& c, collision::Contact& k) {
+        const Body& ba = bodyOf(parts[c.a]);
+        const Body& bb = bodyOf(parts[c.b]);
+        // Only where a stands from b matters; b stays put and the point moves with it.
+        c.near = collision::contact(parts[c.a].shape.translated(ba.shift - bb.shift), parts[c.b].shape, contactOffset,
+                                    k, (ba.motion + ba.shift) - (bb.motion + bb.shift));
+        k.point += bb.shift;
+        if (!c.near || k.depth <= 0.0f) return false;
+        if (!c.penetrated) {
+            c.penetrated = true;
+            c.first = k;
+            c.relativeVelocity = ba.velocity - bb.velocity;
+        }
+        return true;
+    }
+
+    // Pushes an overlapping pair apart by mass, and takes away the velocity into the contact.
+    void separate(Candidate& c, bool withVelocity) {
+        collision::Contact k;
+        if (!measure(c, k)) return;
+        Body& ba = bodyOf(parts[c.a]);
+        Body& bb = bodyOf(parts[c.b]);
+        const float ia = inverseMass(parts[c.a]), ib = inverseMass(parts[c.b]);
+        if (ia + ib <= 0.0f) return;
+        ba.shift += k.normal * (k.depth * ia / (ia + ib)) * ba.movable;
+        bb.shift -= k.normal * (k.depth * ib / (ia + ib)) * bb.movable;
+        const float closing = glm::dot(ba.velocity - bb.velocity, k.normal);
+        if (!withVelocity || closing >= 0.0f) return;
+        const float j = -closing / (ia + ib);
+        if (ba.dynamic) ba.velocity += k.normal * (j * ia) * ba.movable;
+        if (bb.dynamic) bb.velocity -= k.normal * (j * ib) * bb.movable;
+    }
+};
+
+void PhysicsSystem::addCollider(Collider& c) {
+    colliders_.push_back(std::static_pointer_cast<Collider>(c.shared_from_this()));
+}
+
+void PhysicsSystem::addBody(Rigidbody& b) {
+    bodies_.push_back(std::static_pointer_cast<Rigidbody>(b.shared_from_this()));
+}
+
+void PhysicsSystem::ignoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (layer1 < 0 || layer1 >= 32 || layer2 < 0 || layer2 >= 32) return;
+    const auto set = [&](int a, int b) {
+        if (ignore)
+            ignoredLayers_[a] |= 1u << b;
+        else
+            ignoredLayers_[a] &= ~(1u << b);
+    };
+    set(layer1, layer2);
+    set(layer2, layer1);
+}
+
+bool PhysicsSystem::getIgnoreLayerCollision(int layer1, int layer2) const { return !layersMeet(layer1, layer2); }
+
+bool PhysicsSystem::layersMeet(int a, int b) const {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return true;
+    return (ignoredLayers_[a] & (1u << b)) == 0;
+}
+
+std::vector<Collider*> PhysicsSystem::liveColliders() const {
+    std::vector<Collider*> out;
+    out.reserve(colliders_.size());
+    for (const auto& weak : colliders_)
+        if (auto c = weak.lock(); c && takesPart(*c)) out.push_back(c.get());
+    return out;
+}
+
+void PhysicsSystem::integrate(Step& step, float dt) {
+    std::erase_if(bodies_, [](const std::weak_ptr<Rigidbody>& w) { return w.expired(); });
+    for (const auto& weak : bodies_) {
+        const auto rb = weak.lock();
+        if (!takesPart(*rb)) continue;
+        Transform& t = rb->transform();
+        Step::Body body;
+        body.body = rb.get();
+        if (rb->moveTarget_) t.setPosition(*rb->moveTarget_);
+        if (rb->rotationTarget_) t.setRotation(*rb->rotationTarget_);
+        const bool continuing = rb->lastStep_ == steps_ - 1;
+
+        if (!rb->isKinematic) {
+            using RC = RigidbodyConstraints;
+            body.dynamic = true;
+            body.movable = freeAxes(rb->constraints, RC::FreezePositionX, RC::FreezePositionY, RC::FreezePositionZ);
+            const float mass = std::max(rb->mass, 1e-6f);
+            body.inverseMass = 1.0f / mass;
+            const vec3 accel = rb->force_ / mass + rb->acceleration_ + (rb->useGravity ? gravity : vec3(0.0f));
+            vec3 v = rb->velocity + accel * dt + rb->impulse_ / mass + rb->velocityChange_;
+            v /= 1.0f + std::max(0.0f, rb->drag) * dt;
+            v *= body.movable;
+            rb->velocity = v;
+            body.velocity = v;
+            t.setPosition(t.position() + v * dt);
+
+            vec3 w = rb->angularVelocity / (1.0f + std::max(0.0f, rb->angularDrag) * dt);
+            w *= freeAxes(rb->constraints, RC::FreezeRotationX, RC::FreezeRotationY, RC::FreezeRotationZ);
+            rb->angularVelocity = w;
+            if (const float speed = glm::length(w); speed > 1e-9f)
+                t.setRotation(glm::angleAxis(speed * dt, w / speed) * t.rotation());
+        }
+        if (continuing) {
+            body.motion = t.position() - rb->lastStepPosition_;
+            if (rb->isKinematic) body.velocity = body.motion / dt;
+        }
+        rb->force_ = rb->acceleration_ = rb->impulse_ = rb->velocityChange_ = vec3(0.0f);
+        rb->moveTarget_.reset();
+        rb->rotationTarget_.reset();
+        step.bodies.push_back(body);
+    }
+}
+
+void PhysicsSystem::gather(Step& step) {
+    std::unordered_map<const Rigidbody*, int> bodyIndex;
+    for (std::size_t i = 0; i < step.bodies.size(); ++i) bodyIndex[step.bodies[i].body] = static_cast<int>(i);
+    std::erase_if(colliders_, [](const std::weak_ptr<Collider>& w) { return w.expired(); });
+    step.parts.reserve(colliders_.size());
+    for (const auto& weak : colliders_) {
+        const auto c = weak.lock();
+        if (!takesPart(*c)) continue;
+        Step::Part part;
+        part.collider = c.get();
+        part.shape = c->worldShape();
+        part.bounds = part.shape.bounds().expanded(contactOffset);
+        part.trigger = c->isTrigger;
+        if (Rigidbody* rb = c->attachedRigidbody())
+            if (auto it = bodyIndex.find(rb); it != bodyIndex.end()) part.body = it->second;
+        step.parts.push_back(part);
+    }
+}
+
+void PhysicsSystem::findPairs(Step& step) const {
+    // Sweep along x over the bounds, keeping only the pairs that can matter.
+    const auto& parts = step.parts;
+    std::vector<std::size_t> order(parts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t x, std::size_t y) { return parts[x].bounds.min.x < parts[y].bounds.min.x; });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Step::Part& pi = parts[order[i]];
+        for (std::size_t j = i + 1; j < order.size(); ++j) {
+            const Step::Part& pj = parts[order[j]];
+            if (pj.bounds.min.x > pi.bounds.max.x) break;
+            if (!pi.bounds.intersects(pj.bounds)) continue;
+            if (pi.body < 0 && pj.body < 0) continue;
+            if (pi.body >= 0 && pi.body == pj.body) continue;
+            if (!layersMeet(pi.collider->layer(), pj.collider->layer())) continue;
+            Step::Candidate cand;
+            cand.trigger = pi.trigger || pj.trigger;
+            if (!cand.trigger && !step.dynamic(pi) && !step.dynamic(pj)) continue;
+            const bool iFirst = pi.collider->id() < pj.collider->id();
+            cand.a = iFirst ? order[i] : order[j];
+            cand.b = iFirst ? order[j] : order[i];
+            step.candidates.push_back(cand);
+        }
+    }
+}
+
+void PhysicsSystem::solve(Step& step) const {
+    // Several passes over the solid pairs. Pairs of two dynamic bodies go first in a pass, so the
+    // static world has the last word.
+    std::vector<Step::Candidate*> solids;
+    for (Step::Candidate& cand : step.candidates)
+        if (!cand.trigger) solids.push_back(&cand);
+    std::stable_partition(solids.begin(), solids.end(), [&](const Step::Candidate* c) { return step.bothDynamic(*c); });
+    for (int pass = 0; pass < std::max(1, solverIterations); ++pass)
+        for (Step::Candidate* cand : solids) step.separate(*cand, true);
+
+    // Holding: a body the static world holds back (a fighter against the ropes) does not give way
+    // to a body pushing it that way; the pusher takes the whole push, and is held in turn, so a row
+    // of bodies against a wall settles too. Then the static world has the last word once more.
+    std::vector<std::vector<vec3>> held(step.bodies.size());  // the ways each body is pushed back
+    bool anyHeld = false;
+    for (Step::Candidate* cand : solids) {
+        if (step.bothDynamic(*cand)) continue;
+        collision::Contact k;
+        step.measure(*cand, k);
+        if (!cand->near) continue;
+        const bool aMoves = step.dynamic(step.parts[cand->a]);
+        const int body = aMoves ? step.parts[cand->a].body : step.parts[cand->b].body;
+        held[static_cast<std::size_t>(body)].push_back(aMoves ? k.normal : -k.normal);
+        anyHeld = true;
+    }
+    if (!anyHeld) return;
+    const auto isHeld = [&](int body, vec3 push) {
+        for (const vec3 back : held[static_cast<std::size_t>(body)])
+            if (glm::dot(push, back) < -0.3f) return true;
+        return false;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Step::Candidate* cand : solids) {
+            if (!step.bothDynamic(*cand)) break;
+            collision::Contact k;
+            if (!step.measure(*cand, k)) continue;
+            const int a = step.parts[cand->a].body, b = step.parts[cand->b].body;
+            const bool holdA = isHeld(a, k.normal), holdB = isHeld(b, -k.normal);
+            if (holdA == holdB) continue;
+            const int mover = holdA ? b : a;
+            const vec3 away = holdA ? -k.normal : k.normal;
+            Step::Body& m = step.bodies[static_cast<std::size_t>(mover)];
+            m.shift += away * k.depth * m.movable;
+            held[static_cast<std::size_t>(mover)].push_back(away);
+        }
+    }
+    for (Step::Candidate* cand : solids)
+        if (!step.bothDynamic(*cand)) step.separate(*cand, false);
+}
+
+std::vector<PhysicsSystem::Event> PhysicsSystem::settlePairs(Step& step) {
+    // Which pairs meet now: solids that overlapped this step, or that touched before and are
+    // still within the contact offset; triggers that overlap where the bodies ended up.
+    std::map<PairKey, std::size_t> meeting;
+    for (std::size_t i = 0; i < step.candidates.size(); ++i) {
+        Step::Candidate& cand = step.candidates[i];
+        const Step::Part& pa = step.parts[cand.a];
+        const Step::Part& pb = step.parts[cand.b];
+        const PairKey key{pa.collider->id(), pb.collider->id()};
+        bool meets = false;
+        if (cand.trigger) {
+            collision::Contact k;
+            meets = collision::contact(step.placed(pa), step.placed(pb), 0.0f, k);
+        } else {
+            const auto it = pairs_.find(key);
+            meets = cand.penetrated || (cand.near && it != pairs_.end() && !it->second.trigger);
+        }
+        if (meets) meeting.emplace(key, i);
+    }
+
+    std::vector<Event> events;
+    const auto both = [&](EventKind kind, const Pair& p, const PairKey& key) {
+        events.push_back({kind, p.a, p.b, key, p.serial, {}});
+        events.push_back({kind, p.b, p.a, key, p.serial, {}});
+    };
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        const auto now = meeting.find(it->first);
+        if (now != meeting.end() && step.candidates[now->second].trigger == it->second.trigger) {
+            ++it;
+            continue;
+        }
+        if (it->second.trigger) both(EventKind::TriggerExit, it->second, it->first);
+        it = pairs_.erase(it);
+    }
+    const auto bodyRef = [&](const Step::Part& p) {
+        return p.body >= 0 ? Ref<Rigidbody>(step.bodies[static_cast<std::size_t>(p.body)].body) : Ref<Rigidbody>();
+    };
+    for (const auto& [key, index] : meeting) {
+        const Step::Candidate& cand = step.candidates[index];
+        const Step::Part& pa = step.parts[cand.a];
+        const Step::Part& pb = step.parts[cand.b];
+        if (const auto it = pairs_.find(key); it != pairs_.end()) {
+            if (cand.trigger) both(EventKind::TriggerStay, it->second, key);
+            continue;
+        }
+        const Pair& p = pairs_.emplace(key, Pair{pa.collider, pb.collider, cand.trigger, nextSerial_++}).first->second;
+        if (cand.trigger) {
+            both(EventKind::TriggerEnter, p, key);
+            continue;
+        }
+        Collider* a = pa.collider;
+        Collider* b = pb.collider;
+        const collision::Contact& k = cand.first;
+        Collision seenByA{b, &b->gameObject(), bodyRef(pb), k.point, k.normal, cand.relativeVelocity};
+        Collision seenByB{a, &a->gameObject(), bodyRef(pa), k.point, -k.normal, -cand.relativeVelocity};
+        events.push_back({EventKind::CollisionEnter, p.a, p.b, key, p.serial, std::move(seenByA)});
+        events.push_back({EventKind::CollisionEnter, p.b, p.a, key, p.serial, std::move(seenByB)});
+    }
+    return events;
+}
+
+void PhysicsSystem::fixedStep(World& world, float dt) {
+    ++steps_;
+    Step step;
+    step.contactOffset = contactOffset;
+    integrate(step, dt);
+    gather(step);
+    findPairs(step);
+    solve(step);
+    for (Step::Body& b : step.bodies) {
+        Transform& t = b.body->transform();
+        if (b.dynamic) {
+            if (b.shift != vec3(0.0f)) t.setPosition(t.position() + b.shift);
+            b.body->velocity = b.velocity;
+        }
+        b.body->lastStepPosition_ = t.position();
+        b.body->lastStep_ = steps_;
+    }
+    // Every pair of the step is settled before the first handler runs.
+    deliver(world, settlePairs(step));
+}
+
+void PhysicsSystem::colliderLeaving(Collider& c) {
+    std::vector<Event> events;
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        if (it->first.first != c.id() && it->first.second != c.id()) {
+            ++it;
+            continue;
+        }
+        const Pair& p = it->second;
+        if (p.trigger) {
+            events.push_back({EventKind::TriggerExit, p.a, p.b, it->first, p.serial, {}});
+            events.push_back({EventKind::TriggerExit, p.b, p.a, it->first, p.serial, {}});
+        }
+        it = pairs_.erase(it);
+    }
+    deliver(c.world(), events);
+}
+
+void PhysicsSystem::deliver(World& world, const std::vector<Event>& events) {
+    for (const Event& e : events) deliverOne(world, e);
+}
+
+void PhysicsSystem::deliverOne(World& world, const Event& e) {
+    Collider* self = e.self.get();
+    Collider* other = e.other.get();
+    if (!self || !other) return;
+    // Enters and stays lapse once their pair has ended (or ended and begun again).
+    const auto current = [&] {
+        if (e.kind == EventKind::TriggerExit) return true;
+        const auto it = pairs_.find(e.key);
+        return it != pairs_.end() && it->second.serial == e.serial;
+    };
+    GameObject* receivers[2] = {&self->gameObject(), nullptr};
+    if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != receivers[0])
+        receivers[1] = &rb->gameObject();
+    for (GameObject* o : receivers) {
+        if (!o) continue;
+        const std::vector<std::shared_ptr<Component>> components = o->components();
+        for (const auto& c : components) {
+            if (!current()) return;
+            if (!o->activeInHierarchy() || o->destroying() || !takesPart(*c)) continue;
+            switch (e.kind) {
+                case EventKind::CollisionEnter:
+                    world.guard(*c, "onCollisionEnter", [&] { c->onCollisionEnter(e.collision); });
+                    break;
+                case EventKind::TriggerEnter:
+                    world.guard(*c, "onTriggerEnter", [&] { c->onTriggerEnter(*other); });
+                    break;
+                case EventKind::TriggerStay:
+                    world.guard(*c, "onTriggerStay", [&] { c->onTriggerStay(*other); });
+                    break;
+                case EventKind::TriggerExit:
+                    world.guard(*c, "onTriggerExit", [&] { c->onTriggerExit(*other); });
+                    break;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace physics {
+namespace {
+
+std::vector<Collider*> candidates(World& world, int layerMask, QueryTriggers triggers) {
+    std::vector<Collider*> out = world.system<PhysicsSystem>().liveColliders();
+    std::erase_if(out, [&](const Collider* c) {
+        return !inMask(layerMask, c->layer()) || (c->isTrigger && triggers == QueryTriggers::Ignore);
+    });
+    return out;
+}
+
+std::vector<Collider*> overlapping(World& world, const collision::Shape& query, int layerMask, QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    const Bounds qb = query.bounds();
+    for (Collider* c : candidates(world, layerMask, triggers)) {
+        const collision::Shape s = c->worldShape();
+        collision::Contact k;
+        if (qb.intersects(s.bounds()) && collision::contact(query, s, 0.0f, k)) out.push_back(c);
+    }
+    return out;
+}
+
+// The stretch of [0, maxDistance] over which bounds `moving`, moved along unit `dir`, meets `fixed`.
+bool sweepBounds(const Bounds& moving, const Bounds& fixed, vec3 dir, float maxDistance, float& from, float& to) {
+    const vec3 ext = moving.extents(), start = moving.center();
+    const vec3 lo = fixed.min - ext, hi = fixed.max + ext;
+    from = 0.0f;
+    to = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(dir[i]) < 1e-9f) {
+            if (start[i] < lo[i] || start[i] > hi[i]) return false;
+            continue;
+        }
+        float t1 = (lo[i] - start[i]) / dir[i], t2 = (hi[i] - start[i]) / dir[i];
+        if (t1 > t2) std::swap(t1, t2);
+        from = std::max(from, t1);
+        to = std::min(to, t2);
+        if (from > to) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool raycast(World& world, vec3 origin, vec3 direction, float maxDistance, RaycastHit& hit, int layerMask,
+             QueryTriggers triggers) {
+    const std::vector<RaycastHit> all = raycastAll(world, origin, direction, maxDistance, layerMask, triggers);
+    if (all.empty()) return false;
+    hit = all.front();
+    return true;
+}
+
+std::vector<RaycastHit> raycastAll(World& world, vec3 origin, vec3 direction, float maxDistance, int layerMask,
+                                   QueryTriggers triggers) {
+    std::vector<RaycastHit> hits;
+    const float len = glm::length(direction);
+    if (len < 1e-9f || !(maxDistance >= 0.0f)) return hits;
+    const vec3 dir = direction / len;
+    for (Collider* c : candidates(world, layerMask, triggers)) {
+        collision::RayHit h;
+        if (collision::raycast(c->worldShape(), origin, dir, maxDistance, h))
+            hits.push_back({c, h.point, h.normal, h.distance});
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
+    return hits;
+}
+
+std::vector<Collider*> overlapSphere(World& world, vec3 center, float radius, int layerMask, QueryTriggers triggers) {
+    return overlapping(world, collision::Shape::sphere(center, radius), layerMask, triggers);
+}
+
+std::vector<Collider*> overlapBox(World& world, vec3 center, vec3 halfExtents, quat rotation, int layerMask,
+                                  QueryTriggers triggers) {
+    return overlapping(world, collision::Shape::box(center, glm::abs(halfExtents), rotation), layerMask, triggers);
+}
+
+bool boxCast(World& world, vec3 center, vec3 halfExtents, vec3 direction, quat rotation, float maxDistance,
+             RaycastHit& hit, int layerMask, QueryTriggers triggers) {
+    // Touching by less than this is not a hit, so a box resting on the floor can slide along it.
+    constexpr float kSkin = 1e-4f;
+    const float len = glm::length(direction);
+    if (len < 1e-9f || !(maxDistance >= 0.0f)) return false;
+    const vec3 dir = direction / len;
+    const vec3 half = glm::abs(halfExtents);
+    const collision::Shape start = collision::Shape::box(center, half, rotation);
+    const Bounds startBounds = start.bounds();
+    const float stride = std::max(std::min({half.x, half.y, half.z}), 1e-3f);
+
+    float best = std::numeric_limits<float>::infinity();
+    for (Collider* c : candidates(world, layerMask, triggers)) {
+        const collision::Shape s = c->worldShape();
+        collision::Contact k;
+        const auto overlapsAt = [&](float t) {
+            return collision::contact(start.translated(dir * t), s, 0.0f, k) && k.depth > kSkin;
+        };
+        float from = 0.0f, to = 0.0f;
+        if (!sweepBounds(startBounds, s.bounds(), dir, maxDistance, from, to) || from >= best) continue;
+        if (overlapsAt(0.0f)) continue;
+        // Before `from` the bounds are apart, so the shapes are too.
+        float clear = from, touched = -1.0f;
+        for (float t = from;; t += stride) {
+            const float at = std::min(t, to);
+            if (overlapsAt(at)) {
+                touched = at;
+                break;
+            }
+            clear = at;
+            if (at >= to) break;
+        }
+        if (touched < 0.0f) continue;
+        for (int i = 0; i < 32 && touched - clear > 1e-6f; ++i) {
+            const float mid = 0.5f * (clear + touched);
+            (overlapsAt(mid) ? touched : clear) = mid;
+        }
+        if (touched >= best) continue;
+        overlapsAt(touched);
+        best = touched;
+        hit = {c, k.point, k.normal, touched};
+    }
+    return best <= maxDistance;
+}
+
+bool computePenetration(const Collider& a, const Collider& b, vec3& direction, float& distance) {
+    collision::Contact k;
+    if (!collision::contact(a.worldShape(), b.worldShape(), 0.0f, k)) return false;
+    direction = k.normal;
+    distance = k.depth;
+    return true;
+}
+
+}  // namespace physics
+}  // namespace engine
