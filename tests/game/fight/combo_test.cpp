@@ -307,6 +307,66 @@ TEST_F(ComboTest, ZoomControlsKeepTheViewBetween44And56) {
     EXPECT_FLOAT_EQ(cm().cameraViewValue, 44.0f);
 }
 
+TEST_F(ComboTest, AFreeFightBlowEndsInATauntOnceTheFightersAreApart) {
+    struct Case {
+        const char* lander;           // whose blow it was
+        bool ComboManager::*pending;  // the taunt it leaves pending
+        bool playerTaunts;            // the side that taunts
+        const char* parameter;
+    };
+    const Case cases[] = {
+        {"Player", &ComboManager::tauntOfEnemy, true, "PlayerTaunt"},
+        {"Enemy", &ComboManager::tauntOfPlayer, false, "EnemyTaunt"},
+    };
+    for (const Case& c : cases) {
+        loadMatch();
+        engine::GameObject* taunter = c.playerTaunts ? cm().freePlayer() : cm().freeEnemy();
+        const auto apart = [&](float gap) {
+            cm().freePlayer()->transform().setPosition({0.0f, 0.0f, -gap / 2});
+            cm().freeEnemy()->transform().setPosition({0.0f, 0.0f, gap / 2});
+        };
+        apart(1.3f);
+        cm().*c.pending = true;
+        frames(10);
+        EXPECT_EQ(animatorOf(taunter).getInt(c.parameter), 0) << c.lander << ": not while they stand close";
+        EXPECT_TRUE(cm().*c.pending) << c.lander;
+
+        apart(1.6f);
+        world->random().script({2});
+        frames(1);
+        EXPECT_FALSE(cm().*c.pending) << c.lander;
+        EXPECT_EQ(animatorOf(taunter).getInt(c.parameter), 2) << c.lander;
+        EXPECT_EQ(cm().tauntDelay, c.playerTaunts) << c.lander << ": the camera waits on the player's taunt only";
+        frames(1);
+        EXPECT_TRUE(animatorOf(taunter).getCurrentAnimatorStateInfo(0).isName("Taunt2")) << c.lander;
+
+        // The taunt lasts 2 s.
+        seconds(1.9);
+        EXPECT_EQ(animatorOf(taunter).getInt(c.parameter), 2) << c.lander;
+        EXPECT_EQ(cm().tauntDelay, c.playerTaunts) << c.lander;
+        seconds(0.15);
+        EXPECT_EQ(animatorOf(taunter).getInt(c.parameter), 0) << c.lander;
+        EXPECT_FALSE(cm().tauntDelay) << c.lander;
+        EXPECT_TRUE(runUntil([&] { return animatorOf(taunter).getCurrentAnimatorStateInfo(0).isName("Locomotion"); },
+                             0.5))
+            << c.lander << ": back to fighting";
+    }
+}
+
+TEST_F(ComboTest, TheHammerStaysOffUntilEightSecondsAfterAComboEnds) {
+    loadMatch();
+    world->random().script({0});
+    cm().OnComboClick("Player");
+    seconds(0.45);
+    EXPECT_TRUE(cm().hammerAttackHappening) << "from the staging on";
+    ASSERT_TRUE(runUntil([&] { return over(); }, 15.0));
+    const double ended = timeOf("combo over");
+    seconds(ended + 7.9 - world->time().unscaledTime);
+    EXPECT_TRUE(cm().hammerAttackHappening);
+    seconds(0.15);
+    EXPECT_FALSE(cm().hammerAttackHappening);
+}
+
 TEST_F(ComboTest, TheAttackerTauntsAtTheTauntMoment) {
     loadMatch();
     world->random().script({0});

@@ -2,14 +2,18 @@
 // keyboard scheme, the opponent keeping its distance, the reach weights, and whole bouts.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 
-#include "game/fight/AIControlInput.h"
+#include <fmt/format.h>
+
 #include "engine/sim/ragdoll.h"
+#include "engine/ui/ui.h"
+#include "game/fight/AIControlInput.h"
 #include "game/fight/IKControl.h"
-#include "game/match/HealthManagerAccordingLevels.h"
+#include "game/fight/LeftAndroidController.h"
 #include "tests/support/match_fixture.h"
 
 namespace {
@@ -26,6 +30,9 @@ protected:
     // Puts the opponent `gap` in front of the player.
     void gapOf(float gap) const { cm().freeEnemy()->transform().setPosition(playerAt() + engine::vec3{0, 0, gap}); }
     float gap() const { return glm::distance(playerAt(), cm().freeEnemy()->transform().position()); }
+    engine::vec2 centreOf(const char* name) const {
+        return world->find(name)->getComponent<engine::RectTransform>()->center();
+    }
 };
 
 TEST_F(FreeFightTest, TheOpponentDecidesByDistanceHealthAndWhatThePlayerDoes) {
@@ -94,21 +101,63 @@ TEST_F(FreeFightTest, TheOpponentDecidesByDistanceHealthAndWhatThePlayerDoes) {
 }
 
 TEST_F(FreeFightTest, TheOpponentAttacksAtTheLevelsRhythm) {
+    struct Case {
+        int level;      // of the first mode's ladder
+        double rhythm;  // the level's re-attack delay less 1 s
+    };
+    // The ladder's first level re-attacks after 3 s, its sixth after 2.3 s.
+    for (const Case c : {Case{0, 2.0}, Case{5, 1.3}}) {
+        prefs->setInt("Mode", 1);
+        prefs->setInt("E_LevelNumber", c.level);
+        loadMatch();
+        startRound();
+        // The player keeps the guard up, so no blow lands and no combo breaks the rhythm: the
+        // opponent kicks into the guard again and again.
+        world->input().queuePointer(engine::PointerPhase::Down, centreOf("BlockButton"));
+        std::vector<double> issued;
+        bool was = ai().punched();
+        runUntil(
+            [&] {
+                if (ai().punched() && !was) issued.push_back(world->time().time);
+                was = ai().punched();
+                return false;
+            },
+            40.0);
+        ASSERT_TRUE(playerStats().Block) << "level " << c.level;
+        EXPECT_FLOAT_EQ(playerStats().Health, 100.0f) << "level " << c.level;
+        ASSERT_GE(issued.size(), 10u) << "level " << c.level;
+        std::vector<double> gaps;
+        for (std::size_t i = 1; i < issued.size(); ++i) gaps.push_back(issued[i] - issued[i - 1]);
+        for (std::size_t i = 0; i < gaps.size(); ++i) {
+            EXPECT_GE(gaps[i], c.rhythm - 1e-6) << "level " << c.level << ", attack " << i + 1;
+            // Edging away between attacks may cost a walk back in, never a second.
+            EXPECT_LT(gaps[i], c.rhythm + 1.0) << "level " << c.level << ", attack " << i + 1;
+        }
+        std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+        EXPECT_LT(gaps[gaps.size() / 2], c.rhythm + 0.1) << "level " << c.level << ": mostly on the beat";
+    }
+}
+
+TEST_F(FreeFightTest, WhileThePlayerHoldsTheJoystickTheOpponentKeepsItsInputs) {
     loadMatch();
     startRound();
-    const float rhythm = game::HealthManagerAccordingLevels::h_Instance->delayTime - 1.0f;
-    std::vector<double> issued;
-    bool was = ai().punched();
-    runUntil(
-        [&] {
-            if (ai().punched() && !was) issued.push_back(world->time().time);
-            was = ai().punched();
-            return false;
-        },
-        40.0);
-    ASSERT_GE(issued.size(), 5u);
-    for (std::size_t i = 1; i < issued.size(); ++i)
-        EXPECT_GE(issued[i] - issued[i - 1], rhythm - 1e-6) << "attack " << i;
+    gapOf(3.0f);
+    User_Stats& me = enemyStats();
+    me.Speed = me.Dir = 0.25f;  // what it did last; from afar it would walk straight in
+    const engine::vec2 rest = centreOf("JoyStickBackground");
+    world->input().queuePointer(engine::PointerPhase::Down, rest);
+    world->input().queuePointer(engine::PointerPhase::Drag, rest + engine::vec2(0.0f, -45.0f));
+    frames(1);
+    ASSERT_FALSE(game::LeftAndroidController::idle());
+    seconds(0.5);
+    EXPECT_FLOAT_EQ(me.Speed, 0.25f);
+    EXPECT_FLOAT_EQ(me.Dir, 0.25f);
+    ASSERT_GT(gap(), 2.0f) << "still far enough apart to walk in";
+
+    world->input().queuePointer(engine::PointerPhase::Up, rest + engine::vec2(0.0f, -45.0f));
+    frames(2);
+    EXPECT_FLOAT_EQ(me.Speed, 0.0f) << "let go, it decides again";
+    EXPECT_FLOAT_EQ(me.Dir, 1.0f);
 }
 
 TEST_F(FreeFightTest, DuringAComboTheOpponentDodgesForwardAndNobodyTurns) {
@@ -221,6 +270,60 @@ TEST_F(FreeFightTest, TheKeyboardSchemeReadsTheAxesAndPicksAStyle) {
     frames(2);
     EXPECT_FALSE(p.Punch);
     EXPECT_TRUE(animatorOf(cm().freePlayer()).getCurrentAnimatorStateInfo(0).isName("Locomotion"));
+}
+
+TEST_F(FreeFightTest, TheKeyboardFighterStepsBackWhenCrowdedAndLungesWhileAttacking) {
+    struct Case {
+        const char* what;
+        float gap;
+        float attacking;  // the machine's "Attacking"
+        float stamina;
+        bool forEnemy, forPlayer;  // a blow has just landed
+        float speed;               // along its own heading, in m/s
+    };
+    const Case cases[] = {
+        {"crowded: steps back", 0.65f, 0, 100, false, false, -1.0f},
+        {"crowded, the opponent just hit: holds", 0.65f, 0, 100, true, false, 0.0f},
+        {"apart and not attacking: stays", 2.0f, 0, 100, false, false, 0.0f},
+        {"attacking at stamina 39", 2.0f, 1, 39, false, false, 0.2f},
+        {"attacking at stamina 40", 2.0f, 0.5f, 40, false, false, 0.4f},
+        {"attacking at stamina 79", 2.0f, 1, 79, false, false, 0.4f},
+        {"attacking at stamina 80", 2.0f, 1, 80, false, false, 0.6f},
+        {"attacking, the player just hit: no lunge", 2.0f, 1, 80, false, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        loadMatch();
+        quietOpponent();
+        keeper().ControlScheme = game::ControlSetUp::Keyboard;
+        // A machine that holds "Attacking" and moves nobody by itself.
+        animatorOf(cm().freePlayer())
+            .setController(engine::AnimatorController::parse(
+                fmt::format(R"({{"name":"Swing","parameters":[{{"name":"Attacking","type":"float"}},
+                    {{"name":"Busy","type":"float"}},{{"name":"X","type":"float"}},{{"name":"Y","type":"float"}},
+                    {{"name":"Style","type":"float"}},{{"name":"Punch","type":"bool"}},{{"name":"Kick","type":"bool"}},
+                    {{"name":"Block","type":"bool"}},{{"name":"Dodge","type":"bool"}}],
+                    "states":[{{"name":"Swing","clip":"swing"}}],
+                    "clips":[{{"name":"swing","length":1,"loop":true,
+                               "curves":[{{"parameter":"Attacking","keys":[[0,{}]]}}]}}]}})",
+                            c.attacking),
+                "swing.json"));
+        enemyStats().DistanceToStay = 0.0f;  // the opponent stands its ground
+        User_Stats& p = playerStats();
+        p.SetStamina = false;
+        p.Stamina = c.stamina;
+        gapOf(c.gap);
+        frames(1);
+        ASSERT_TRUE(p.SetInput) << c.what;
+        cm().forEnemyReaction = c.forEnemy;
+        cm().forPlayerReaction = c.forPlayer;
+        const engine::vec3 from = playerAt();
+        const engine::vec3 heading = cm().freePlayer()->transform().forward();
+        const double stepsFrom = world->time().fixedTime;
+        seconds(0.1);  // the crowded fighter reaches its personal distance 0.15 s in
+        const double stepped = world->time().fixedTime - stepsFrom;
+        ASSERT_GT(stepped, 0.05) << c.what;
+        EXPECT_NEAR(glm::dot(playerAt() - from, heading) / stepped, c.speed, 1e-3) << c.what;
+    }
 }
 
 TEST_F(FreeFightTest, TheOpponentStepsBackWhenCrowded) {

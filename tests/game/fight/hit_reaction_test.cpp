@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "engine/sim/audio.h"
+#include "engine/sim/particles.h"
 #include "game/fight/Defends.h"
+#include "game/fight/VFXManagerScript.h"
 #include "tests/support/match_fixture.h"
 
 namespace {
@@ -134,6 +136,97 @@ TEST_F(HitReactionTest, TheOpponentsSecondBlowRunsItsComboRollNextFrame) {
     EXPECT_EQ(cm().enemyComboCounter, 0);
     EXPECT_TRUE(transcriptHas("combo requested by Enemy"));
     EXPECT_FLOAT_EQ(playerStats().Health, 98.0f);
+}
+
+TEST_F(HitReactionTest, ALandedBlowHoldsTheReactionFlagsForTheirTime) {
+    struct Check {
+        double at;  // seconds after the blow
+        bool forPlayer, forEnemy;
+    };
+    struct Case {
+        const char* label;
+        bool playerLands;
+        bool joystickShown;
+        std::vector<Check> checks;
+    };
+    const Case cases[] = {
+        // With the joystick in play the opponent gets its turn back 1.5 s and 2 s after the player's blow.
+        {"the player's blow",
+         true,
+         true,
+         {{1.4, true, true}, {1.6, false, true}, {1.9, false, true}, {2.1, false, false}}},
+        {"the player's blow without the joystick", true, false, {{3.0, true, true}}},
+        {"the opponent's blow", false, true, {{1.4, false, true}, {1.6, false, false}}},
+    };
+    for (const Case& c : cases) {
+        loadMatch();
+        seconds(0.6);  // past the start-up's own clearing of the flags
+        keeper().MobileControlOBJ->setActive(c.joystickShown);
+        faceOff(0.4f);
+        HitReaction& hitter = c.playerLands ? playerHits() : enemyHits();
+        hitter.Damage = 2.0f;
+        hitter.HitReact(1);
+        double elapsed = 0.0;
+        for (const Check& k : c.checks) {
+            seconds(k.at - elapsed);
+            elapsed = k.at;
+            EXPECT_EQ(cm().forPlayerReaction, k.forPlayer) << c.label << " at " << k.at << " s";
+            EXPECT_EQ(cm().forEnemyReaction, k.forEnemy) << c.label << " at " << k.at << " s";
+        }
+    }
+}
+
+TEST_F(HitReactionTest, AnAttackCostsItsOwnFighterThreeTimesItsDamageInStamina) {
+    loadMatch();
+    playerStats().SetStamina = false;
+    playerHits().TakeStamina(4.0f);
+    EXPECT_FLOAT_EQ(playerStats().Stamina, 88.0f);
+    playerHits().TakeStamina(0.5f);
+    EXPECT_FLOAT_EQ(playerStats().Stamina, 86.5f);
+    EXPECT_FLOAT_EQ(enemyStats().Stamina, 100.0f);
+}
+
+TEST_F(HitReactionTest, TheSparkShowsAtTheLimbThatLanded) {
+    struct Case {
+        const char* hitPoint;
+        game::ObjRef HitReaction::*limb;  // null: no spark
+        bool kick;
+    };
+    const Case cases[] = {
+        {"LeftLeg", &HitReaction::leftKickHit, true},    {"RightLeg", &HitReaction::rightKickHit, true},
+        {"LeftHand", &HitReaction::leftPunchHit, false}, {"RightHand", &HitReaction::rightPunchHit, false},
+        {"Head", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        loadMatch();
+        faceOff(0.4f);
+        const auto& vfx = *game::VFXManagerScript::vfx_Instance;
+        const auto* punch = vfx.punch_VFX->getComponent<engine::ParticleSystem>();
+        const auto* kick = vfx.kick_VFX->getComponent<engine::ParticleSystem>();
+        playerHits().InitiationOfParticle(c.hitPoint);
+        EXPECT_FALSE(punch->isPlaying() || kick->isPlaying()) << c.hitPoint << ": no blow landed, no spark";
+
+        playerHits().Damage = 2.0f;
+        playerHits().HitReact(1);
+        playerHits().InitiationOfParticle(c.hitPoint);
+        if (!c.limb) {
+            EXPECT_FALSE(punch->isPlaying() || kick->isPlaying()) << c.hitPoint;
+            continue;
+        }
+        const auto* spark = c.kick ? kick : punch;
+        const auto* other = c.kick ? punch : kick;
+        const engine::Transform& limb = (playerHits().*c.limb)->transform();
+        EXPECT_TRUE(spark->isPlaying()) << c.hitPoint;
+        EXPECT_FALSE(other->isPlaying()) << c.hitPoint;
+        EXPECT_LT(glm::distance(spark->transform().position(), limb.position()), 1e-5f) << c.hitPoint;
+        EXPECT_GT(std::abs(glm::dot(spark->transform().rotation(), limb.rotation())), 0.9999f) << c.hitPoint;
+
+        // One blow, one spark.
+        const engine::vec3 shown = spark->transform().position();
+        cm().freePlayer()->transform().setPosition({1.0f, 0.0f, -0.2f});
+        playerHits().InitiationOfParticle(c.hitPoint);
+        EXPECT_LT(glm::distance(spark->transform().position(), shown), 1e-5f) << c.hitPoint;
+    }
 }
 
 TEST_F(HitReactionTest, HeavyAndLightBlowsSoundDifferently) {

@@ -80,9 +80,19 @@ TEST_F(RoundEndTest, TheWinnersMachineWalksUpAndBothStrikeTheirPoses) {
         EXPECT_TRUE(move->enabled());
         EXPECT_EQ(move->to, cm().lastCameraPosition());
 
-        ASSERT_TRUE(runUntil([&] { return transcriptHas("end poses"); }, 15.0)) << c.beaten;
-        EXPECT_FALSE(cm().isRoundEned) << "the walk-up ended within reach";
+        ASSERT_TRUE(runUntil([&] { return !cm().isRoundEned; }, 15.0)) << c.beaten << ": the walk-up never ended";
         EXPECT_LT(glm::distance(at(winner), at(loser)), 1.0f);
+        EXPECT_TRUE(animatorOf(winner).getBool("Idle"));
+        EXPECT_TRUE(game::ComboManager::comboInPlay);
+        // The poses come 3 s of game time after the winner has walked up (the knock-out's slow
+        // motion may still be on).
+        const double walkedUp = world->time().time;
+        const auto untilGameTime = [&](double t) { runUntil([&] { return world->time().time >= t; }, 10.0); };
+        untilGameTime(walkedUp + 2.9);
+        EXPECT_FALSE(transcriptHas("end poses")) << c.beaten;
+        EXPECT_FALSE(animatorOf(winner).getBool("Win")) << c.beaten;
+        untilGameTime(walkedUp + 3.05);
+        EXPECT_TRUE(transcriptHas("end poses")) << c.beaten;
         EXPECT_TRUE(animatorOf(winner).getBool("Win"));
         EXPECT_TRUE(animatorOf(loser).getBool("Lose"));
         EXPECT_TRUE(game::ComboManager::comboInPlay);

@@ -27,11 +27,18 @@ TEST_F(LevelSetupTest, DifficultyFollowsTheLadderOnlyInTheFirstMode) {
         float combo;
         int coins;
     };
-    // Scene values are 3 s, 5 and 300 coins.
     const Case cases[] = {
-        {1, 0, 3.0f, 6, 300},   {1, 1, 2.8f, 6, 350},   {1, 5, 2.3f, 4, 550},  {1, 9, 2.6f, 4, 750},
-        {1, 10, 3.0f, 5, 800},  {1, 17, 2.3f, 6, 1150}, {1, 24, 2.8f, 5, 1500}, {1, 25, 3.0f, 5, 300},
-        {1, -1, 3.0f, 5, 300},  {2, 24, 3.0f, 5, 300},  {3, 3, 3.0f, 5, 300},
+        // The first mode's ladder, level by level: the opponent's re-attack delay, the combo power
+        // and the coins the level pays.
+        {1, 0, 3.0f, 6, 300},   {1, 1, 2.8f, 6, 350},   {1, 2, 3.0f, 6, 400},   {1, 3, 2.6f, 6, 450},
+        {1, 4, 3.0f, 6, 500},   {1, 5, 2.3f, 4, 550},   {1, 6, 3.0f, 4, 600},   {1, 7, 2.8f, 4, 650},
+        {1, 8, 3.0f, 4, 700},   {1, 9, 2.6f, 4, 750},   {1, 10, 3.0f, 5, 800},  {1, 11, 2.3f, 6, 850},
+        {1, 12, 3.0f, 5, 900},  {1, 13, 2.8f, 6, 950},  {1, 14, 3.0f, 5, 1000}, {1, 15, 2.6f, 6, 1050},
+        {1, 16, 3.0f, 5, 1100}, {1, 17, 2.3f, 6, 1150}, {1, 18, 3.0f, 5, 1200}, {1, 19, 2.8f, 6, 1250},
+        {1, 20, 2.6f, 5, 1300}, {1, 21, 3.0f, 6, 1350}, {1, 22, 2.3f, 5, 1400}, {1, 23, 3.0f, 6, 1450},
+        {1, 24, 2.8f, 5, 1500},
+        // Off the ladder, and in the other modes, the scene's 3 s, 5 and 300 coins stay.
+        {1, 25, 3.0f, 5, 300},  {1, -1, 3.0f, 5, 300},  {2, 24, 3.0f, 5, 300},  {3, 3, 3.0f, 5, 300},
     };
     for (const Case& c : cases) {
         prefs->setInt("Mode", c.mode);
@@ -43,9 +50,6 @@ TEST_F(LevelSetupTest, DifficultyFollowsTheLadderOnlyInTheFirstMode) {
         EXPECT_EQ(d.coins, c.coins) << c.mode << "/" << c.level;
         EXPECT_FLOAT_EQ(d.chairPowerLess, 5.0f);
     }
-    // Coins rise by 50 a level from 300.
-    for (std::size_t k = 0; k < game::kLevelTable.size(); ++k)
-        EXPECT_EQ(game::kLevelTable[k].coins, 300 + 50 * static_cast<int>(k));
 }
 
 TEST_F(LevelSetupTest, OneOnOneSwitchesOnTheChosenPairOnly) {
