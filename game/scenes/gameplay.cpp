@@ -15,6 +15,7 @@
 #include "game/match/LevelManager.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/gameplay_parts.h"
+#include "game/scenes/kit.h"
 #include "game/state/keys.h"
 
 namespace game::scenes {
@@ -34,12 +35,6 @@ engine::Animator* addAnimator(GameObject* o, const char* controller) {
     auto* a = o->addComponent<engine::Animator>();
     a->setController(engine::AnimatorController::load(controller));
     return a;
-}
-
-GameObject* point(World& world, GameObject* parent, const char* name, vec3 local) {
-    GameObject* p = world.createObject(name, parent);
-    p->transform().setLocalPosition(local);
-    return p;
 }
 
 struct FighterBodies {
@@ -62,10 +57,10 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     stats->UserCam = cameraPivot;
     stats->SetStamina = true;
     // The close-up spots in front of the wrestler's face that the knock-out and introduction shots use.
-    GameObject* cine = point(world, b.free, "CineTracker", {0.3f, 1.5f, 1.4f});
+    GameObject* cine = node(world, b.free, "CineTracker", {0.3f, 1.5f, 1.4f});
     cine->transform().lookAt(b.free->transform().position() + vec3{0.0f, 1.3f, 0.0f});
     stats->CineTracker = cine;
-    stats->CameraTracker = point(world, b.free, "CameraTracker", {0.0f, 1.2f, 0.0f});
+    stats->CameraTracker = node(world, b.free, "CameraTracker", {0.0f, 1.2f, 0.0f});
     auto* body = b.free->addComponent<engine::CapsuleCollider>();
     body->radius = 0.3f;
     body->height = 1.8f;
@@ -88,17 +83,17 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     hr->HitSFXlow = assets.hitSounds;
     hr->BlockSFXlow = assets.blockSounds;
     hr->HardHitBoom = assets.hardHit;
-    hr->leftPunchHit = point(world, b.free, "LeftHand", {-0.25f, 1.3f, 0.35f});
-    hr->rightPunchHit = point(world, b.free, "RightHand", {0.25f, 1.3f, 0.35f});
-    hr->leftKickHit = point(world, b.free, "LeftLeg", {-0.15f, 0.6f, 0.4f});
-    hr->rightKickHit = point(world, b.free, "RightLeg", {0.15f, 0.6f, 0.4f});
+    hr->leftPunchHit = node(world, b.free, "LeftHand", {-0.25f, 1.3f, 0.35f});
+    hr->rightPunchHit = node(world, b.free, "RightHand", {0.25f, 1.3f, 0.35f});
+    hr->leftKickHit = node(world, b.free, "LeftLeg", {-0.15f, 0.6f, 0.4f});
+    hr->rightKickHit = node(world, b.free, "RightLeg", {0.15f, 0.6f, 0.4f});
 
     b.combo = world.createObject(fmt::format("Combo{}{}", side, key), root);
     b.combo->setTag(side);
     b.combo->setActive(false);
     addAnimator(b.combo, "Combo1");
     auto* events = b.combo->addComponent<OnComboEnemy>();
-    events->comboVFXPoint = point(world, b.combo, "ComboVFXPoint", {0.0f, 1.0f, 0.2f});
+    events->comboVFXPoint = node(world, b.combo, "ComboVFXPoint", {0.0f, 1.0f, 0.2f});
 
     b.selector = world.createObject(player ? fmt::format("PlayerSelector{}", key) : key, root);
     b.selector->setTag(side);
@@ -140,17 +135,17 @@ void buildGamePlay(World& world) {
     }
     // The tag partners wait outside the ropes; the opponent's are named by their keys.
     for (int i = 0; i < keys::kRosterSize; ++i) {
-        GameObject* partner = point(world, root, fmt::format("PartnerPlayer{}", i).c_str(), {-3.6f, 0.0f, -2.0f});
+        GameObject* partner = node(world, root, fmt::format("PartnerPlayer{}", i), {-3.6f, 0.0f, -2.0f});
         partner->setTag("Player");
         level->s_Player.emplace_back(partner);
     }
     for (const char* key : kOpponentKeys) {
-        GameObject* partner = point(world, root, key, {3.6f, 0.0f, 2.0f});
+        GameObject* partner = node(world, root, key, {3.6f, 0.0f, 2.0f});
         partner->setTag("Enemy");
         level->s_Enemy.emplace_back(partner);
     }
     for (int k = 0; k < 2; ++k)
-        level->ExtraPositions.emplace_back(point(world, root, k == 0 ? "ExtraPosition0" : "ExtraPosition1",
+        level->ExtraPositions.emplace_back(node(world, root, k == 0 ? "ExtraPosition0" : "ExtraPosition1",
                                                  {k == 0 ? -0.8f : 0.8f, 0.0f, 1.4f}));
 
     GameObject* vfxObject = world.createObject("VFXManager", root);

@@ -7,6 +7,7 @@
 #include "engine/tween.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "game/scenes/kit.h"
 
 namespace game::scenes {
 
@@ -21,31 +22,9 @@ constexpr float kRingHalf = 3.0f;  // the mat is 6 m square
 engine::AudioClip clip(const char* name, float length) { return engine::AudioClip{name, length}; }
 
 GameObject* wall(World& world, GameObject* parent, const char* name, vec3 at, vec3 size) {
-    GameObject* w = world.createObject(name, parent);
-    w->transform().setLocalPosition(at);
+    GameObject* w = node(world, parent, name, at);
     w->addComponent<engine::BoxCollider>()->size = size;
     return w;
-}
-
-GameObject* button(World& world, GameObject* canvas, const char* name, const char* picture, engine::vec2 anchor,
-                   engine::vec2 offset, engine::vec2 size, const char* label) {
-    GameObject* b = world.createObject(name, canvas);
-    auto* rect = b->addComponent<engine::RectTransform>();
-    rect->anchorMin = rect->anchorMax = anchor;
-    rect->anchoredPosition = offset;
-    rect->sizeDelta = size;
-    auto* image = b->addComponent<engine::Image>();
-    image->sprite = picture;
-    b->addComponent<engine::Button>();
-    GameObject* text = world.createObject("Text", b);
-    auto* textRect = text->addComponent<engine::RectTransform>();
-    textRect->anchorMin = {0.0f, 0.0f};
-    textRect->anchorMax = {1.0f, 1.0f};
-    textRect->sizeDelta = {0.0f, 0.0f};
-    auto* caption = text->addComponent<engine::Text>();
-    caption->text = label;
-    caption->alignment = engine::TextAlign::MiddleCenter;
-    return b;
 }
 
 }  // namespace
@@ -84,9 +63,8 @@ RingParts buildRing(World& world, GameObject* root) {
     for (const vec3& at : marks) {
         GameObject* p = world.createObject("RoundEndPoint" + std::to_string(n++), root);
         p->transform().setPosition(at);
-        world.createObject("LoserMark", p)->transform().setLocalPosition({0.0f, 0.0f, 0.7f});
-        GameObject* w = world.createObject("WinnerMark", p);
-        w->transform().setLocalPosition({0.0f, 0.0f, -0.5f});
+        node(world, p, "LoserMark", {0.0f, 0.0f, 0.7f});
+        node(world, p, "WinnerMark", {0.0f, 0.0f, -0.5f});
         parts.roundEndPoints.emplace_back(p);
     }
     return parts;
