@@ -55,27 +55,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/json_reader.h"
 #include "engine/math.h"
 #include "engine/ops.h"
 
 namespace engine {
 
 class AssetCatalog;
-
-// A data file that cannot be used. what() reads "<source>:<line>: <problem>" (just
-// "<source>: <problem>" when no line applies).
-class AssetError : public std::runtime_error {
-public:
-    AssetError(std::string source, int line, const std::string& problem);
-    const std::string& source() const { return source_; }
-    int line() const { return line_; }  // 0 when no line applies
-    const std::string& problem() const { return problem_; }
-
-private:
-    std::string source_;
-    int line_;
-    std::string problem_;
-};
 
 enum class AnimParameterType { Float, Int, Bool, Trigger };
 const char* animParameterTypeName(AnimParameterType type);

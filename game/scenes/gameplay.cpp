@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "engine/animator.h"
+#include "engine/look.h"
 #include "engine/physics.h"
 #include "engine/world.h"
 #include "game/fight/AIControlInput.h"
@@ -16,6 +17,7 @@
 #include "game/scenes/builders.h"
 #include "game/scenes/gameplay_parts.h"
 #include "game/scenes/kit.h"
+#include "game/scenes/outfits.h"
 #include "game/state/keys.h"
 
 namespace game::scenes {
@@ -30,6 +32,8 @@ namespace {
 constexpr vec3 kPlayerCorner{0.0f, 0.0f, -1.2f};
 constexpr vec3 kEnemyCorner{0.0f, 0.0f, 1.2f};
 constexpr float kEngageDistance = 1.0f;
+static_assert(kRosterOutfits == keys::kRosterSize && kOpponentOutfits == kOpponentKeys.size(),
+              "an outfit for every wrestler");
 
 engine::Animator* addAnimator(GameObject* o, const char* controller) {
     auto* a = o->addComponent<engine::Animator>();
@@ -46,10 +50,11 @@ struct FighterBodies {
 // A wrestler's two bodies and its marker: the free fighter that walks and trades blows, and the
 // combo twin that plays the scripted exchanges.
 FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& assets, const std::string& side,
-                           const std::string& key, vec3 corner, GameObject* cameraPivot) {
+                           const std::string& key, const engine::Outfit& outfit, vec3 corner, GameObject* cameraPivot) {
     FighterBodies b;
     const bool player = side == "Player";
-    b.free = world.createObject(fmt::format("{}{}", side, key), root);
+    b.free = world.createObject(freeFighterName(side, key), root);
+    engine::Look::addFigure(*b.free, outfit, assets.poses);
     b.free->setTag(side);
     b.free->transform().setPosition(corner);
     b.free->transform().lookAt(vec3{0.0f, 0.0f, player ? 1.0f : -1.0f} + corner);
@@ -88,7 +93,8 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     hr->leftKickHit = node(world, b.free, "LeftLeg", {-0.15f, 0.6f, 0.4f});
     hr->rightKickHit = node(world, b.free, "RightLeg", {0.15f, 0.6f, 0.4f});
 
-    b.combo = world.createObject(fmt::format("Combo{}{}", side, key), root);
+    b.combo = world.createObject(comboFighterName(side, key), root);
+    engine::Look::addFigure(*b.combo, outfit, assets.poses);
     b.combo->setTag(side);
     b.combo->setActive(false);
     addAnimator(b.combo, "Combo1");
@@ -109,7 +115,7 @@ void buildGamePlay(World& world) {
 
     // Everything the bout needs hangs under the fight root.
     GameObject* root = world.createObject("FightRoot");
-    const RingParts ring = buildRing(world, root);
+    const RingParts ring = buildRing(world, root, assets);
     const CameraParts camera = buildCameraRig(world, root);
 
     auto* levelObject = world.createObject("LevelManager", root);
@@ -121,14 +127,15 @@ void buildGamePlay(World& world) {
     difficulty->coins = 300;
 
     for (int i = 0; i < keys::kRosterSize; ++i) {
-        const FighterBodies b =
-            makeWrestler(world, root, assets, "Player", std::to_string(i), kPlayerCorner, camera.pivot);
+        const FighterBodies b = makeWrestler(world, root, assets, "Player", std::to_string(i),
+                                             outfits()[static_cast<std::size_t>(i)], kPlayerCorner, camera.pivot);
         level->players.emplace_back(b.free);
         level->comboPlayers.emplace_back(b.combo);
         level->playerSelector.emplace_back(b.selector);
     }
-    for (const char* key : kOpponentKeys) {
-        const FighterBodies b = makeWrestler(world, root, assets, "Enemy", key, kEnemyCorner, camera.pivot);
+    for (std::size_t k = 0; k < kOpponentKeys.size(); ++k) {
+        const FighterBodies b = makeWrestler(world, root, assets, "Enemy", kOpponentKeys[k],
+                                             outfits()[kRosterOutfits + k], kEnemyCorner, camera.pivot);
         level->enemy.emplace_back(b.free);
         level->comboEnemy.emplace_back(b.combo);
         level->enemySelector.emplace_back(b.selector);

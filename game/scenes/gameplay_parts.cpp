@@ -2,6 +2,7 @@
 
 #include "engine/animator.h"
 #include "engine/camera.h"
+#include "engine/look.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/tween.h"
@@ -38,18 +39,21 @@ MatchAssets matchAssets() {
     a.groundSound = clip("ground_thud", 0.5f);
     a.youWin = clip("you_win", 1.2f);
     a.youLose = clip("you_lose", 1.2f);
+    a.poses = engine::PoseLibrary::load("Match");
     return a;
 }
 
-RingParts buildRing(World& world, GameObject* root) {
+RingParts buildRing(World& world, GameObject* root, const MatchAssets& assets) {
     RingParts parts;
     parts.ring = world.createObject("Ring", root);
+    engine::Look::addProp(*parts.ring, engine::PropKind::Ring, assets.poses);
     auto* floor = parts.ring->addComponent<engine::BoxCollider>();
     floor->size = {2.0f * kRingHalf + 1.0f, 0.2f, 2.0f * kRingHalf + 1.0f};
     floor->center = {0.0f, -0.1f, 0.0f};
     parts.ring->addComponent<engine::Animator>()->setController(engine::AnimatorController::load("RingShake"));
 
     parts.rope = world.createObject("Rope", root);
+    engine::Look::addProp(*parts.rope, engine::PropKind::Ropes, assets.poses);
     parts.rope->addComponent<engine::Animator>()->setController(engine::AnimatorController::load("RingShake"));
     const float t = 0.2f;
     wall(world, parts.rope, "RopeNorth", {0.0f, 1.0f, kRingHalf + t / 2}, {2 * kRingHalf + 2 * t, 2.0f, t});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/pose_asset.h"
 #include "engine/math.h"
 #include "engine/object.h"
 
@@ -25,6 +26,8 @@ struct MatchAssets {
     engine::AudioClip groundSound;
     engine::AudioClip youWin;
     engine::AudioClip youLose;
+    // What the bodies' and the ring's clips show.
+    std::shared_ptr<const engine::PoseLibrary> poses;
 };
 MatchAssets matchAssets();
 
@@ -34,7 +37,7 @@ struct RingParts {
     std::vector<engine::Ref<engine::GameObject>> roundEndPoints;
 };
 // The mat, the posts and the ropes (which keep the fighters in), and the end marks of the bout.
-RingParts buildRing(engine::World& world, engine::GameObject* root);
+RingParts buildRing(engine::World& world, engine::GameObject* root, const MatchAssets& assets);
 
 struct CameraParts {
     engine::GameObject* pivot = nullptr;
