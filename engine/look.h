@@ -41,6 +41,13 @@ struct Outfit {
     float bulk = 1.0f;  // how broad the body is
 };
 
+// What the window draws for a UI picture it has no image of: a shape in a colour of its own, an
+// ellipse when the picture is round and its rect about square, else a rounded rect.
+struct PictureLook {
+    vec3 colour{1.0f};
+    bool round = false;
+};
+
 // The ring: its mat is the object's box collider, and the arena is built around it. The ropes:
 // they run between the posts where the object's child walls stand.
 enum class PropKind { Ring, Ropes };
