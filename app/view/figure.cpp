@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
+#include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace app::view {
@@ -15,479 +16,6 @@ namespace {
 using engine::vec2;
 using engine::vec3;
 using glm::mat4;
-
-constexpr float kTwoPi = 6.2831853f;
-
-// ---- the moves
-
-float wave(float t, float cycles = 1.0f) { return std::sin(kTwoPi * cycles * t); }
-
-// Feet apart, the left one ahead, fists up by the chin.
-Pose guard() {
-    Pose p;
-    p.spine = {8.0f, 0.0f, 0.0f};
-    p.head = {-4.0f, 0.0f, 0.0f};
-    p.armL = {45.0f, 18.0f, 0.0f, 118.0f};
-    p.armR = {40.0f, 18.0f, 0.0f, 124.0f};
-    p.legL = {14.0f, 6.0f, 0.0f, 18.0f};
-    p.legR = {-10.0f, 6.0f, 0.0f, 16.0f};
-    return p;
-}
-
-template <class F>
-Pose with(Pose p, F&& change) {
-    change(p);
-    return p;
-}
-
-struct Key {
-    float t;
-    Pose pose;
-};
-
-// Eases between the keys around `t`; before the first and after the last key it holds them.
-Pose keyed(float t, std::initializer_list<Key> keys) {
-    const Key* prev = keys.begin();
-    for (const Key& k : keys) {
-        if (t <= k.t) {
-            if (&k == prev) return k.pose;
-            const float span = k.t - prev->t;
-            const float u = span > 0.0f ? std::clamp((t - prev->t) / span, 0.0f, 1.0f) : 1.0f;
-            return mix(prev->pose, k.pose, u * u * (3.0f - 2.0f * u));
-        }
-        prev = &k;
-    }
-    return prev->pose;
-}
-
-Pose idle(float t) {
-    const float b = wave(t);
-    return with(guard(), [&](Pose& p) {
-        p.spine.x += 2.5f * b;
-        p.armL.pitch += 4.0f * b;
-        p.armR.pitch -= 3.0f * b;
-        p.legL.bend += 6.0f * (b + 1.0f);
-        p.legR.bend += 6.0f * (b + 1.0f);
-    });
-}
-
-Pose walkForward(float t) {
-    const float s = wave(t), c = std::cos(kTwoPi * t);
-    return with(guard(), [&](Pose& p) {
-        p.legL.pitch = 8.0f + 26.0f * s;
-        p.legR.pitch = 8.0f - 26.0f * s;
-        p.legL.bend = 12.0f + 38.0f * std::max(0.0f, c);
-        p.legR.bend = 12.0f + 38.0f * std::max(0.0f, -c);
-        p.armL.pitch -= 8.0f * s;
-        p.armR.pitch += 8.0f * s;
-        p.spine.y = 4.0f * s;
-        p.lift = 0.03f * std::fabs(c);
-    });
-}
-
-Pose sideStep(float t, float towardsRight) {
-    const float s = wave(t);
-    return with(guard(), [&](Pose& p) {
-        const float open = 0.5f + 0.5f * s;
-        // The leg on the side it moves to opens first; the other follows it in.
-        Limb& lead = towardsRight > 0.0f ? p.legR : p.legL;
-        Limb& trail = towardsRight > 0.0f ? p.legL : p.legR;
-        lead.roll = 6.0f + 18.0f * open;
-        trail.roll = 6.0f + 12.0f * (1.0f - open);
-        lead.bend += 20.0f * std::max(0.0f, std::cos(kTwoPi * t));
-        trail.bend += 20.0f * std::max(0.0f, -std::cos(kTwoPi * t));
-        p.body.z = (towardsRight > 0.0f ? 3.0f : -3.0f) * s;
-    });
-}
-
-Pose walk(float t, vec2 dir) {
-    const float side = std::fabs(dir.x), ahead = std::fabs(dir.y);
-    if (side + ahead < 1e-4f) return walkForward(t);
-    const Pose forward = walkForward(dir.y < 0.0f ? 1.0f - t : t);
-    if (side < 1e-4f) return forward;
-    return mix(forward, sideStep(t, dir.x), side / (side + ahead));
-}
-
-Pose jabOut() {
-    return with(guard(), [](Pose& p) {
-        p.armL = {88.0f, 4.0f, 0.0f, 4.0f};
-        p.spine.y = 16.0f;
-        p.shift.z = 0.06f;
-    });
-}
-Pose straightOut() {
-    return with(guard(), [](Pose& p) {
-        p.armR = {88.0f, 2.0f, 0.0f, 4.0f};
-        p.spine.y = -28.0f;
-        p.shift.z = 0.12f;
-        p.legR.bend = 28.0f;
-    });
-}
-Pose hookOut() {
-    return with(guard(), [](Pose& p) {
-        p.armR = {28.0f, 84.0f, 0.0f, 96.0f};
-        p.spine.y = -38.0f;
-        p.shift.z = 0.05f;
-    });
-}
-Pose frontKickOut() {
-    return with(guard(), [](Pose& p) {
-        p.legR = {86.0f, 4.0f, 0.0f, 6.0f};
-        p.spine.x = -14.0f;
-        p.armL.roll = 30.0f;
-    });
-}
-Pose grabbing() {
-    return with(guard(), [](Pose& p) {
-        p.armL = {80.0f, -6.0f, 0.0f, 40.0f};
-        p.armR = {80.0f, -6.0f, 0.0f, 40.0f};
-        p.spine.x = 26.0f;
-        p.legL.bend = p.legR.bend = 34.0f;
-    });
-}
-Pose headSnap(float side) {
-    return with(guard(), [&](Pose& p) {
-        p.head = {-38.0f, 22.0f * side, 8.0f * side};
-        p.spine = {-16.0f, 14.0f * side, 0.0f};
-        p.armL = {12.0f, 44.0f, 0.0f, 30.0f};
-        p.armR = {16.0f, 34.0f, 0.0f, 40.0f};
-        p.shift.z = -0.08f;
-    });
-}
-Pose doubledOver() {
-    return with(guard(), [](Pose& p) {
-        p.spine.x = 36.0f;
-        p.head.x = 22.0f;
-        p.armL = {32.0f, -12.0f, 0.0f, 92.0f};
-        p.armR = {30.0f, -12.0f, 0.0f, 96.0f};
-        p.legL.bend = p.legR.bend = 32.0f;
-        p.shift.z = -0.06f;
-    });
-}
-Pose knockedBack() {
-    return with(guard(), [](Pose& p) {
-        p.body.x = -24.0f;
-        p.spine.x = -14.0f;
-        p.head.x = -30.0f;
-        p.armL = {40.0f, 70.0f, 0.0f, 20.0f};
-        p.armR = {36.0f, 74.0f, 0.0f, 24.0f};
-        p.legL = {30.0f, 8.0f, 0.0f, 40.0f};
-        p.shift.z = -0.35f;
-    });
-}
-Pose lyingOnBack() {
-    Pose p;
-    p.body.x = -90.0f;
-    p.shift.z = -0.5f;
-    p.armL = {0.0f, 62.0f, 0.0f, 12.0f};
-    p.armR = {0.0f, 58.0f, 0.0f, 16.0f};
-    p.legL = {6.0f, 10.0f, 0.0f, 4.0f};
-    p.legR = {4.0f, 8.0f, 0.0f, 8.0f};
-    return p;
-}
-Pose lyingOnFront() {
-    Pose p;
-    p.body.x = 90.0f;
-    p.shift.z = 0.5f;
-    p.head.x = -30.0f;
-    p.armL = {95.0f, 10.0f, 0.0f, 95.0f};
-    p.armR = {95.0f, 10.0f, 0.0f, 95.0f};
-    p.legL = {0.0f, 8.0f, 0.0f, 4.0f};
-    p.legR = {0.0f, 6.0f, 0.0f, 6.0f};
-    return p;
-}
-Pose kneeling() {
-    Pose p;
-    p.legL = {0.0f, 6.0f, 0.0f, 92.0f};
-    p.legR = {0.0f, 6.0f, 0.0f, 92.0f};
-    p.spine.x = 34.0f;
-    p.head.x = 34.0f;
-    p.armL = {16.0f, 10.0f, 0.0f, 16.0f};
-    p.armR = {14.0f, 10.0f, 0.0f, 18.0f};
-    return p;
-}
-Pose armsRaised() {
-    return with(guard(), [](Pose& p) {
-        p.armL = {168.0f, 16.0f, 0.0f, 10.0f};
-        p.armR = {168.0f, 16.0f, 0.0f, 10.0f};
-        p.spine.x = -10.0f;
-        p.head.x = -20.0f;
-        p.legL = {4.0f, 8.0f, 0.0f, 4.0f};
-        p.legR = {-4.0f, 8.0f, 0.0f, 4.0f};
-    });
-}
-
-Pose movePose(Move m, float t, vec2 dir) {
-    const Pose g = guard();
-    switch (m) {
-        case Move::Idle: return idle(t);
-        case Move::Walk: return walk(t, dir);
-        case Move::Jab: return keyed(t, {{0.0f, g}, {0.25f, jabOut()}, {0.5f, jabOut()}, {1.0f, g}});
-        case Move::Straight: return keyed(t, {{0.0f, g}, {0.3f, straightOut()}, {0.55f, straightOut()}, {1.0f, g}});
-        case Move::Hook: {
-            const Pose wind = with(g, [](Pose& p) {
-                p.spine.y = 20.0f;
-                p.armR = {20.0f, 60.0f, 0.0f, 90.0f};
-            });
-            return keyed(t, {{0.0f, g}, {0.2f, wind}, {0.45f, hookOut()}, {0.6f, hookOut()}, {1.0f, g}});
-        }
-        case Move::Uppercut: {
-            const Pose dip = with(g, [](Pose& p) {
-                p.armR = {10.0f, 10.0f, 0.0f, 100.0f};
-                p.spine = {16.0f, -10.0f, 0.0f};
-                p.legL.bend = p.legR.bend = 38.0f;
-            });
-            const Pose rise = with(g, [](Pose& p) {
-                p.armR = {150.0f, 6.0f, 0.0f, 62.0f};
-                p.spine = {-12.0f, -16.0f, 0.0f};
-                p.legL.bend = p.legR.bend = 6.0f;
-                p.lift = 0.04f;
-            });
-            return keyed(t, {{0.0f, g}, {0.25f, dip}, {0.5f, rise}, {0.65f, rise}, {1.0f, g}});
-        }
-        case Move::FrontKick: {
-            const Pose chamber = with(g, [](Pose& p) {
-                p.legR = {80.0f, 4.0f, 0.0f, 92.0f};
-                p.spine.x = -6.0f;
-            });
-            return keyed(t, {{0.0f, g}, {0.2f, chamber}, {0.4f, frontKickOut()}, {0.6f, chamber}, {1.0f, g}});
-        }
-        case Move::SideKick: {
-            const Pose chamber = with(g, [](Pose& p) {
-                p.legR = {50.0f, 30.0f, 0.0f, 92.0f};
-                p.body.z = -10.0f;
-            });
-            const Pose out = with(g, [](Pose& p) {
-                p.legR = {12.0f, 82.0f, 0.0f, 4.0f};
-                p.body.z = -30.0f;
-                p.armR.roll = 40.0f;
-            });
-            return keyed(t, {{0.0f, g}, {0.2f, chamber}, {0.42f, out}, {0.65f, chamber}, {1.0f, g}});
-        }
-        case Move::RoundKick: {
-            const Pose chamber = with(g, [](Pose& p) {
-                p.legR = {40.0f, 50.0f, 0.0f, 80.0f};
-                p.spine.y = 20.0f;
-            });
-            const Pose out = with(g, [](Pose& p) {
-                p.legR = {62.0f, 74.0f, 0.0f, 10.0f};
-                p.body = {0.0f, -44.0f, -20.0f};
-            });
-            return keyed(t, {{0.0f, g}, {0.2f, chamber}, {0.45f, out}, {0.65f, chamber}, {1.0f, g}});
-        }
-        case Move::LowKick: {
-            const Pose out = with(g, [](Pose& p) {
-                p.legR = {36.0f, 26.0f, 0.0f, 4.0f};
-                p.body.y = -20.0f;
-                p.spine.x = -4.0f;
-            });
-            return keyed(t, {{0.0f, g}, {0.3f, out}, {0.5f, out}, {1.0f, g}});
-        }
-        case Move::Block:
-            return with(g, [&](Pose& p) {
-                p.armL = {76.0f, -22.0f, 0.0f, 128.0f};
-                p.armR = {82.0f, -22.0f, 0.0f, 126.0f};
-                p.head.x = 16.0f;
-                p.spine.x = 12.0f + 1.5f * wave(t);
-                p.legL.bend = p.legR.bend = 26.0f;
-            });
-        case Move::Dodge: {
-            const Pose lean = with(g, [](Pose& p) {
-                p.body.z = -26.0f;
-                p.shift.x = -0.26f;
-                p.spine.x = 10.0f;
-                p.legL.bend = p.legR.bend = 40.0f;
-            });
-            return keyed(t, {{0.0f, g}, {0.3f, lean}, {0.6f, lean}, {1.0f, g}});
-        }
-        case Move::Hit: {
-            const Pose recoil = with(g, [](Pose& p) {
-                p.spine.x = -20.0f;
-                p.head.x = -26.0f;
-                p.armL = {20.0f, 36.0f, 0.0f, 40.0f};
-                p.armR = {22.0f, 34.0f, 0.0f, 44.0f};
-                p.shift.z = -0.1f;
-            });
-            return keyed(t, {{0.0f, g}, {0.15f, recoil}, {1.0f, g}});
-        }
-        case Move::HitHead: return keyed(t, {{0.0f, g}, {0.12f, headSnap(1.0f)}, {0.5f, mix(g, headSnap(1.0f), 0.4f)}, {1.0f, g}});
-        case Move::HitBody: return keyed(t, {{0.0f, g}, {0.15f, doubledOver()}, {0.55f, doubledOver()}, {1.0f, g}});
-        case Move::HitHeavy: {
-            const Pose stagger = with(knockedBack(), [](Pose& p) {
-                p.body.x = -12.0f;
-                p.legL.bend = p.legR.bend = 36.0f;
-                p.shift.z = -0.45f;
-            });
-            return keyed(t, {{0.0f, g}, {0.15f, knockedBack()}, {0.5f, stagger}, {1.0f, g}});
-        }
-        case Move::Fall: {
-            const Pose tipping = with(knockedBack(), [](Pose& p) {
-                p.body.x = -46.0f;
-                p.legL.bend = p.legR.bend = 40.0f;
-                p.shift.z = -0.3f;
-            });
-            const Pose down = with(lyingOnBack(), [](Pose& p) { p.armL.roll = p.armR.roll = 76.0f; });
-            return keyed(t, {{0.0f, knockedBack()}, {0.3f, tipping}, {0.6f, down}, {1.0f, lyingOnBack()}});
-        }
-        case Move::GetUpSupine: {
-            const Pose sitting = with(lyingOnBack(), [](Pose& p) {
-                p.spine.x = 76.0f;
-                p.legL = {36.0f, 10.0f, 0.0f, 96.0f};
-                p.legR = {10.0f, 8.0f, 0.0f, 30.0f};
-                p.armL = {-24.0f, 20.0f, 0.0f, 10.0f};
-                p.armR = {-24.0f, 20.0f, 0.0f, 10.0f};
-                p.shift.z = -0.4f;
-            });
-            const Pose crouch = with(g, [](Pose& p) {
-                p.spine.x = 42.0f;
-                p.legL = {86.0f, 10.0f, 0.0f, 128.0f};
-                p.legR = {60.0f, 10.0f, 0.0f, 120.0f};
-                p.armL = {40.0f, 20.0f, 0.0f, 20.0f};
-                p.armR = {40.0f, 20.0f, 0.0f, 20.0f};
-                p.shift.z = -0.2f;
-            });
-            const Pose rising = with(g, [](Pose& p) {
-                p.spine.x = 22.0f;
-                p.legL = {30.0f, 8.0f, 0.0f, 52.0f};
-                p.legR = {20.0f, 8.0f, 0.0f, 46.0f};
-            });
-            return keyed(t, {{0.0f, lyingOnBack()}, {0.25f, sitting}, {0.5f, crouch}, {0.75f, rising}, {1.0f, g}});
-        }
-        case Move::GetUpProne: {
-            const Pose pushUp = with(lyingOnFront(), [](Pose& p) {
-                p.body.x = 58.0f;
-                p.armL = {92.0f, 8.0f, 0.0f, 8.0f};
-                p.armR = {92.0f, 8.0f, 0.0f, 8.0f};
-                p.legL.bend = p.legR.bend = 60.0f;
-                p.shift.z = 0.35f;
-            });
-            const Pose kneel = with(g, [](Pose& p) {
-                p.legL = {90.0f, 6.0f, 0.0f, 90.0f};
-                p.legR = {0.0f, 6.0f, 0.0f, 90.0f};
-                p.spine.x = 30.0f;
-                p.armL = {30.0f, 10.0f, 0.0f, 30.0f};
-                p.shift.z = 0.15f;
-            });
-            const Pose rising = with(g, [](Pose& p) {
-                p.spine.x = 20.0f;
-                p.legL = {40.0f, 8.0f, 0.0f, 50.0f};
-                p.legR = {10.0f, 8.0f, 0.0f, 40.0f};
-            });
-            return keyed(t, {{0.0f, lyingOnFront()}, {0.3f, pushUp}, {0.55f, kneel}, {0.8f, rising}, {1.0f, g}});
-        }
-        case Move::Dazed: {
-            const float s = wave(t);
-            Pose p;
-            p.body.z = 8.0f * s;
-            p.shift.x = 0.05f * s;
-            p.spine.x = 16.0f;
-            p.head = {22.0f, 0.0f, 16.0f * s};
-            p.armL = {10.0f, 12.0f + 6.0f * s, 0.0f, 22.0f};
-            p.armR = {10.0f, 12.0f - 6.0f * s, 0.0f, 22.0f};
-            p.legL = {6.0f, 8.0f, 0.0f, 26.0f};
-            p.legR = {-4.0f, 8.0f, 0.0f, 24.0f};
-            return p;
-        }
-        case Move::Taunt1: {
-            const float pump = 15.0f * wave(t, 2.0f);
-            return with(g, [&](Pose& p) {
-                p.armL = {0.0f, 86.0f, 90.0f, 110.0f + pump};
-                p.armR = {0.0f, 86.0f, 90.0f, 110.0f + pump};
-                p.spine.x = -8.0f;
-                p.head.x = -12.0f;
-                p.legL = {4.0f, 12.0f, 0.0f, 10.0f};
-                p.legR = {-4.0f, 12.0f, 0.0f, 10.0f};
-            });
-        }
-        case Move::Taunt2: {
-            const float curl = 0.5f + 0.5f * wave(t, 2.0f);
-            return with(g, [&](Pose& p) {
-                p.armR = {82.0f, 0.0f, 0.0f, 20.0f + 80.0f * curl};
-                p.spine.y = -16.0f;
-                p.head.x = -6.0f;
-            });
-        }
-        case Move::Taunt3: {
-            const float s = wave(t);
-            return with(g, [&](Pose& p) {
-                p.armL = {20.0f, 118.0f, 0.0f, 30.0f};
-                p.armR = {20.0f, 118.0f, 0.0f, 30.0f};
-                p.spine = {-16.0f, 0.0f, 6.0f * s};
-                p.head.x = -26.0f;
-                p.legL = {6.0f, 16.0f, 0.0f, 16.0f};
-                p.legR = {-6.0f, 16.0f, 0.0f, 16.0f};
-            });
-        }
-        case Move::ComboAttack: {
-            const Pose lift = with(grabbing(), [](Pose& p) {
-                p.armL = {162.0f, 4.0f, 0.0f, 20.0f};
-                p.armR = {162.0f, 4.0f, 0.0f, 20.0f};
-                p.spine.x = -10.0f;
-                p.legL.bend = p.legR.bend = 10.0f;
-            });
-            const Pose slam = with(grabbing(), [](Pose& p) {
-                p.armL.pitch = p.armR.pitch = 60.0f;
-                p.spine.x = 42.0f;
-            });
-            return keyed(t, {{0.0f, g}, {0.08f, jabOut()}, {0.16f, g}, {0.24f, straightOut()}, {0.32f, g},
-                             {0.42f, hookOut()}, {0.5f, g}, {0.58f, frontKickOut()}, {0.66f, g}, {0.75f, grabbing()},
-                             {0.9f, lift}, {1.0f, slam}});
-        }
-        case Move::ComboFinish: return keyed(t, {{0.0f, g}, {0.4f, armsRaised()}, {1.0f, armsRaised()}});
-        case Move::ComboReceive: {
-            const Pose grabbed = with(Pose{}, [](Pose& p) {
-                p.spine.x = 34.0f;
-                p.head.x = 10.0f;
-                p.armL = {22.0f, 10.0f, 0.0f, 12.0f};
-                p.armR = {22.0f, 10.0f, 0.0f, 12.0f};
-                p.legL.bend = p.legR.bend = 26.0f;
-            });
-            return keyed(t, {{0.0f, g}, {0.1f, headSnap(1.0f)}, {0.2f, mix(g, headSnap(1.0f), 0.3f)},
-                             {0.3f, doubledOver()}, {0.45f, headSnap(-1.0f)}, {0.6f, doubledOver()},
-                             {0.75f, knockedBack()}, {0.9f, grabbed}, {1.0f, grabbed}});
-        }
-        case Move::ComboSlam: {
-            const Pose held = with(Pose{}, [](Pose& p) {
-                p.spine.x = 30.0f;
-                p.armL = {20.0f, 14.0f, 0.0f, 12.0f};
-                p.armR = {20.0f, 14.0f, 0.0f, 12.0f};
-                p.legL.bend = p.legR.bend = 24.0f;
-            });
-            // Held up across the attacker's shoulders, then brought down flat on the back.
-            const Pose up = with(lyingOnBack(), [](Pose& p) {
-                p.air = 1.0f;
-                p.lift = 0.7f;
-                p.body = {-60.0f, 90.0f, 0.0f};
-                p.shift.z = 0.0f;
-                p.armL.roll = p.armR.roll = 50.0f;
-            });
-            const Pose overhead = with(lyingOnBack(), [](Pose& p) {
-                p.air = 1.0f;
-                p.lift = 1.3f;
-                p.body.y = 90.0f;
-                p.shift.z = 0.0f;
-                p.armL.roll = p.armR.roll = 70.0f;
-            });
-            const Pose slammed = with(lyingOnBack(), [](Pose& p) {
-                p.shift.z = 0.0f;
-                p.armL.roll = p.armR.roll = 80.0f;
-            });
-            return keyed(t, {{0.0f, held}, {0.25f, up}, {0.45f, overhead}, {0.62f, slammed}, {1.0f, slammed}});
-        }
-        case Move::Win: {
-            const float pump = 0.5f + 0.5f * wave(t, 2.0f);
-            return with(armsRaised(), [&](Pose& p) {
-                p.armL.bend = p.armR.bend = 10.0f + 30.0f * pump;
-                p.lift = 0.1f * std::max(0.0f, wave(t, 2.0f));
-            });
-        }
-        case Move::Lose:
-            return with(kneeling(), [&](Pose& p) { p.spine.x += 3.0f * wave(t); });
-    }
-    return idle(t);
-}
-
-// ---- the figure
 
 constexpr float kHipDrop = 0.06f, kThigh = 0.45f, kShin = 0.45f, kFoot = 0.07f;
 constexpr float kStandHeight = kHipDrop + kThigh + kShin + kFoot;  // the hips above the floor
@@ -501,7 +29,7 @@ mat4 sized(vec3 v) { return glm::scale(mat4(1.0f), v); }
 // (pitch forward, yaw right, roll right) of a body segment whose up is +y.
 mat4 turn(vec3 pyr) { return rotY(pyr.y) * rotX(pyr.x) * rotZ(-pyr.z); }
 // A limb hanging down -y: raised forward by pitch, out to its side (`side` -1 left, +1 right).
-mat4 limbTurn(const Limb& l, float side) { return rotX(-l.pitch) * rotZ(side * l.roll) * rotY(side * l.twist); }
+mat4 limbTurn(const engine::Limb& l, float side) { return rotX(-l.pitch) * rotZ(side * l.roll) * rotY(side * l.twist); }
 
 // The lowest point of a unit shape placed by `m`.
 float lowestY(Shape shape, const mat4& m) {
@@ -518,66 +46,33 @@ struct Builder {
     }
 };
 
+constexpr std::array<std::string_view, 29> kMoveNames{
+    "idle",         "walk",         "jab",         "straight",     "hook",          "uppercut",
+    "front_kick",   "side_kick",    "round_kick",  "low_kick",     "block",         "dodge",
+    "hit",          "hit_head",     "hit_body",    "hit_heavy",    "fall",          "getup_supine",
+    "getup_prone",  "dazed",        "taunt1",      "taunt2",       "taunt3",        "combo_attack",
+    "combo_finish", "combo_receive", "combo_slam", "win",          "lose",
+};
+static_assert(kMoveNames.size() == static_cast<std::size_t>(Move::Lose) + 1);
+
 }  // namespace
 
-Move moveForPose(std::string_view pose) {
-    struct Named {
-        std::string_view name;
-        Move move;
-    };
-    static constexpr std::array<Named, 33> kExact{{
-        {"idle", Move::Idle}, {"walk", Move::Walk},
-        {"punch_jab", Move::Jab}, {"punch_straight", Move::Straight}, {"punch_hook", Move::Hook},
-        {"punch_uppercut", Move::Uppercut},
-        {"kick_front", Move::FrontKick}, {"kick_side", Move::SideKick}, {"kick_round", Move::RoundKick},
-        {"kick_low", Move::LowKick},
-        {"block", Move::Block}, {"dodge", Move::Dodge},
-        {"hit", Move::Hit}, {"hit_head", Move::HitHead}, {"hit_body", Move::HitBody}, {"hit_heavy", Move::HitHeavy},
-        {"fall", Move::Fall}, {"getup", Move::GetUpSupine}, {"getup_supine", Move::GetUpSupine},
-        {"getup_prone", Move::GetUpProne}, {"dazed", Move::Dazed},
-        {"taunt1", Move::Taunt1}, {"taunt2", Move::Taunt2}, {"taunt3", Move::Taunt3},
-        {"combo_attack", Move::ComboAttack}, {"combo_finish", Move::ComboFinish},
-        {"combo_receive", Move::ComboReceive}, {"combo_slam", Move::ComboSlam},
-        {"win", Move::Win}, {"lose", Move::Lose},
-        {"punch", Move::Straight}, {"kick", Move::FrontKick}, {"taunt", Move::Taunt1},
-    }};
-    for (const Named& n : kExact)
-        if (n.name == pose) return n.move;
-    static constexpr std::array<Named, 5> kFamilies{{
-        {"punch", Move::Straight}, {"kick", Move::FrontKick}, {"hit", Move::Hit}, {"getup", Move::GetUpSupine},
-        {"taunt", Move::Taunt1},
-    }};
-    for (const Named& n : kFamilies)
-        if (pose.starts_with(n.name)) return n.move;
-    return Move::Idle;
+std::string_view moveName(Move move) { return kMoveNames.at(static_cast<std::size_t>(move)); }
+
+Move moveForPose(const engine::PoseLibrary& poses, std::string_view pose) {
+    const std::string& name = poses.moves().at(static_cast<std::size_t>(poses.moveForPose(pose))).name;
+    const auto found = std::find(kMoveNames.begin(), kMoveNames.end(), name);
+    if (found == kMoveNames.end()) throw std::out_of_range("the figure's moves do not name \"" + name + "\"");
+    return static_cast<Move>(found - kMoveNames.begin());
 }
 
-Pose mix(const Pose& a, const Pose& b, float t) {
-    auto lerp = [t](float x, float y) { return x + (y - x) * t; };
-    auto limb = [&](const Limb& x, const Limb& y) {
-        return Limb{lerp(x.pitch, y.pitch), lerp(x.roll, y.roll), lerp(x.twist, y.twist), lerp(x.bend, y.bend)};
-    };
-    Pose p;
-    p.air = lerp(a.air, b.air);
-    p.lift = lerp(a.lift, b.lift);
-    p.shift = glm::mix(a.shift, b.shift, t);
-    p.body = glm::mix(a.body, b.body, t);
-    p.spine = glm::mix(a.spine, b.spine, t);
-    p.head = glm::mix(a.head, b.head, t);
-    p.armL = limb(a.armL, b.armL);
-    p.armR = limb(a.armR, b.armR);
-    p.legL = limb(a.legL, b.legL);
-    p.legR = limb(a.legR, b.legR);
-    return p;
+engine::Pose poseAt(const engine::PoseLibrary& poses, Move move, float normalizedTime, bool loop, vec2 walkDirection) {
+    const int index = poses.moveIndex(moveName(move));
+    if (index < 0) throw std::out_of_range(fmt::format("{} has no move \"{}\"", poses.source(), moveName(move)));
+    return poses.poseAt(index, normalizedTime, loop, walkDirection);
 }
 
-Pose poseAt(Move m, float normalizedTime, bool loop, vec2 walkDirection) {
-    float t = std::isfinite(normalizedTime) ? normalizedTime : 0.0f;
-    t = loop ? t - std::floor(t) : std::clamp(t, 0.0f, 1.0f);
-    return movePose(m, t, walkDirection);
-}
-
-Figure buildFigure(const Pose& pose, const FighterLook& look) {
+Figure buildFigure(const engine::Pose& pose, const engine::Outfit& look) {
     Builder b;
     Landmarks lm;
     const float k = look.bulk;
@@ -596,7 +91,7 @@ Figure buildFigure(const Pose& pose, const FighterLook& look) {
     for (float side : {-1.0f, 1.0f}) b.add(Shape::Sphere, Paint::Eyes, head, {0.045f * side, 0.15f, 0.11f}, vec3(0.035f));
 
     for (float side : {-1.0f, 1.0f}) {
-        const Limb& arm = side < 0 ? pose.armL : pose.armR;
+        const engine::Limb& arm = side < 0 ? pose.armL : pose.armR;
         const mat4 shoulder = chest * move({side * (0.22f * k + 0.05f), 0.45f, 0}) * limbTurn(arm, side);
         b.add(Shape::Sphere, Paint::Skin, shoulder, {0, 0, 0}, vec3(0.15f * k));
         b.add(Shape::Cylinder, Paint::Skin, shoulder, {0, -0.15f, 0}, {0.12f * k, 0.3f, 0.12f * k});
@@ -605,7 +100,7 @@ Figure buildFigure(const Pose& pose, const FighterLook& look) {
         b.add(Shape::Sphere, Paint::Secondary, elbow, {0, -0.29f, 0}, vec3(0.11f));
         (side < 0 ? lm.handL : lm.handR) = vec3(elbow * glm::vec4(0, -0.29f, 0, 1));
 
-        const Limb& leg = side < 0 ? pose.legL : pose.legR;
+        const engine::Limb& leg = side < 0 ? pose.legL : pose.legR;
         const mat4 hip = pelvis * move({side * 0.1f * k, -kHipDrop, 0}) * limbTurn(leg, side);
         b.add(Shape::Cylinder, Paint::Primary, hip, {0, -0.22f, 0}, {0.17f * k, 0.46f, 0.17f * k});
         const mat4 knee = hip * move({0, -kThigh, 0}) * rotX(leg.bend);

@@ -1,6 +1,6 @@
 #pragma once
-// The wrestlers as articulated figures built from simple shapes, posed from what their animator
-// plays: the clip's pose name and how far through the clip it is.
+// The wrestlers as articulated figures built from simple shapes, posed by a pose library from what
+// their animator plays: the clip's pose name and how far through the clip it is.
 //
 // A figure lives in its fighter's own frame: the feet on y = 0, +z the way it faces, +x its right.
 #include <string_view>
@@ -10,10 +10,13 @@
 
 #include "app/view/look.h"
 #include "engine/core/math.h"
+#include "engine/sim/look.h"
+#include "engine/sim/pose_asset.h"
 
 namespace app::view {
 
-// The moves the renderer can show. Every pose name a clip may carry maps to one of them.
+// The moves of the match's pose library (game/assets/poses/Match.json), by the names it gives
+// them, for whoever checks how a move looks.
 enum class Move {
     Idle, Walk,
     Jab, Straight, Hook, Uppercut,
@@ -26,40 +29,15 @@ enum class Move {
     Win, Lose,
 };
 
-// The move for a clip's pose name: the exact name first ("punch_hook", "getup_prone", "taunt2"),
-// then its family by prefix (any other "punch*" a straight punch, "kick*" a front kick, "hit*" a
-// hit, "getup*" a get-up from the back, "taunt*" the first taunt); anything else stands idle.
-Move moveForPose(std::string_view pose);
-
-// A joint of an arm or a leg: raised forward (pitch), out to the side (roll), and the elbow or
-// knee bent (bend), in degrees.
-struct Limb {
-    float pitch = 0.0f;
-    float roll = 0.0f;
-    float twist = 0.0f;  // about the limb itself: turns the plane the elbow or knee bends in
-    float bend = 0.0f;
-};
-
-// Where every joint is. Angles are degrees as (pitch, yaw, roll): pitch leans forward, yaw turns
-// to the right, roll leans to the right.
-struct Pose {
-    // 0: the figure rests its lowest point on the floor; 1: the hips are held at standing height
-    // (a wrestler lifted off the mat). `lift` raises the figure after that (a hop, a lift).
-    float air = 0.0f;
-    float lift = 0.0f;
-    engine::vec3 shift{0.0f};     // the hips moved sideways (x) and forward (z), in metres
-    engine::vec3 body{0.0f};      // the whole body about the hips: pitch -90 lies on the back
-    engine::vec3 spine{0.0f};     // the chest on the hips
-    engine::vec3 head{0.0f};      // the head on the chest
-    Limb armL, armR, legL, legR;
-};
-
-Pose mix(const Pose& a, const Pose& b, float t);
-
-// The pose of `move` at `normalizedTime` through its clip: a looping clip wraps, any other holds
-// its last pose from 1 on. `walkDirection` (sideways, forward) steers the walk: a sideways one
-// side-steps, a backward one steps back; zero walks forward.
-Pose poseAt(Move move, float normalizedTime, bool loop, engine::vec2 walkDirection = {0.0f, 0.0f});
+// The move's name in the library ("idle", "front_kick", ...).
+std::string_view moveName(Move move);
+// The move `poses` shows for a clip's pose name. Throws std::out_of_range when that is a move this
+// list does not name.
+Move moveForPose(const engine::PoseLibrary& poses, std::string_view pose);
+// The pose of `move` in `poses` at `normalizedTime` through its clip (see PoseLibrary::poseAt).
+// Throws std::out_of_range when the library has no such move.
+engine::Pose poseAt(const engine::PoseLibrary& poses, Move move, float normalizedTime, bool loop,
+                    engine::vec2 walkDirection = {0.0f, 0.0f});
 
 enum class Shape { Box, Sphere, Cylinder };
 enum class Paint { Skin, Primary, Secondary, Hair, Eyes };
@@ -83,6 +61,6 @@ struct Figure {
     Landmarks landmarks;
 };
 
-Figure buildFigure(const Pose& pose, const FighterLook& look);
+Figure buildFigure(const engine::Pose& pose, const engine::Outfit& outfit);
 
 }  // namespace app::view

@@ -1,38 +1,34 @@
 #pragma once
-// How the wrestlers look: one colour scheme for each of the ten roster wrestlers and each of the
-// five opponents. Both bodies of a wrestler (the free fighter and its combo twin) share one.
+// The wrestlers' outfits as the match scene dresses their bodies, for whoever checks a picture of
+// them. The window itself draws every body in the outfit its Look carries.
 #include <array>
 #include <optional>
 #include <string_view>
 
 #include "engine/core/math.h"
+#include "engine/sim/look.h"
+#include "game/scenes/outfits.h"
 
 namespace app::view {
 
-struct FighterLook {
-    engine::vec3 skin{0.8f, 0.6f, 0.45f};
-    engine::vec3 primary{0.8f};    // tights (and singlet): the colour a player tells them apart by
-    engine::vec3 secondary{0.2f};  // boots, kneepads, trim, a mask
-    engine::vec3 hair{0.1f};
-    bool singlet = false;  // the primary covers the chest too
-    bool mask = false;     // the head is covered in the secondary
-    bool bald = false;
-    float bulk = 1.0f;     // how broad the wrestler is
-};
+using FighterLook = engine::Outfit;
 
-inline constexpr int kRosterLooks = 10;
-inline constexpr int kOpponentLooks = 5;
-inline constexpr int kLookCount = kRosterLooks + kOpponentLooks;
+inline constexpr int kRosterLooks = game::scenes::kRosterOutfits;
+inline constexpr int kOpponentLooks = game::scenes::kOpponentOutfits;
+inline constexpr int kLookCount = game::scenes::kOutfitCount;
 
 // Roster slot i is look i; opponent E{k} is look 9 + k.
-const std::array<FighterLook, kLookCount>& fighterLooks();
+inline const std::array<FighterLook, kLookCount>& fighterLooks() { return game::scenes::outfits(); }
 
-// The look of a fighter object by its name: "Player{i}" and "ComboPlayer{i}" for roster slot i
-// (0..9), "EnemyE{k}" and "ComboEnemyE{k}" for opponent k (1..5). Empty for any other name.
-std::optional<int> lookIndexFor(std::string_view objectName);
+// The look of a wrestler's body by the name the match scene gives it: "Player{i}" and
+// "ComboPlayer{i}" for roster slot i (0..9), "EnemyE{k}" and "ComboEnemyE{k}" for opponent k
+// (1..5). Empty for any other name.
+inline std::optional<int> lookIndexFor(std::string_view objectName) {
+    return game::scenes::outfitIndexFor(objectName);
+}
 
-// The look for any fighter object: its own when the name tells it, else one picked from the name,
-// the same one every time.
-const FighterLook& lookFor(std::string_view objectName);
+// The look for any body: its own for a wrestler's, else one picked from the name, the same one
+// every time.
+inline const FighterLook& lookFor(std::string_view objectName) { return game::scenes::outfitFor(objectName); }
 
 }  // namespace app::view

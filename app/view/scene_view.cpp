@@ -9,11 +9,13 @@
 
 #include "app/view/figure.h"
 #include "app/view/look.h"
+#include "engine/core/world.h"
 #include "engine/sim/animator.h"
 #include "engine/sim/camera.h"
+#include "engine/sim/look.h"
 #include "engine/sim/particles.h"
 #include "engine/sim/physics.h"
-#include "engine/core/world.h"
+#include "engine/sim/pose_asset.h"
 
 namespace app::view {
 namespace {
@@ -75,32 +77,38 @@ struct RingPlan {
     float ropeSway = 0.0f;                  // how far the ropes shake now
 };
 
-float shakeOf(const engine::GameObject* o, double time) {
-    if (!o) return 0.0f;
-    const auto* a = o->getComponent<engine::Animator>();
-    if (!a || !a->isActiveAndEnabled()) return 0.0f;
+// The first live prop of that kind.
+const engine::Look* propOf(const engine::World& world, engine::PropKind kind) {
+    for (const engine::Look* look : world.findObjectsOfType<engine::Look>())
+        if (look->kind == engine::LookKind::Prop && look->prop == kind) return look;
+    return nullptr;
+}
+
+// How far a prop is shaken now by the pose its animator plays.
+float shakeOf(const engine::Look& look, double time) {
+    const auto* a = look.getComponent<engine::Animator>();
+    if (!look.poses || !a || !a->isActiveAndEnabled()) return 0.0f;
     const auto info = a->getCurrentAnimatorStateInfo();
-    if (!info.clip || info.clip->pose != "shake") return 0.0f;
-    return 0.05f * static_cast<float>(std::sin(time * 45.0));
+    return info.clip ? look.poses->shakeAt(info.clip->pose, time) : 0.0f;
 }
 
 std::optional<RingPlan> planRing(const engine::World& world, double time) {
-    const engine::GameObject* ring = world.find("Ring");
+    const engine::Look* ring = propOf(world, engine::PropKind::Ring);
     if (!ring) return std::nullopt;
     const auto* floor = ring->getComponent<engine::BoxCollider>();
     if (!floor) return std::nullopt;
     RingPlan plan;
     const vec3 at = ring->transform().position();
     plan.centre = at + floor->center;
-    plan.matTop = plan.centre.y + floor->size.y * 0.5f + shakeOf(ring, time) * 0.3f;
+    plan.matTop = plan.centre.y + floor->size.y * 0.5f + shakeOf(*ring, time) * 0.3f;
     plan.halfX = floor->size.x * 0.5f;
     plan.halfZ = floor->size.z * 0.5f;
     plan.postX = plan.halfX - 0.4f;
     plan.postZ = plan.halfZ - 0.4f;
-    if (const engine::GameObject* rope = world.find("Rope")) {
+    if (const engine::Look* ropes = propOf(world, engine::PropKind::Ropes)) {
         // The posts stand where the rope walls meet.
         float px = 0.0f, pz = 0.0f;
-        for (const engine::Transform* wall : rope->transform().children()) {
+        for (const engine::Transform* wall : ropes->transform().children()) {
             const auto* box = wall->gameObject().getComponent<engine::BoxCollider>();
             if (!box || !wall->gameObject().activeInHierarchy()) continue;
             const vec3 c = wall->position() + box->center - plan.centre;
@@ -109,7 +117,7 @@ std::optional<RingPlan> planRing(const engine::World& world, double time) {
         }
         if (px > 0.0f) plan.postX = px;
         if (pz > 0.0f) plan.postZ = pz;
-        plan.ropeSway = shakeOf(rope, time);
+        plan.ropeSway = shakeOf(*ropes, time);
     }
     return plan;
 }
@@ -215,15 +223,15 @@ void addArena(Scene& s, const RingPlan& r) {
     }
 }
 
-vec3 paintColor(Paint p, const FighterLook& look) {
+vec3 paintColor(Paint p, const engine::Outfit& outfit) {
     switch (p) {
-        case Paint::Skin: return look.skin;
-        case Paint::Primary: return look.primary;
-        case Paint::Secondary: return look.secondary;
-        case Paint::Hair: return look.hair;
+        case Paint::Skin: return outfit.skin;
+        case Paint::Primary: return outfit.primary;
+        case Paint::Secondary: return outfit.secondary;
+        case Paint::Hair: return outfit.hair;
         case Paint::Eyes: return {0.04f, 0.04f, 0.05f};
     }
-    return look.skin;
+    return outfit.skin;
 }
 
 Mesh meshOf(Shape s) {
@@ -235,38 +243,60 @@ Mesh meshOf(Shape s) {
     return Mesh::Cube;
 }
 
-void addFighters(Scene& s, const engine::World& world, float floorY) {
-    for (const engine::Animator* a : world.findObjectsOfType<engine::Animator>()) {
-        const engine::GameObject& o = a->gameObject();
-        if (!o.compareTag("Player") && !o.compareTag("Enemy")) continue;
-        const engine::AnimatorStateInfo info = a->getCurrentAnimatorStateInfo();
-        Move m = Move::Idle;
-        float t = 0.0f;
-        bool loop = true;
-        engine::vec2 walk{0.0f};
-        if (info.valid() && info.clip) {
-            m = moveForPose(info.clip->pose);
-            t = info.normalizedTime;
-            loop = info.loop;
-            const auto& c = a->controller();
-            if (m == Move::Walk && c && c->parameterIndex("X") >= 0 && c->parameterIndex("Y") >= 0)
-                walk = {a->getFloat("X"), a->getFloat("Y")};
-        }
-        const FighterLook& look = lookFor(o.name());
-        const Figure figure = buildFigure(poseAt(m, t, loop, walk), look);
-        const mat4 toWorld = o.transform().localToWorldMatrix();
-        for (const BodyPart& part : figure.parts)
-            s.out.solids.push_back(
-                {meshOf(part.shape), toWorld * part.transform, opaque(paintColor(part.paint, look)), kFighters});
+// The pose a figure shows: what its animator plays, as its pose library says.
+engine::Pose poseOf(const engine::Look& look) {
+    if (!look.poses) return {};
+    const engine::PoseLibrary& poses = *look.poses;
+    int move = poses.otherwiseMove();
+    float t = 0.0f;
+    bool loop = true;
+    engine::vec2 steer{0.0f};
+    const auto* a = look.getComponent<engine::Animator>();
+    const engine::AnimatorStateInfo info = a ? a->getCurrentAnimatorStateInfo() : engine::AnimatorStateInfo{};
+    if (info.valid() && info.clip) {
+        move = poses.moveForPose(info.clip->pose);
+        t = info.normalizedTime;
+        loop = info.loop;
+        const auto& steering = poses.moves()[static_cast<std::size_t>(move)].steering;
+        const auto& c = a->controller();
+        if (steering && c && c->parameterIndex(steering->sideways) >= 0 && c->parameterIndex(steering->ahead) >= 0)
+            steer = {a->getFloat(steering->sideways), a->getFloat(steering->ahead)};
+    }
+    return poses.poseAt(move, t, loop, steer);
+}
 
-        // A soft shadow on the floor under the hips, smaller and fainter the higher they are.
-        const vec3 hips = vec3(toWorld * vec4(figure.landmarks.pelvis, 1.0f));
-        const float height = std::max(0.0f, hips.y - floorY);
-        const float fade = std::clamp(1.0f - (height - 1.0f) / 2.5f, 0.25f, 1.0f);
-        const float radius = 0.5f * fade;
-        s.out.shadows.push_back({Mesh::Cylinder, placed({hips.x, floorY + 0.004f, hips.z}, {radius, 0.002f, radius * 0.9f}),
-                                 {0.0f, 0.0f, 0.0f, 0.5f * fade}});
-        s.out.fighters.push_back(o.name());
+void addFigure(Scene& s, const engine::Look& look, float floorY) {
+    const Figure figure = buildFigure(poseOf(look), look.outfit);
+    const mat4 toWorld = look.transform().localToWorldMatrix();
+    for (const BodyPart& part : figure.parts)
+        s.out.solids.push_back(
+            {meshOf(part.shape), toWorld * part.transform, opaque(paintColor(part.paint, look.outfit)), kFighters});
+
+    // A soft shadow on the floor under the hips, smaller and fainter the higher they are.
+    const vec3 hips = vec3(toWorld * vec4(figure.landmarks.pelvis, 1.0f));
+    const float height = std::max(0.0f, hips.y - floorY);
+    const float fade = std::clamp(1.0f - (height - 1.0f) / 2.5f, 0.25f, 1.0f);
+    const float radius = 0.5f * fade;
+    s.out.shadows.push_back({Mesh::Cylinder, placed({hips.x, floorY + 0.004f, hips.z}, {radius, 0.002f, radius * 0.9f}),
+                             {0.0f, 0.0f, 0.0f, 0.5f * fade}});
+    s.out.fighters.push_back(look.name());
+}
+
+void addShape(Scene& s, const engine::Look& look) {
+    const engine::ShapeLook& shape = look.shape;
+    const Mesh mesh = shape.kind == engine::ShapeKind::Ball       ? Mesh::Sphere
+                      : shape.kind == engine::ShapeKind::Cylinder ? Mesh::Cylinder
+                                                                  : Mesh::Cube;
+    const Instance i{mesh, look.transform().localToWorldMatrix() * glm::scale(mat4(1.0f), shape.size), shape.colour,
+                     kFighters};
+    (shape.material == engine::Material::SeeThrough ? s.out.shadows : s.out.solids).push_back(i);
+}
+
+// The figures and shapes; the props are the ring's.
+void addLooks(Scene& s, const engine::World& world, float floorY) {
+    for (const engine::Look* look : world.findObjectsOfType<engine::Look>()) {
+        if (look->kind == engine::LookKind::Figure) addFigure(s, *look, floorY);
+        else if (look->kind == engine::LookKind::Shape) addShape(s, *look);
     }
 }
 
@@ -317,7 +347,7 @@ SceneFrame describeScene(const engine::World& world) {
         frame.spotCentre = {ring->centre.x, ring->matTop, ring->centre.z};
         frame.spotRadius = std::max(ring->halfX, ring->halfZ) + 1.5f;
     }
-    addFighters(s, world, floorY);
+    addLooks(s, world, floorY);
     addBursts(s, world);
     return frame;
 }

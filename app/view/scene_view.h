@@ -1,6 +1,7 @@
 #pragma once
-// What the world shows through its main camera this frame, as plain shapes for the renderer: the
-// ring and the arena around it, the posed fighters with their shadows, and the particle bursts.
+// What the world shows through its main camera this frame, as plain shapes for the renderer: every
+// live object that carries a Look (the ring with the arena around it, the posed figures with their
+// shadows, the shapes), and the particle bursts.
 // Positions are in the game's frame (left-handed, y up, z forward); viewMatrix converts.
 #include <optional>
 #include <string>
@@ -51,7 +52,7 @@ struct SceneFrame {
     std::vector<Instance> solids;   // lit and opaque
     std::vector<Instance> shadows;  // dark and see-through, drawn over the floor
     std::vector<Glow> glows;        // added onto what is behind them
-    std::vector<std::string> fighters;  // the fighter objects drawn, in the order drawn
+    std::vector<std::string> fighters;  // the names of the figures' objects drawn, in the order drawn
 };
 
 // Everything the world shows this frame. Without a main camera only `background` is meaningful.

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 
 #include <fmt/format.h>
 
+#include "engine/platform/ads.h"
 #include "engine/services/local_ad_network.h"
+#include "engine/sim/look.h"
+#include "game/scenes/pictures.h"
 
 namespace app::view {
 namespace {
@@ -21,12 +23,6 @@ std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-bool has(const std::string& name, std::initializer_list<std::string_view> words) {
-    for (auto w : words)
-        if (name.find(w) != std::string::npos) return true;
-    return false;
 }
 
 vec3 hsv(float h, float s, float v) {
@@ -63,21 +59,10 @@ vec2 windowToCanvas(const CanvasViewport& v, int windowHeight, float x, float y)
 }
 
 vec3 pictureColor(std::string_view sprite) {
-    const std::string n = lower(sprite);
-    if (has(n, {"health", "hp"})) return {0.2f, 0.78f, 0.32f};
-    if (has(n, {"stamina", "energy", "power"})) return {0.95f, 0.72f, 0.15f};
-    if (has(n, {"joystickbackground", "joystick_background", "joystickbg", "joystick_pad", "joystick_base"}))
-        return {0.25f, 0.27f, 0.3f};
-    if (has(n, {"joystick", "stick", "knob", "handle"})) return {0.78f, 0.8f, 0.84f};
-    if (has(n, {"combo"})) return {0.85f, 0.6f, 0.1f};
-    if (has(n, {"punch"})) return {0.8f, 0.22f, 0.2f};
-    if (has(n, {"kick"})) return {0.85f, 0.45f, 0.12f};
-    if (has(n, {"block", "guard"})) return {0.2f, 0.4f, 0.8f};
-    if (has(n, {"dodge"})) return {0.2f, 0.65f, 0.45f};
-    if (has(n, {"background", "panel", "bg", "frame"})) return {0.12f, 0.13f, 0.16f};
-    if (has(n, {"fill", "bar"})) return {0.85f, 0.86f, 0.88f};
+    if (const engine::PictureLook* look = game::scenes::pictureLookFor(sprite)) return look->colour;
+    // A picture the game does not describe: a colour of its own, the same every time.
     std::uint32_t hash = 2166136261u;
-    for (char c : n) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+    for (char c : lower(sprite)) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
     return hsv(static_cast<float>(hash % 360u), 0.55f, 0.6f);
 }
 
@@ -92,11 +77,10 @@ ImageLook imageLook(const engine::UiDrawItem& item) {
     const vec4 own = item.graphic ? item.graphic->color : item.color;
     const bool white = own.x >= 0.999f && own.y >= 0.999f && own.z >= 0.999f;
     look.color = white ? vec4(pictureColor(item.sprite), 1.0f) * item.color : item.color;
-    const std::string n = lower(item.sprite);
+    const engine::PictureLook* picture = game::scenes::pictureLookFor(item.sprite);
     const vec2 size = item.rect.size();
     const bool squarish = std::fabs(size.x - size.y) <= 0.15f * std::max(size.x, size.y);
-    if (squarish && has(n, {"joystick", "stick", "knob", "circle", "round", "button", "zoom", "punch", "kick", "block",
-                            "dodge", "combo"}))
+    if (squarish && picture && picture->round)
         look.shape = UiShape::Ellipse;
     else {
         look.shape = UiShape::Rounded;

@@ -27,9 +27,9 @@ engine::vec2 windowToCanvas(const CanvasViewport& viewport, int windowHeight, fl
 enum class UiShape { Rect, Rounded, Ellipse };
 
 // How an image is drawn. A picture's own colours are not known, so a picture the game left white is
-// a shape in a colour told by its name (the joystick grey, punch red, ...); a picture the game
-// tinted takes the tint. An image with no picture is its plain colour. The widget's state tint
-// applies to all of them.
+// drawn as the stand-in the game gives it (game/scenes/pictures: the joystick grey, punch red,
+// ...); a picture the game tinted takes the tint. An image with no picture is its plain colour.
+// The widget's state tint applies to all of them.
 struct ImageLook {
     engine::vec4 color{1.0f};
     UiShape shape = UiShape::Rect;
@@ -40,7 +40,8 @@ ImageLook imageLook(const engine::UiDrawItem& item);
 // graphics of its own over it, on a widget that has no label (an icon on a labelled button does
 // not).
 bool showsPictureName(const engine::UiDrawItem& item);
-// The colour that stands for a picture, the same for the same name.
+// The colour that stands for a picture: its stand-in's, or for a picture the game does not describe
+// one of its own, the same for the same name.
 engine::vec3 pictureColor(std::string_view sprite);
 
 // A box of the overlays the window draws over the game, in canvas coordinates.

@@ -57,25 +57,11 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ops.h"
+#include "engine/sim/json_reader.h"
 
 namespace engine {
 
 class AssetCatalog;
-
-// A data file that cannot be used. what() reads "<source>:<line>: <problem>" (just
-// "<source>: <problem>" when no line applies).
-class AssetError : public std::runtime_error {
-public:
-    AssetError(std::string source, int line, const std::string& problem);
-    const std::string& source() const { return source_; }
-    int line() const { return line_; }  // 0 when no line applies
-    const std::string& problem() const { return problem_; }
-
-private:
-    std::string source_;
-    int line_;
-    std::string problem_;
-};
 
 enum class AnimParameterType { Float, Int, Bool, Trigger };
 const char* animParameterTypeName(AnimParameterType type);

@@ -246,7 +246,7 @@ void Image::setFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.0f,
 
 Text::Text() {
     raycastTarget = false;
-    color = vec4(0.196f, 0.196f, 0.196f, 1.0f);
+    color = kDefaultColor;
 }
 
 // ---------------------------------------------------------------- selectables

@@ -162,6 +162,7 @@ enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCen
 // Text is not a raycast target unless told to be: a label does not steal its button's touches.
 class Text : public Graphic {
 public:
+    static constexpr vec4 kDefaultColor{0.196f, 0.196f, 0.196f, 1.0f};  // a dark grey
     Text();
     std::string text;
     int fontSize = 14;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/sim/animator.h"
 #include "engine/core/world.h"
+#include "engine/sim/animator.h"
+#include "game/common/objects.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/LeftAndroidController.h"
 #include "game/fight/User_Stats.h"
@@ -14,7 +15,7 @@ namespace game {
 namespace {
 
 float floatOn(engine::GameObject* o, const char* parameter) {
-    auto* a = o ? o->getComponent<engine::Animator>() : nullptr;
+    auto* a = animatorOf(o);
     return a ? a->getFloat(parameter) : 0.0f;
 }
 

@@ -2,10 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "engine/sim/animator.h"
-#include "engine/platform/device.h"
-#include "engine/sim/tween.h"
 #include "engine/core/world.h"
+#include "engine/platform/device.h"
+#include "engine/sim/animator.h"
+#include "engine/sim/tween.h"
+#include "game/common/objects.h"
 #include "game/common/sound.h"
 #include "game/fight/Defends.h"
 #include "game/fight/User_Stats.h"
@@ -16,8 +17,6 @@
 namespace game {
 
 namespace {
-
-engine::Animator* animatorOf(engine::GameObject* o) { return o ? o->getComponent<engine::Animator>() : nullptr; }
 
 float healthOf(engine::GameObject* freeFighter) {
     auto* stats = freeFighter ? freeFighter->getComponent<User_Stats>() : nullptr;
@@ -37,17 +36,6 @@ void setBoolOn(engine::GameObject* o, const char* parameter, bool value) {
 }
 void setControllerOn(engine::GameObject* o, const Controller& controller) {
     if (auto* a = animatorOf(o)) a->setController(controller);
-}
-void takePose(engine::GameObject* to, engine::GameObject* from) {
-    if (!to || !from) return;
-    to->transform().setPosition(from->transform().position());
-    to->transform().setRotation(from->transform().rotation());
-}
-void setActive(engine::GameObject* o, bool active) {
-    if (o) o->setActive(active);
-}
-void lookAt(engine::GameObject* who, engine::GameObject* at) {
-    if (who && at) who->transform().lookAt(at->transform());
 }
 
 // Seconds from the closing-in (or from the defend's short path) to the combo's hit burst.

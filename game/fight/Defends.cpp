@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/sim/animator.h"
 #include "engine/core/world.h"
+#include "engine/sim/animator.h"
+#include "game/common/objects.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/OnComboEnemy.h"
 #include "game/fight/User_Stats.h"
@@ -19,11 +20,7 @@ constexpr float kHalfWindow = 0.15f;   // how far from the mark a tap still coun
 constexpr int kLastFill = 4;           // the counter after the third completed fill
 
 void setSpeed(engine::GameObject* o, float speed) {
-    if (auto* a = o ? o->getComponent<engine::Animator>() : nullptr) a->speed = speed;
-}
-
-void setActive(engine::GameObject* o, bool active) {
-    if (o && o->activeSelf() != active) o->setActive(active);
+    if (auto* a = animatorOf(o)) a->speed = speed;
 }
 
 engine::GameObject* objectOf(const engine::Ref<engine::Slider>& bar) {

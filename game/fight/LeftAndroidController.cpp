@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "game/common/objects.h"
 #include "game/match/LevelManager.h"
 
 namespace game {
@@ -24,10 +25,6 @@ bool fightersInClinch() {
 
 void setScale(engine::GameObject* o, float factor) {
     if (o) o->transform().setLocalScale(engine::vec3(factor));
-}
-
-void show(engine::GameObject* o, bool shown) {
-    if (o) o->setActive(shown);
 }
 
 void moveTo(engine::GameObject* o, engine::vec3 point) {
@@ -101,8 +98,8 @@ void LeftAndroidController::start() {
 void LeftAndroidController::onDisable() { FinalDirection = engine::vec3(0.0f); }
 
 void LeftAndroidController::JoyStickEnabler(bool enable) {
-    show(JoyStickBackground.get(), enable);
-    show(JoyStick.get(), enable);
+    setActive(JoyStickBackground.get(), enable);
+    setActive(JoyStick.get(), enable);
 }
 
 engine::vec2 LeftAndroidController::pointerCenter() const {

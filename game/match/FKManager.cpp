@@ -7,11 +7,12 @@
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/sim/animator.h"
 #include "engine/sim/camera.h"
-#include "engine/core/log.h"
 #include "engine/sim/tween.h"
-#include "engine/core/world.h"
+#include "game/common/objects.h"
 #include "game/common/sound.h"
 #include "game/fight/AIControlInput.h"
 #include "game/fight/ComboManager.h"
@@ -37,10 +38,6 @@ long roundHalfEven(float v) { return std::lrint(v); }
 
 User_Stats* statsOf(const engine::GameObject* o) { return o ? o->getComponent<User_Stats>() : nullptr; }
 
-void setActive(engine::GameObject* o, bool active) {
-    if (o) o->setActive(active);
-}
-
 void setFill(engine::Image* image, float amount) {
     if (image) image->setFillAmount(amount);
 }
@@ -60,13 +57,7 @@ void setAnimation(engine::GameObject* o, bool on) {
 }
 
 void trigger(engine::GameObject* o, const char* name) {
-    if (auto* a = o ? o->getComponent<engine::Animator>() : nullptr) a->setTrigger(name);
-}
-
-void takePose(engine::GameObject* who, const engine::GameObject* from) {
-    if (!who || !from) return;
-    who->transform().setPosition(from->transform().position());
-    who->transform().setRotation(from->transform().rotation());
+    if (auto* a = animatorOf(o)) a->setTrigger(name);
 }
 
 void ease(engine::GameObject* store, engine::vec3 position, const engine::GameObject* rotation) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/world.h"
+#include "game/common/objects.h"
 #include "game/state/keys.h"
 
 namespace game {
@@ -15,10 +16,6 @@ std::int32_t indexNamed(const ObjArray& array, const std::string& key) {
     for (std::size_t k = 0; k < array.size(); ++k)
         if (array[k] && array[k]->name() == key) found = static_cast<std::int32_t>(k);
     return found;
-}
-
-void setActive(engine::GameObject* o, bool active) {
-    if (o) o->setActive(active);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/ui/ui.h"
 #include "engine/core/world.h"
 #include "game/scenes/builders.h"
+#include "game/scenes/kit.h"
 #include "game/services/AdsManager.h"
 #include "game/services/BannerBgManager.h"
 #include "game/services/PlumoInitializer.h"
@@ -19,16 +20,9 @@ engine::GameObject* waitingOverlay(engine::World& world, const char* name, engin
     canvas->renderMode = engine::RenderMode::Overlay;
     canvas->sortingOrder = 100;
 
-    engine::GameObject* panel = world.createObject("Panel", overlay);
-    panel->addComponent<engine::RectTransform>()->stretch();
-    panel->addComponent<engine::Image>()->color = {0.0f, 0.0f, 0.0f, 0.75f};
-
-    engine::GameObject* label = world.createObject("Message", panel);
-    label->addComponent<engine::RectTransform>()->place(engine::vec2(0.5f), engine::vec2(0.0f), {640.0f, 60.0f});
-    auto* text = label->addComponent<engine::Text>();
-    text->text = message;
-    text->fontSize = 28;
-    text->alignment = engine::TextAlign::MiddleCenter;
+    engine::GameObject* back = panel(world, overlay, "Panel", {0.0f, 0.0f, 0.0f, 0.75f});
+    darkLabel(widget(world, back, "Message", engine::vec2(0.5f), engine::vec2(0.0f), {640.0f, 60.0f}), message, 28,
+              engine::TextAlign::MiddleCenter);
 
     overlay->setActive(false);
     return overlay;

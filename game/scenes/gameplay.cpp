@@ -1,8 +1,9 @@
 #include <fmt/format.h>
 
-#include "engine/sim/animator.h"
-#include "engine/sim/physics.h"
 #include "engine/core/world.h"
+#include "engine/sim/animator.h"
+#include "engine/sim/look.h"
+#include "engine/sim/physics.h"
 #include "game/fight/AIControlInput.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/HitReaction.h"
@@ -15,6 +16,8 @@
 #include "game/match/LevelManager.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/gameplay_parts.h"
+#include "game/scenes/kit.h"
+#include "game/scenes/outfits.h"
 #include "game/state/keys.h"
 
 namespace game::scenes {
@@ -29,17 +32,13 @@ namespace {
 constexpr vec3 kPlayerCorner{0.0f, 0.0f, -1.2f};
 constexpr vec3 kEnemyCorner{0.0f, 0.0f, 1.2f};
 constexpr float kEngageDistance = 1.0f;
+static_assert(kRosterOutfits == keys::kRosterSize && kOpponentOutfits == kOpponentKeys.size(),
+              "an outfit for every wrestler");
 
 engine::Animator* addAnimator(GameObject* o, const char* controller) {
     auto* a = o->addComponent<engine::Animator>();
     a->setController(engine::AnimatorController::load(controller));
     return a;
-}
-
-GameObject* point(World& world, GameObject* parent, const char* name, vec3 local) {
-    GameObject* p = world.createObject(name, parent);
-    p->transform().setLocalPosition(local);
-    return p;
 }
 
 struct FighterBodies {
@@ -51,10 +50,11 @@ struct FighterBodies {
 // A wrestler's two bodies and its marker: the free fighter that walks and trades blows, and the
 // combo twin that plays the scripted exchanges.
 FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& assets, const std::string& side,
-                           const std::string& key, vec3 corner, GameObject* cameraPivot) {
+                           const std::string& key, const engine::Outfit& outfit, vec3 corner, GameObject* cameraPivot) {
     FighterBodies b;
     const bool player = side == "Player";
-    b.free = world.createObject(fmt::format("{}{}", side, key), root);
+    b.free = world.createObject(freeFighterName(side, key), root);
+    engine::Look::addFigure(*b.free, outfit, assets.poses);
     b.free->setTag(side);
     b.free->transform().setPosition(corner);
     b.free->transform().lookAt(vec3{0.0f, 0.0f, player ? 1.0f : -1.0f} + corner);
@@ -62,10 +62,10 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     stats->UserCam = cameraPivot;
     stats->SetStamina = true;
     // The close-up spots in front of the wrestler's face that the knock-out and introduction shots use.
-    GameObject* cine = point(world, b.free, "CineTracker", {0.3f, 1.5f, 1.4f});
+    GameObject* cine = node(world, b.free, "CineTracker", {0.3f, 1.5f, 1.4f});
     cine->transform().lookAt(b.free->transform().position() + vec3{0.0f, 1.3f, 0.0f});
     stats->CineTracker = cine;
-    stats->CameraTracker = point(world, b.free, "CameraTracker", {0.0f, 1.2f, 0.0f});
+    stats->CameraTracker = node(world, b.free, "CameraTracker", {0.0f, 1.2f, 0.0f});
     auto* body = b.free->addComponent<engine::CapsuleCollider>();
     body->radius = 0.3f;
     body->height = 1.8f;
@@ -88,17 +88,18 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     hr->HitSFXlow = assets.hitSounds;
     hr->BlockSFXlow = assets.blockSounds;
     hr->HardHitBoom = assets.hardHit;
-    hr->leftPunchHit = point(world, b.free, "LeftHand", {-0.25f, 1.3f, 0.35f});
-    hr->rightPunchHit = point(world, b.free, "RightHand", {0.25f, 1.3f, 0.35f});
-    hr->leftKickHit = point(world, b.free, "LeftLeg", {-0.15f, 0.6f, 0.4f});
-    hr->rightKickHit = point(world, b.free, "RightLeg", {0.15f, 0.6f, 0.4f});
+    hr->leftPunchHit = node(world, b.free, "LeftHand", {-0.25f, 1.3f, 0.35f});
+    hr->rightPunchHit = node(world, b.free, "RightHand", {0.25f, 1.3f, 0.35f});
+    hr->leftKickHit = node(world, b.free, "LeftLeg", {-0.15f, 0.6f, 0.4f});
+    hr->rightKickHit = node(world, b.free, "RightLeg", {0.15f, 0.6f, 0.4f});
 
-    b.combo = world.createObject(fmt::format("Combo{}{}", side, key), root);
+    b.combo = world.createObject(comboFighterName(side, key), root);
+    engine::Look::addFigure(*b.combo, outfit, assets.poses);
     b.combo->setTag(side);
     b.combo->setActive(false);
     addAnimator(b.combo, "Combo1");
     auto* events = b.combo->addComponent<OnComboEnemy>();
-    events->comboVFXPoint = point(world, b.combo, "ComboVFXPoint", {0.0f, 1.0f, 0.2f});
+    events->comboVFXPoint = node(world, b.combo, "ComboVFXPoint", {0.0f, 1.0f, 0.2f});
 
     b.selector = world.createObject(player ? fmt::format("PlayerSelector{}", key) : key, root);
     b.selector->setTag(side);
@@ -114,7 +115,7 @@ void buildGamePlay(World& world) {
 
     // Everything the bout needs hangs under the fight root.
     GameObject* root = world.createObject("FightRoot");
-    const RingParts ring = buildRing(world, root);
+    const RingParts ring = buildRing(world, root, assets);
     const CameraParts camera = buildCameraRig(world, root);
 
     auto* levelObject = world.createObject("LevelManager", root);
@@ -126,31 +127,32 @@ void buildGamePlay(World& world) {
     difficulty->coins = 300;
 
     for (int i = 0; i < keys::kRosterSize; ++i) {
-        const FighterBodies b =
-            makeWrestler(world, root, assets, "Player", std::to_string(i), kPlayerCorner, camera.pivot);
+        const FighterBodies b = makeWrestler(world, root, assets, "Player", std::to_string(i),
+                                             outfits()[static_cast<std::size_t>(i)], kPlayerCorner, camera.pivot);
         level->players.emplace_back(b.free);
         level->comboPlayers.emplace_back(b.combo);
         level->playerSelector.emplace_back(b.selector);
     }
-    for (const char* key : kOpponentKeys) {
-        const FighterBodies b = makeWrestler(world, root, assets, "Enemy", key, kEnemyCorner, camera.pivot);
+    for (std::size_t k = 0; k < kOpponentKeys.size(); ++k) {
+        const FighterBodies b = makeWrestler(world, root, assets, "Enemy", kOpponentKeys[k],
+                                             outfits()[kRosterOutfits + k], kEnemyCorner, camera.pivot);
         level->enemy.emplace_back(b.free);
         level->comboEnemy.emplace_back(b.combo);
         level->enemySelector.emplace_back(b.selector);
     }
     // The tag partners wait outside the ropes; the opponent's are named by their keys.
     for (int i = 0; i < keys::kRosterSize; ++i) {
-        GameObject* partner = point(world, root, fmt::format("PartnerPlayer{}", i).c_str(), {-3.6f, 0.0f, -2.0f});
+        GameObject* partner = node(world, root, fmt::format("PartnerPlayer{}", i), {-3.6f, 0.0f, -2.0f});
         partner->setTag("Player");
         level->s_Player.emplace_back(partner);
     }
     for (const char* key : kOpponentKeys) {
-        GameObject* partner = point(world, root, key, {3.6f, 0.0f, 2.0f});
+        GameObject* partner = node(world, root, key, {3.6f, 0.0f, 2.0f});
         partner->setTag("Enemy");
         level->s_Enemy.emplace_back(partner);
     }
     for (int k = 0; k < 2; ++k)
-        level->ExtraPositions.emplace_back(point(world, root, k == 0 ? "ExtraPosition0" : "ExtraPosition1",
+        level->ExtraPositions.emplace_back(node(world, root, k == 0 ? "ExtraPosition0" : "ExtraPosition1",
                                                  {k == 0 ? -0.8f : 0.8f, 0.0f, 1.4f}));
 
     GameObject* vfxObject = world.createObject("VFXManager", root);

@@ -9,6 +9,7 @@
 #include "game/fight/LeftAndroidController.h"
 #include "game/match/FKManager.h"
 #include "game/scenes/gameplay_parts.h"
+#include "game/scenes/kit.h"
 
 namespace game::scenes {
 
@@ -20,7 +21,6 @@ using engine::World;
 
 namespace {
 
-constexpr vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr vec4 kBarBack{0.08f, 0.08f, 0.1f, 0.85f};
 constexpr vec4 kHealth{0.98f, 0.82f, 0.16f, 1.0f};
 constexpr vec4 kHealthTrail{0.86f, 0.16f, 0.12f, 1.0f};
@@ -40,48 +40,9 @@ constexpr Framing kInPlay{"GameRot", {0.0f, 0.0f, 0.0f}, {0.0f, -90.0f, 0.0f}};
 constexpr Framing kCombo1{"Combo1Rot", {0.0f, -0.2f, 0.4f}, {0.0f, -115.0f, 0.0f}};
 constexpr Framing kCombo2{"Combo2Rot", {0.0f, -0.1f, -0.4f}, {0.0f, -65.0f, 0.0f}};
 
-GameObject* node(World& world, GameObject* parent, const char* name, vec3 local) {
-    GameObject* o = world.createObject(name, parent);
-    o->transform().setLocalPosition(local);
-    return o;
-}
-
-// A UI object anchored at `anchor` of its parent with its pivot `position` away from it.
-GameObject* widget(World& world, GameObject* parent, const char* name, vec2 anchor, vec2 position, vec2 size,
-                   vec2 pivot = vec2(0.5f)) {
-    GameObject* o = world.createObject(name, parent);
-    o->addComponent<engine::RectTransform>()->place(anchor, position, size, pivot);
-    return o;
-}
-
-GameObject* group(World& world, GameObject* parent, const char* name) {
-    GameObject* o = world.createObject(name, parent);
-    o->addComponent<engine::RectTransform>()->stretch();
-    return o;
-}
-
-engine::Image* picture(GameObject* o, const char* sprite, vec4 colour = kWhite, bool takesTouches = true) {
-    auto* image = o->addComponent<engine::Image>();
-    image->sprite = sprite;
-    image->color = colour;
-    image->raycastTarget = takesTouches;
-    return image;
-}
-
-engine::Text* label(GameObject* o, const std::string& text, int size, engine::TextAlign align, vec4 colour = kWhite) {
-    auto* t = o->addComponent<engine::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->alignment = align;
-    t->color = colour;
-    return t;
-}
-
 // A bar's fill image stretched inside its frame; the opponent's bars empty towards the middle.
 engine::Image* fill(World& world, GameObject* frame, const char* name, vec4 colour, bool fromRight) {
-    GameObject* o = world.createObject(name, frame);
-    o->addComponent<engine::RectTransform>()->stretch(3.0f);
-    engine::Image* image = picture(o, "bar_fill", colour, false);
+    engine::Image* image = picture(group(world, frame, name, 3.0f), "bar_fill", colour, false);
     image->fillMethod = engine::FillMethod::Horizontal;
     image->fillReversed = fromRight;
     return image;
@@ -121,8 +82,8 @@ SideBars sideBars(World& world, GameObject* parent, bool opponent, const char* h
 
     GameObject* stamina = widget(world, parent, staminaName, anchor, {x, -64.0f}, {300.0f, 12.0f}, anchor);
     s.stamina = bar(stamina, "stamina_frame", opponent);
-    GameObject* staminaFill = world.createObject(opponent ? "EnemyStaminaFill" : "StaminaFill", stamina);
-    staminaFill->addComponent<engine::RectTransform>()->stretch();  // the slider moves its side anchors
+    // The slider moves the fill's side anchors.
+    GameObject* staminaFill = group(world, stamina, opponent ? "EnemyStaminaFill" : "StaminaFill");
     picture(staminaFill, "bar_fill", kStamina, false);
     s.stamina->fillRect = staminaFill->getComponent<engine::RectTransform>();
     s.stamina->setValue(100.0f);
@@ -130,39 +91,6 @@ SideBars sideBars(World& world, GameObject* parent, bool opponent, const char* h
     GameObject* name = widget(world, parent, nameLabel, anchor, {x, -80.0f}, {395.0f, 26.0f}, anchor);
     s.name = label(name, "", 18, opponent ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleLeft);
     return s;
-}
-
-struct HoldButton {
-    engine::Button* button = nullptr;
-    GameObject* icon = nullptr;
-};
-
-// A round button bottom right that is held rather than clicked: a press calls `operation` with 1,
-// its release with 0. Its icon pulses while its press animation is on.
-HoldButton holdButton(World& world, GameObject* parent, GameObject* keeper, const char* name, const char* iconName,
-                      const char* sprite, const char* caption, vec2 fromCorner, float size, const char* operation,
-                      const char* pressAnimation) {
-    HoldButton h;
-    GameObject* o = widget(world, parent, name, {1.0f, 0.0f}, fromCorner, vec2(size));
-    picture(o, "round_button", vec4(1.0f, 1.0f, 1.0f, 0.85f));
-    h.button = o->addComponent<engine::Button>();
-    h.button->onPress.add(keeper, "FKManager", operation, 1);
-    if (pressAnimation) h.button->onPress.add(keeper, "FKManager", pressAnimation);
-    h.button->onRelease.add(keeper, "FKManager", operation, 0);
-
-    h.icon = world.createObject(iconName, o);
-    h.icon->addComponent<engine::RectTransform>()->stretch(size * 0.2f);
-    picture(h.icon, sprite);
-    auto* pulse = h.icon->addComponent<engine::TweenScale>();
-    pulse->from = vec3(1.0f);
-    pulse->to = vec3(1.2f);
-    pulse->duration = 0.15f;  // out and back in the 0.3 s the animation stays on
-    pulse->loop = engine::TweenLoop::PingPong;
-    pulse->setEnabled(false);
-
-    GameObject* text = widget(world, o, "Text", {0.5f, 0.0f}, {0.0f, 14.0f}, {size, 20.0f});
-    label(text, caption, 14, engine::TextAlign::MiddleCenter);
-    return h;
 }
 
 // The joystick's touch area bottom left, with its pad and knob resting near the corner.
@@ -272,25 +200,28 @@ GameObject* buildFightHud(World& world, GameObject* root, const HudParts& hud, c
 
     GameObject* clock = widget(world, screen, "TimerPanel", {0.5f, 1.0f}, {0.0f, -16.0f}, {110.0f, 54.0f}, {0.5f, 1.0f});
     picture(clock, "timer_panel", kBarBack, false);
-    GameObject* timer = world.createObject("Timer", clock);
-    timer->addComponent<engine::RectTransform>()->stretch();
-    keeper->Timer = label(timer, "", 34, engine::TextAlign::MiddleCenter);
+    keeper->Timer = label(group(world, clock, "Timer"), "", 34, engine::TextAlign::MiddleCenter);
 
     GameObject* mobile = group(world, screen, "MobileControlOBJ");
     keeper->MobileControlOBJ = mobile;
     joystick(world, mobile);
     // Around the combo button: punch below it, kick to the left of punch, block left of the combo
     // button and dodge above it.
-    keeper->_Punch = holdButton(world, mobile, settings, "PunchButton", "_Punch", "punch_icon", "PUNCH",
-                                {-100.0f, 95.0f}, 130.0f, "PunchFunc", "PunchAnimTrue")
-                         .icon;
-    keeper->_Kick = holdButton(world, mobile, settings, "KickButton", "_Kick", "kick_icon", "KICK", {-250.0f, 95.0f},
-                               130.0f, "KickFunc", "KickAnimTrue")
-                        .icon;
-    holdButton(world, mobile, settings, "BlockButton", "BlockIcon", "block_icon", "BLOCK", {-320.0f, 250.0f}, 110.0f,
-               "BlockFunc", nullptr);
-    holdButton(world, mobile, settings, "DodgeButton", "DodgeIcon", "dodge_icon", "DODGE", {-130.0f, 410.0f}, 100.0f,
-               "DodgeFunc", nullptr);
+    // The fight buttons are held rather than clicked: a press calls the round keeper's operation with
+    // 1 (and the button's press animation, when it has one), the release with 0.
+    auto fightButton = [&](const char* name, const char* icon, const char* sprite, const char* caption,
+                           vec2 fromCorner, float size, const char* operation, const char* pressAnimation) {
+        return heldButton(world, mobile,
+                          {name, icon, sprite, caption, {1.0f, 0.0f}, fromCorner, size, settings, "FKManager",
+                           operation, pressAnimation})
+            .icon;
+    };
+    keeper->_Punch =
+        fightButton("PunchButton", "_Punch", "punch_icon", "PUNCH", {-100.0f, 95.0f}, 130.0f, "PunchFunc", "PunchAnimTrue");
+    keeper->_Kick =
+        fightButton("KickButton", "_Kick", "kick_icon", "KICK", {-250.0f, 95.0f}, 130.0f, "KickFunc", "KickAnimTrue");
+    fightButton("BlockButton", "BlockIcon", "block_icon", "BLOCK", {-320.0f, 250.0f}, 110.0f, "BlockFunc", nullptr);
+    fightButton("DodgeButton", "DodgeIcon", "dodge_icon", "DODGE", {-130.0f, 410.0f}, 100.0f, "DodgeFunc", nullptr);
 
     GameObject* keys = widget(world, screen, "ControlSchemeOBJ", {0.5f, 0.0f}, {0.0f, 24.0f}, {900.0f, 30.0f},
                               {0.5f, 0.0f});

@@ -1,12 +1,14 @@
 #include "game/scenes/gameplay_parts.h"
 
+#include "engine/core/world.h"
 #include "engine/sim/animator.h"
 #include "engine/sim/camera.h"
+#include "engine/sim/look.h"
 #include "engine/sim/particles.h"
 #include "engine/sim/physics.h"
 #include "engine/sim/tween.h"
 #include "engine/ui/ui.h"
-#include "engine/core/world.h"
+#include "game/scenes/kit.h"
 
 namespace game::scenes {
 
@@ -21,31 +23,9 @@ constexpr float kRingHalf = 3.0f;  // the mat is 6 m square
 engine::AudioClip clip(const char* name, float length) { return engine::AudioClip{name, length}; }
 
 GameObject* wall(World& world, GameObject* parent, const char* name, vec3 at, vec3 size) {
-    GameObject* w = world.createObject(name, parent);
-    w->transform().setLocalPosition(at);
+    GameObject* w = node(world, parent, name, at);
     w->addComponent<engine::BoxCollider>()->size = size;
     return w;
-}
-
-GameObject* button(World& world, GameObject* canvas, const char* name, const char* picture, engine::vec2 anchor,
-                   engine::vec2 offset, engine::vec2 size, const char* label) {
-    GameObject* b = world.createObject(name, canvas);
-    auto* rect = b->addComponent<engine::RectTransform>();
-    rect->anchorMin = rect->anchorMax = anchor;
-    rect->anchoredPosition = offset;
-    rect->sizeDelta = size;
-    auto* image = b->addComponent<engine::Image>();
-    image->sprite = picture;
-    b->addComponent<engine::Button>();
-    GameObject* text = world.createObject("Text", b);
-    auto* textRect = text->addComponent<engine::RectTransform>();
-    textRect->anchorMin = {0.0f, 0.0f};
-    textRect->anchorMax = {1.0f, 1.0f};
-    textRect->sizeDelta = {0.0f, 0.0f};
-    auto* caption = text->addComponent<engine::Text>();
-    caption->text = label;
-    caption->alignment = engine::TextAlign::MiddleCenter;
-    return b;
 }
 
 }  // namespace
@@ -59,18 +39,21 @@ MatchAssets matchAssets() {
     a.groundSound = clip("ground_thud", 0.5f);
     a.youWin = clip("you_win", 1.2f);
     a.youLose = clip("you_lose", 1.2f);
+    a.poses = engine::PoseLibrary::load("Match");
     return a;
 }
 
-RingParts buildRing(World& world, GameObject* root) {
+RingParts buildRing(World& world, GameObject* root, const MatchAssets& assets) {
     RingParts parts;
     parts.ring = world.createObject("Ring", root);
+    engine::Look::addProp(*parts.ring, engine::PropKind::Ring, assets.poses);
     auto* floor = parts.ring->addComponent<engine::BoxCollider>();
     floor->size = {2.0f * kRingHalf + 1.0f, 0.2f, 2.0f * kRingHalf + 1.0f};
     floor->center = {0.0f, -0.1f, 0.0f};
     parts.ring->addComponent<engine::Animator>()->setController(engine::AnimatorController::load("RingShake"));
 
     parts.rope = world.createObject("Rope", root);
+    engine::Look::addProp(*parts.rope, engine::PropKind::Ropes, assets.poses);
     parts.rope->addComponent<engine::Animator>()->setController(engine::AnimatorController::load("RingShake"));
     const float t = 0.2f;
     wall(world, parts.rope, "RopeNorth", {0.0f, 1.0f, kRingHalf + t / 2}, {2 * kRingHalf + 2 * t, 2.0f, t});
@@ -84,9 +67,8 @@ RingParts buildRing(World& world, GameObject* root) {
     for (const vec3& at : marks) {
         GameObject* p = world.createObject("RoundEndPoint" + std::to_string(n++), root);
         p->transform().setPosition(at);
-        world.createObject("LoserMark", p)->transform().setLocalPosition({0.0f, 0.0f, 0.7f});
-        GameObject* w = world.createObject("WinnerMark", p);
-        w->transform().setLocalPosition({0.0f, 0.0f, -0.5f});
+        node(world, p, "LoserMark", {0.0f, 0.0f, 0.7f});
+        node(world, p, "WinnerMark", {0.0f, 0.0f, -0.5f});
         parts.roundEndPoints.emplace_back(p);
     }
     return parts;

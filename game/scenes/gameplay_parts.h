@@ -4,9 +4,10 @@
 #include <array>
 #include <vector>
 
-#include "engine/sim/audio.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/sim/audio.h"
+#include "engine/sim/pose_asset.h"
 
 namespace engine {
 class World;
@@ -25,6 +26,8 @@ struct MatchAssets {
     engine::AudioClip groundSound;
     engine::AudioClip youWin;
     engine::AudioClip youLose;
+    // What the bodies' and the ring's clips show.
+    std::shared_ptr<const engine::PoseLibrary> poses;
 };
 MatchAssets matchAssets();
 
@@ -34,7 +37,7 @@ struct RingParts {
     std::vector<engine::Ref<engine::GameObject>> roundEndPoints;
 };
 // The mat, the posts and the ropes (which keep the fighters in), and the end marks of the bout.
-RingParts buildRing(engine::World& world, engine::GameObject* root);
+RingParts buildRing(engine::World& world, engine::GameObject* root, const MatchAssets& assets);
 
 struct CameraParts {
     engine::GameObject* pivot = nullptr;

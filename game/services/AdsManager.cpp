@@ -2,10 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "engine/platform/application.h"
-#include "engine/platform/device.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/application.h"
+#include "engine/platform/device.h"
+#include "game/common/objects.h"
 #include "game/services/AdEventLogs.h"
 #include "game/services/AdsIDS.h"
 #include "game/services/BannerBgManager.h"
@@ -16,9 +17,6 @@ namespace game {
 engine::Ref<AdsManager> AdsManager::Instance;
 
 namespace {
-void setShown(const engine::Ref<engine::GameObject>& overlay, bool shown) {
-    if (overlay) overlay->setActive(shown);
-}
 bool reachable(engine::World& world) { return engine::device(world).networkReachable(); }
 }  // namespace
 
@@ -201,11 +199,11 @@ void AdsManager::RequestRewardedVideo() {
 }
 
 engine::Routine AdsManager::RewardedWait() {
-    setShown(Adsreward, true);
+    setActive(Adsreward.get(), true);
     co_await engine::realtimeSeconds(5.0f);
     if (VexoRewardVideo && VexoRewardVideo->canShow()) ShowVexoRewardAds();
     co_await engine::realtimeSeconds(0.05f);
-    setShown(Adsreward, false);
+    setActive(Adsreward.get(), false);
 }
 
 void AdsManager::ShowVexoRewardAds() {
@@ -270,11 +268,11 @@ void AdsManager::ShowAppOpen() {
 }
 
 engine::Routine AdsManager::AppOpenWait() {
-    setShown(Adsfeature, true);
+    setActive(Adsfeature.get(), true);
     co_await engine::realtimeSeconds(5.0f);
     if (AppOpenReady()) ShowAdIfAvailable();
     co_await engine::realtimeSeconds(0.05f);
-    setShown(Adsfeature, false);
+    setActive(Adsfeature.get(), false);
 }
 
 void AdsManager::ShowAdIfAvailable() {

@@ -9,14 +9,25 @@
 #include "app/view/figure.h"
 #include "app/view/look.h"
 #include "app/view/scene_view.h"
+#include "engine/sim/pose_asset.h"
+#include "game/assets/embedded.h"
 
 using namespace app::view;
 using engine::vec3;
 
 namespace {
 
+// The match's pose library, as the scene's figures carry it.
+const engine::PoseLibrary& poses() {
+    static const auto library = [] {
+        game::assets::installEmbedded();
+        return engine::PoseLibrary::load("Match");
+    }();
+    return *library;
+}
+
 Landmarks at(Move m, float t, bool loop = false, engine::vec2 walk = {0.0f, 0.0f}) {
-    return buildFigure(poseAt(m, t, loop, walk), fighterLooks()[0]).landmarks;
+    return buildFigure(poseAt(poses(), m, t, loop, walk), fighterLooks()[0]).landmarks;
 }
 
 TEST(PoseNames, EveryPoseNameReachesItsMoveAndUnknownOnesStandIdle) {
@@ -63,7 +74,13 @@ TEST(PoseNames, EveryPoseNameReachesItsMoveAndUnknownOnesStandIdle) {
         {"moonwalk", Move::Idle},
         {"", Move::Idle},
     };
-    for (const auto& c : cases) EXPECT_EQ(moveForPose(c.pose), c.move) << c.pose;
+    for (const auto& c : cases) EXPECT_EQ(moveForPose(poses(), c.pose), c.move) << c.pose;
+}
+
+TEST(PoseNames, EveryMoveIsInThePoseLibraryAndEveryPoseShowsOneOfThem) {
+    for (int m = 0; m <= static_cast<int>(Move::Lose); ++m)
+        EXPECT_GE(poses().moveIndex(moveName(static_cast<Move>(m))), 0) << moveName(static_cast<Move>(m));
+    for (const engine::PoseEntry& entry : poses().poses()) EXPECT_NO_THROW(moveForPose(poses(), entry.name)) << entry.name;
 }
 
 TEST(Poses, EachMoveLooksLikeItself) {
@@ -119,7 +136,7 @@ TEST(Poses, NoMoveLooksLikeStandingIdle) {
 TEST(Poses, NoPoseSinksIntoTheMat) {
     for (int m = 0; m <= static_cast<int>(Move::Lose); ++m)
         for (float t = 0.0f; t <= 1.0f; t += 0.05f) {
-            const Figure f = buildFigure(poseAt(static_cast<Move>(m), t, false), fighterLooks()[3]);
+            const Figure f = buildFigure(poseAt(poses(), static_cast<Move>(m), t, false), fighterLooks()[3]);
             for (const vec3& p : {f.landmarks.head, f.landmarks.chest, f.landmarks.pelvis, f.landmarks.handL,
                                   f.landmarks.handR, f.landmarks.footL, f.landmarks.footR})
                 EXPECT_GT(p.y, -0.005f) << "move " << m << " at " << t;

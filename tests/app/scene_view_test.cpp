@@ -9,7 +9,10 @@
 #include "app/view/look.h"
 #include "app/view/scene_view.h"
 #include "app/view/ui_view.h"
+#include "engine/platform/ads.h"
 #include "engine/services/local_ad_network.h"
+#include "engine/sim/camera.h"
+#include "engine/sim/look.h"
 #include "engine/sim/particles.h"
 #include "engine/ui/ui.h"
 #include "tests/support/match_fixture.h"
@@ -86,6 +89,33 @@ TEST_F(MatchView, AWorldWithoutACameraShowsNoScene) {
     const SceneFrame f = describeScene(*world);
     EXPECT_FALSE(f.hasCamera);
     EXPECT_TRUE(f.solids.empty());
+}
+
+class ShapeLooks : public testing_support::WorldTest {};
+
+TEST_F(ShapeLooks, AShapeIsDrawnWhereItsObjectStandsInItsSizeColourAndMaterial) {
+    engine::GameObject* eye = world->createObject("Eye");
+    eye->setTag("MainCamera");
+    eye->addComponent<engine::Camera>();
+    engine::GameObject* crate = world->createObject("Crate");
+    crate->transform().setPosition({1.0f, 0.5f, 4.0f});
+    engine::Look::addShape(*crate, {engine::ShapeKind::Box, {2.0f, 1.0f, 0.5f}, {0.3f, 0.6f, 0.9f, 1.0f}});
+    engine::GameObject* puddle = world->createObject("Puddle");
+    engine::Look::addShape(*puddle, {engine::ShapeKind::Cylinder, {1.0f, 0.01f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.4f},
+                                     engine::Material::SeeThrough});
+    frames(1);
+
+    const SceneFrame f = describeScene(*world);
+    ASSERT_EQ(f.solids.size(), 1u);
+    EXPECT_EQ(f.solids[0].mesh, Mesh::Cube);
+    EXPECT_EQ(f.solids[0].color, engine::vec4(0.3f, 0.6f, 0.9f, 1.0f));
+    EXPECT_EQ(vec3(f.solids[0].model * engine::vec4(0.5f, 0.5f, 0.5f, 1.0f)), vec3(2.0f, 1.0f, 4.25f));
+    ASSERT_EQ(f.shadows.size(), 1u) << "see-through, over what is under it";
+    EXPECT_EQ(f.shadows[0].mesh, Mesh::Cylinder);
+    EXPECT_TRUE(f.fighters.empty()) << "a shape is no figure";
+
+    puddle->setActive(false);
+    EXPECT_TRUE(describeScene(*world).shadows.empty()) << "only live objects show";
 }
 
 TEST(CanvasInTheWindow, TheCanvasKeepsItsShapeCentredInAnyWindow) {

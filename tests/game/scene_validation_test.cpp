@@ -1,12 +1,15 @@
 // Every name the scene data and the animation assets use must reach a named operation with a
-// matching argument: button bindings, and every clip event on every body that plays the clip.
+// matching argument: button bindings, and every clip event on every body that plays the clip. And
+// every clip's pose must be one the pose library of the scene's looks shows.
 #include <gmock/gmock.h>
 
 #include <map>
 #include <set>
 
-#include "engine/sim/animator.h"
 #include "engine/core/assets.h"
+#include "engine/sim/animator.h"
+#include "engine/sim/look.h"
+#include "engine/sim/pose_asset.h"
 #include "engine/ui/ui.h"
 #include "game/assets/embedded.h"
 #include "game/fight/ComboManager.h"
@@ -72,6 +75,33 @@ TEST_F(SceneValidation, EveryAssetLoadsAndEveryBindingAndClipEventResolves) {
         }
     }
     for (const auto& name : assetNames) EXPECT_TRUE(played.count(name)) << "no body plays the asset " << name;
+}
+
+TEST_F(SceneValidation, EveryPoseLibraryLoadsAndShowsEveryClipOfEveryAnimationAsset) {
+    game::scenes::registerAll(*world);
+    const auto libraries = engine::PoseLibrary::assetNames(engine::AssetCatalog::global());
+    ASSERT_FALSE(libraries.empty());
+    for (const auto& name : libraries) EXPECT_NO_THROW(engine::PoseLibrary::load(name)) << name;
+
+    // The libraries the scenes' looks use.
+    std::set<std::shared_ptr<const engine::PoseLibrary>> used;
+    for (const auto& sceneName : world->buildList()) {
+        if (world->sceneIsEmpty(sceneName)) continue;
+        world->loadSceneNow(sceneName);
+        frames(1);
+        for (auto* look : world->findObjectsOfType<engine::Look>(true)) {
+            if (look->poses) used.insert(look->poses);
+            if (look->kind == engine::LookKind::Figure) {
+                EXPECT_TRUE(look->poses) << sceneName << ": the figure " << look->name() << " has no pose library";
+            }
+        }
+    }
+    ASSERT_FALSE(used.empty()) << "no look shows a clip";
+    for (const auto& poses : used)
+        for (const auto& name : engine::AnimatorController::assetNames(engine::AssetCatalog::global()))
+            for (const auto& clip : engine::AnimatorController::load(name)->clips())
+                EXPECT_TRUE(poses->findPose(clip.pose))
+                    << poses->source() << " has no pose \"" << clip.pose << "\" for clip " << clip.name << " of " << name;
 }
 
 }  // namespace

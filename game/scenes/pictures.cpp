@@ -1,0 +1,44 @@
+#include "game/scenes/pictures.h"
+
+#include <algorithm>
+#include <array>
+
+namespace game::scenes {
+namespace {
+
+struct NamedPicture {
+    std::string_view sprite;
+    engine::PictureLook look;
+};
+
+// The HUD's buttons in the colours of what they do, the joystick grey, the bars and panels dark.
+constexpr std::array<NamedPicture, 18> kPictures{{
+    {"combo_button", {{0.85f, 0.6f, 0.1f}, true}},
+    {"zoom_in", {{0.27f, 0.555999994f, 0.6f}, true}},
+    {"zoom_out", {{0.27f, 0.528500021f, 0.6f}, true}},
+    {"defend_button", {{0.500999928f, 0.27f, 0.6f}, true}},
+    {"round_button", {{0.27f, 0.31400004f, 0.6f}, true}},
+    {"punch_icon", {{0.8f, 0.22f, 0.2f}, true}},
+    {"kick_icon", {{0.85f, 0.45f, 0.12f}, true}},
+    {"block_icon", {{0.2f, 0.4f, 0.8f}, true}},
+    {"dodge_icon", {{0.2f, 0.65f, 0.45f}, true}},
+    {"joystick_area", {{0.78f, 0.8f, 0.84f}, true}},
+    {"joystick_pad", {{0.25f, 0.27f, 0.3f}, true}},
+    {"joystick_knob", {{0.78f, 0.8f, 0.84f}, true}},
+    {"health_frame", {{0.2f, 0.78f, 0.32f}, false}},
+    {"stamina_frame", {{0.95f, 0.72f, 0.15f}, false}},
+    {"bar_fill", {{0.85f, 0.86f, 0.88f}, false}},
+    {"timer_panel", {{0.12f, 0.13f, 0.16f}, false}},
+    {"round_over_panel", {{0.12f, 0.13f, 0.16f}, true}},
+    {"AdFrame", {{0.12f, 0.13f, 0.16f}, false}},  // the banner background's frame
+}};
+
+}  // namespace
+
+const engine::PictureLook* pictureLookFor(std::string_view sprite) {
+    const auto found =
+        std::find_if(kPictures.begin(), kPictures.end(), [&](const NamedPicture& p) { return p.sprite == sprite; });
+    return found == kPictures.end() ? nullptr : &found->look;
+}
+
+}  // namespace game::scenes
