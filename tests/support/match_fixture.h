@@ -15,7 +15,10 @@ namespace testing_support {
 class MatchTest : public WorldTest {
 protected:
     MatchTest() {
-        world->onTranscript.add([this](double t, const std::string& line) { stamped.push_back({t, line}); });
+        onEachWorld([this](engine::World& w) {
+            stamped.clear();
+            w.onTranscript.add([this](double t, const std::string& line) { stamped.push_back({t, line}); });
+        });
     }
     // The fight's shared flags are process-wide: a match left mid-combo or mid-defend must not
     // reach the next test.
@@ -37,16 +40,6 @@ protected:
     game::User_Stats& enemyStats() const { return *cm().freeEnemy()->getComponent<game::User_Stats>(); }
     engine::Animator& animatorOf(engine::GameObject* o) const { return *o->getComponent<engine::Animator>(); }
 
-    // Frames until `done` holds or `limit` seconds pass; true when it held.
-    template <class F>
-    bool runUntil(F done, double limit = 20.0) {
-        const double end = world->time().unscaledTime + limit;
-        while (world->time().unscaledTime < end) {
-            if (done()) return true;
-            frames(1);
-        }
-        return done();
-    }
     // The index of the first transcript line containing `text`, or -1.
     int lineOf(const std::string& text) const;
     // The unscaled time of the first transcript line containing `text`, or -1.

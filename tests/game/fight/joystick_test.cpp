@@ -73,11 +73,6 @@ protected:
         o->addComponent<game::User_Stats>();
         return o;
     }
-    // A new world for the next case of a table.
-    void freshWorld() {
-        world.reset();
-        world = std::make_unique<engine::World>(engine::WorldOptions{nullptr, prefs, 7});
-    }
     void pointer(PointerPhase phase, vec2 at) {
         world->input().queuePointer(phase, at);
         frames(1);
