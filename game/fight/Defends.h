@@ -7,6 +7,7 @@
 #include "engine/audio.h"
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "engine/world_local.h"
 #include "game/common/scene_types.h"
 
 namespace game {
@@ -35,10 +36,10 @@ public:
     // The HUD's defend button; shown and hidden together with the bars.
     ObjRef defendButton;
 
-    static inline engine::Ref<Defends> d_Instance;
+    static inline engine::WorldLocal<engine::Ref<Defends>> d_Instance;
     // Up while the defend holds the fight: no blow or combo costs health and the combo hit effect
     // is held back.
-    static inline bool isDefend = false;
+    static inline engine::WorldLocal<bool> isDefend{false};
 
     void start() override;
     void update() override;

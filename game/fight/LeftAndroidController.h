@@ -10,6 +10,7 @@
 #include "engine/input.h"
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "engine/world_local.h"
 #include "game/common/scene_types.h"
 
 namespace game {
@@ -27,7 +28,7 @@ public:
     engine::vec3 PointerDragPosition{0.0f};
     engine::vec3 FinalDirection{0.0f};
 
-    static inline engine::Ref<LeftAndroidController> LeftController;
+    static inline engine::WorldLocal<engine::Ref<LeftAndroidController>> LeftController;
 
     // True while no joystick exists or it is not being pushed.
     static bool idle() {

@@ -13,7 +13,7 @@
 
 namespace game {
 
-engine::Ref<AdsManager> AdsManager::Instance;
+engine::WorldLocal<engine::Ref<AdsManager>> AdsManager::Instance;
 
 namespace {
 void setShown(const engine::Ref<engine::GameObject>& overlay, bool shown) {

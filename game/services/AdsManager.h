@@ -12,6 +12,7 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/services.h"
+#include "engine/world_local.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ class BannerBgManager;
 class AdsManager : public engine::Component {
 public:
     // The manager: set when one is created; a later one replaces it.
-    static engine::Ref<AdsManager> Instance;
+    static engine::WorldLocal<engine::Ref<AdsManager>> Instance;
     // Lifetime of a loaded app-open ad.
     static constexpr std::chrono::hours TIMEOUT{4};
 

@@ -5,13 +5,14 @@
 #include "engine/object.h"
 #include "engine/ref.h"
 #include "engine/remote_config.h"
+#include "engine/world_local.h"
 
 namespace game {
 
 class PlumoInitializer : public engine::Component {
 public:
     // The first initializer created.
-    static engine::Ref<PlumoInitializer> instance;
+    static engine::WorldLocal<engine::Ref<PlumoInitializer>> instance;
 
     enum class ServiceState { NotVerified, Ready, Unusable };
 

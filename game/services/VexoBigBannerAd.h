@@ -3,6 +3,7 @@
 #include "engine/ads.h"
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "engine/world_local.h"
 
 namespace game {
 
@@ -11,7 +12,7 @@ enum class adsize { banner = 0, smartbanner = 1, bigbanner = 2 };
 class VexoBigBannerAd : public engine::Component {
 public:
     // The last big-banner component that started.
-    static engine::Ref<VexoBigBannerAd> instance;
+    static engine::WorldLocal<engine::Ref<VexoBigBannerAd>> instance;
 
     engine::AdPosition adPosition = engine::AdPosition::BottomLeft;
     adsize bannerstyle = adsize::bigbanner;

@@ -2,20 +2,12 @@
 
 #include "game/assets/embedded.h"
 #include "game/fight/AIControlInput.h"
-#include "game/fight/Defends.h"
 #include "game/match/FKManager.h"
 #include "game/state/scenes.h"
 
 namespace testing_support {
 
-MatchTest::~MatchTest() {
-    game::ComboManager::comboInPlay = false;
-    game::Defends::isDefend = false;
-}
-
 void MatchTest::loadMatch() {
-    game::Defends::isDefend = false;
-    game::ComboManager::comboInPlay = false;
     game::scenes::registerAll(*world);
     world->loadSceneNow("GamePlay");
     if (!opponentFights) quietOpponent();

@@ -20,9 +20,6 @@ protected:
             w.onTranscript.add([this](double t, const std::string& line) { stamped.push_back({t, line}); });
         });
     }
-    // The fight's shared flags are process-wide: a match left mid-combo or mid-defend must not
-    // reach the next test.
-    ~MatchTest() override;
 
     // Builds "GamePlay" with whatever the store holds at that moment and runs its first frame;
     // the opponent is kept quiet unless `opponentFights` says otherwise.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/assets/embedded.h"
-#include "game/services/AdsIDS.h"
 
 namespace testing_support {
 
@@ -181,7 +180,6 @@ std::vector<std::string> FakeAdNetwork::unitsOf(engine::AdFormat format) const {
 
 ServicesTest::ServicesTest() {
     game::assets::installEmbedded();
-    game::AdsIDS::instance.reset();
     const engine::Poster post = engine::mainThreadPoster(*world);
     ads_ = std::make_shared<FakeAdNetwork>(post);
     app_ = std::make_shared<FakeApplication>();
@@ -197,7 +195,6 @@ ServicesTest::ServicesTest() {
 
 ServicesTest::~ServicesTest() {
     world.reset();
-    game::AdsIDS::instance.reset();
     game::assets::installEmbedded();
 }
 
