@@ -7,9 +7,13 @@
 
 namespace testing_support {
 
+void buildMatch(engine::World& world) {
+    game::scenes::registerAll(world);
+    world.loadSceneNow("GamePlay");
+}
+
 void MatchTest::loadMatch() {
-    game::scenes::registerAll(*world);
-    world->loadSceneNow("GamePlay");
+    buildMatch(*world);
     if (!opponentFights) quietOpponent();
     frames(1);
 }

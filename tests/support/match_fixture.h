@@ -12,6 +12,10 @@
 
 namespace testing_support {
 
+// Builds "GamePlay" in `world` through its real builder, with the game's own data files; its first
+// frame is still to run.
+void buildMatch(engine::World& world);
+
 class MatchTest : public WorldTest {
 protected:
     MatchTest() {
