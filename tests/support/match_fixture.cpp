@@ -12,9 +12,10 @@ void buildMatch(engine::World& world) {
     world.loadSceneNow("GamePlay");
 }
 
-void MatchTest::loadMatch() {
+void MatchTest::loadMatch(const std::function<void()>& beforeFirstFrame) {
     buildMatch(*world);
     if (!opponentFights) quietOpponent();
+    if (beforeFirstFrame) beforeFirstFrame();
     frames(1);
 }
 

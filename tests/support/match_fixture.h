@@ -1,5 +1,6 @@
 #pragma once
 // A world with the match scene built through its real builder and the game's own assets.
+#include <functional>
 #include <string>
 
 #include "engine/animator.h"
@@ -26,8 +27,9 @@ protected:
     }
 
     // Builds "GamePlay" with whatever the store holds at that moment and runs its first frame;
-    // the opponent is kept quiet unless `opponentFights` says otherwise.
-    void loadMatch();
+    // the opponent is kept quiet unless `opponentFights` says otherwise. `beforeFirstFrame` may set
+    // the scene's objects up further once they are awake, before anything starts.
+    void loadMatch(const std::function<void()>& beforeFirstFrame = {});
     // Keeps the opponent's free fighter from fighting on its own, for tests of the scripted
     // exchanges that need health and random draws untouched by the free fight.
     void quietOpponent();

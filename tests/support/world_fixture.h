@@ -44,6 +44,11 @@ protected:
         return done();
     }
     bool transcriptHas(const std::string& text) const;
+    // A pointer event at a canvas point, routed in the frame this runs.
+    void pointer(engine::PointerPhase phase, engine::vec2 at) {
+        world->input().queuePointer(phase, at);
+        frames(1);
+    }
 
     // A new world in place of the old one, for the next case of a table: set up as the first (the
     // same store, device and sinks), with the transcript and the sounds recorded afresh. The old

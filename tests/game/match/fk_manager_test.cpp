@@ -718,10 +718,6 @@ protected:
     vec2 centreOf(const char* name) const {
         return world->find(name)->getComponent<engine::RectTransform>()->center();
     }
-    void pointer(PointerPhase phase, vec2 at) {
-        world->input().queuePointer(phase, at);
-        frames(1);
-    }
 };
 
 TEST_F(MatchHudTest, TheHudIsWiredToTheKeeperAndEveryControlCanBeReached) {
