@@ -189,8 +189,6 @@ ServicesTest::ServicesTest() {
     world->system<engine::ApplicationSystem>().install(app_);
     world->system<engine::AnalyticsSystem>().install(analytics_);
     world->system<engine::RemoteConfigSystem>().install(remote_);
-    device_ = std::make_shared<engine::RecordingDevice>();
-    world->system<engine::DeviceSystem>().setDevice(device_);
 }
 
 ServicesTest::~ServicesTest() {

@@ -73,6 +73,13 @@ private:
     std::vector<std::function<void(engine::World&)>> setUps_;
 };
 
+// Each coordinate within `tolerance` of the expected one.
+inline void expectNear(engine::vec3 actual, engine::vec3 expected, float tolerance = 1e-3f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << "z";
+}
+
 // Records every hook it receives as "<label>.<hook>" into a shared journal.
 class HookRecorder : public engine::Component {
 public:
