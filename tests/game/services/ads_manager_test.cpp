@@ -69,6 +69,16 @@ protected:
         frames(1);
         return {m, ad};
     }
+    // A manager that counts its rewards in `paid`, 5.1 s after it asked for a rewarded video and
+    // the network answered with one at once.
+    std::shared_ptr<testing_support::FakeAd> rewardedVideoOnScreen() {
+        AdsManager* m = makeManager();
+        m->OnUserEarnedReward.add([this] { ++paid; });
+        m->ShowRewardedAds();
+        auto video = ads().fill(AdFormat::Rewarded);
+        seconds(5.1);
+        return video;
+    }
     // Destroys the manager; it is gone once the frame this runs is over.
     void dropManager(AdsManager* m) {
         world->destroy(&m->gameObject());
@@ -78,6 +88,7 @@ protected:
     bool rewardShown() { return world->findIncludingInactive("Adsreward")->activeSelf(); }
 
     BannerBgManager* bg = nullptr;
+    int paid = 0;
 };
 
 // ---------------------------------------------------------------- identifiers and start
@@ -277,12 +288,7 @@ TEST_F(AdsManagerTest, AVideoThatLoadsAfterFiveSecondsIsNotShownButWaitsForTheNe
 }
 
 TEST_F(AdsManagerTest, AVideoWatchedToItsEndPaysOnceAndTellsTheSubscribers) {
-    AdsManager* m = makeManager();
-    int paid = 0;
-    m->OnUserEarnedReward.add([&] { ++paid; });
-    m->ShowRewardedAds();
-    auto video = ads().fill(AdFormat::Rewarded);
-    seconds(5.1);
+    auto video = rewardedVideoOnScreen();
     ASSERT_TRUE(video->shown);
     EXPECT_EQ(paid, 0);
     video->watchToEnd();
@@ -294,12 +300,7 @@ TEST_F(AdsManagerTest, AVideoWatchedToItsEndPaysOnceAndTellsTheSubscribers) {
 }
 
 TEST_F(AdsManagerTest, AVideoClosedBeforeItsEndPaysNothing) {
-    AdsManager* m = makeManager();
-    int paid = 0;
-    m->OnUserEarnedReward.add([&] { ++paid; });
-    m->ShowRewardedAds();
-    auto video = ads().fill(AdFormat::Rewarded);
-    seconds(5.1);
+    auto video = rewardedVideoOnScreen();
     video->close();
     frames(2);
     EXPECT_EQ(paid, 0);
