@@ -2,7 +2,7 @@
 // "GamePlay" scene while the two combo fighters play a combo and while a free-fight bout goes on,
 // and whole bouts run headless.
 // The scene is rebuilt and a new combo started whenever the previous one has ended, outside the
-// timed part.
+// timed part. Between frames the bench reads the match through a WorldScope of its world.
 #include <benchmark/benchmark.h>
 
 #include "bench/log_watch.h"
@@ -32,15 +32,19 @@ void BM_MatchFrameDuringCombo(benchmark::State& state) {
     auto world = matchWorld();
     long combos = 0;
     auto startCombo = [&] {
-        world.reset();  // the match's singletons belong to one world at a time
         world = matchWorld();
+        engine::WorldScope match(*world);
         game::ComboManager::cm_Instance->OnComboClick("Player");
         world->runFrames(30);  // staged
         ++combos;
     };
+    auto comboOver = [&] {
+        engine::WorldScope match(*world);
+        return !game::ComboManager::cm_Instance->comboPlayer()->activeSelf();
+    };
     startCombo();
     for (auto _ : state) {
-        if (!game::ComboManager::cm_Instance->comboPlayer()->activeSelf()) {
+        if (comboOver()) {
             state.PauseTiming();
             startCombo();
             state.ResumeTiming();
@@ -59,8 +63,12 @@ void BM_MatchFrameDuringBout(benchmark::State& state) {
     LogWatch watch;
     auto world = matchWorld();
     long bouts = 1;
+    auto boutOver = [&] {
+        engine::WorldScope match(*world);
+        return !game::ComboManager::cm_Instance->winnerPerson.empty();
+    };
     for (auto _ : state) {
-        if (!game::ComboManager::cm_Instance->winnerPerson.empty()) {
+        if (boutOver()) {
             state.PauseTiming();
             world.reset();
             world = matchWorld();

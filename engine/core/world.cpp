@@ -40,10 +40,12 @@ World::World(WorldOptions options)
 }
 
 World::~World() {
+    WorldScope scope(*this);
     tearingDown_ = true;
     for (const auto& o : objects_)
         if (!o->transform_.parent_) markDestroy(*o);
     flushDestroys();
+    forgetScopes();
 }
 
 // ---- objects
@@ -77,6 +79,7 @@ GameObject* World::instantiate(const Prefab& prefab, GameObject* parent) {
 }
 
 void World::build(const std::function<void()>& fn) {
+    WorldScope scope(*this);
     ++buildDepth_;
     try {
         fn();
@@ -378,6 +381,9 @@ void World::runStart(Component& c) {
 // The frame. Each phase walks the components that existed when it began, by index: components
 // made during a phase join in the next one, and destroys wait for the end of the frame.
 void World::tick(double realDelta) {
+    // The whole frame reads and writes this world's WorldLocal values.
+    WorldScope scope(*this);
+
     // Clock: scaled time stands still while the time scale is 0; real time goes on.
     ++time_.frameCount;
     const double dt = std::max(0.0, realDelta);

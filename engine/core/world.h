@@ -18,6 +18,7 @@
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
+#include "engine/core/world_local.h"
 
 namespace engine {
 
@@ -63,6 +64,10 @@ public:
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
+
+    // The world whose WorldLocal values are read and written now (see engine/world_local.h); null
+    // outside any frame, build, hook or WorldScope.
+    static World* current();
 
     // ---- objects
     GameObject* createObject(std::string name, GameObject* parent = nullptr);
@@ -180,6 +185,7 @@ public:
     // Runs one hook, catching and logging an exception that escapes it.
     template <class F>
     void guard(Component& c, const char* hook, F&& f) {
+        WorldScope scope(*this);
         try {
             f();
         } catch (const std::exception& e) {
@@ -193,6 +199,7 @@ private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
+    friend class WorldScope;
     struct Timer {
         std::weak_ptr<Component> alive;
         Component* component = nullptr;
@@ -224,8 +231,11 @@ private:
     void runStart(Component& c);
     void fireTimers();
     void reportHookError(Component& c, const char* hook, const char* what);
+    // Scopes that still name this world stop doing so; for the destructor.
+    void forgetScopes();
 
-    std::vector<std::unique_ptr<WorldSystem>> systems_;  // declared first: they outlive the objects
+    detail::WorldLocalSlots locals_;  // declared first: the last thing of the world to go
+    std::vector<std::unique_ptr<WorldSystem>> systems_;  // they outlive the objects
     std::unique_ptr<Clock> clock_;
     std::shared_ptr<PrefStore> prefs_;
     double lastClock_ = 0.0;
@@ -259,5 +269,11 @@ private:
     bool quitRequested_ = false;
     bool tearingDown_ = false;
 };
+
+inline World* World::current() { return WorldScope::currentWorld(); }
+
+inline WorldScope::WorldScope(World& world) : world_(&world), slots_(&world.locals_), below_(innermost) {
+    innermost = this;
+}
 
 }  // namespace engine

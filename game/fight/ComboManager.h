@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/sim/audio.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/world_local.h"
+#include "engine/sim/audio.h"
 #include "game/common/scene_types.h"
 
 namespace game {
@@ -28,7 +29,7 @@ public:
     engine::AudioClip onGroundSound;  // a combo fighter hitting the mat
     ObjRef playerComboButton;
 
-    static inline engine::Ref<ComboManager> cm_Instance;
+    static inline engine::WorldLocal<engine::Ref<ComboManager>> cm_Instance;
 
     int enemyComboCounter = 0;
     int randAnimator = 0;
@@ -47,7 +48,7 @@ public:
     bool hammerAttackHappening = true;
     float cameraViewValue = 45.0f;
     std::string comboPerson = "Player";
-    static inline bool comboInPlay = false;
+    static inline engine::WorldLocal<bool> comboInPlay{false};
 
     // ---- the end of the bout
     engine::AudioClip youWin;

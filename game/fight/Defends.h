@@ -4,8 +4,9 @@
 // defend button while the fill is near the mark breaks the combo off and hands the bout back to
 // the free fighters, three full fills without one let the combo go on. It comes up at most once a
 // match.
-#include "engine/sim/audio.h"
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
+#include "engine/sim/audio.h"
 #include "engine/ui/ui.h"
 #include "game/common/scene_types.h"
 
@@ -35,10 +36,10 @@ public:
     // The HUD's defend button; shown and hidden together with the bars.
     ObjRef defendButton;
 
-    static inline engine::Ref<Defends> d_Instance;
+    static inline engine::WorldLocal<engine::Ref<Defends>> d_Instance;
     // Up while the defend holds the fight: no blow or combo costs health and the combo hit effect
     // is held back.
-    static inline bool isDefend = false;
+    static inline engine::WorldLocal<bool> isDefend{false};
 
     void start() override;
     void update() override;

@@ -9,6 +9,7 @@
 // UI objects with RectTransforms; positions here are canvas points (x, y, 0) of their centres.
 #include "engine/core/input.h"
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 #include "engine/ui/ui.h"
 #include "game/common/scene_types.h"
 
@@ -27,7 +28,7 @@ public:
     engine::vec3 PointerDragPosition{0.0f};
     engine::vec3 FinalDirection{0.0f};
 
-    static inline engine::Ref<LeftAndroidController> LeftController;
+    static inline engine::WorldLocal<engine::Ref<LeftAndroidController>> LeftController;
 
     // True while no joystick exists or it is not being pushed.
     static bool idle() {

@@ -1,6 +1,7 @@
 #pragma once
 // The match's effect registry: the shared particle effects the fight moves to a point and plays.
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 #include "game/common/scene_types.h"
 
 namespace game {
@@ -17,7 +18,7 @@ public:
     ObjRef playerChange;
 
     // The first registry to start in a match; a registry of an unloaded match reads as empty.
-    static inline engine::Ref<VFXManagerScript> vfx_Instance;
+    static inline engine::WorldLocal<engine::Ref<VFXManagerScript>> vfx_Instance;
 
     void start() override;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 
 namespace game {
 
@@ -25,7 +26,7 @@ inline constexpr std::array<LevelDifficulty, 25> kLevelTable{{
 
 class HealthManagerAccordingLevels : public engine::Component {
 public:
-    static inline engine::Ref<HealthManagerAccordingLevels> h_Instance;
+    static inline engine::WorldLocal<engine::Ref<HealthManagerAccordingLevels>> h_Instance;
 
     // Scene values; the first mode's levels replace delayTime, comboPowerLess and coins.
     float delayTime = 3.0f;

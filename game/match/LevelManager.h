@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 #include "game/common/scene_types.h"
 
 namespace game {
@@ -30,7 +31,7 @@ public:
     bool isTwoEnemy = false;
     ObjArray ExtraPositions;
 
-    static inline engine::Ref<LevelManager> level_Manager;
+    static inline engine::WorldLocal<engine::Ref<LevelManager>> level_Manager;
 
     std::int32_t playerRand = 0;
     std::int32_t enemyRand_1 = 0;

@@ -2,6 +2,6 @@
 
 namespace game {
 
-engine::Ref<AdBreaks> AdBreaks::instance;
+engine::WorldLocal<engine::Ref<AdBreaks>> AdBreaks::instance;
 
 }  // namespace game

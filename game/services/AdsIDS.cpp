@@ -8,7 +8,7 @@
 
 namespace game {
 
-std::shared_ptr<AdsIDS> AdsIDS::instance;
+engine::WorldLocal<std::shared_ptr<AdsIDS>> AdsIDS::instance;
 
 AdsIDS* AdsIDS::Instance() {
     if (!instance) Load(kAdIdsResource);

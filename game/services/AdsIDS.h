@@ -5,14 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/world_local.h"
+
 namespace game {
 
 inline constexpr std::string_view kAdIdsResource = "Ad ids";
 
 class AdsIDS {
 public:
-    // The asset registered when it was loaded or first looked up.
-    static std::shared_ptr<AdsIDS> instance;
+    // The asset this world registered when it loaded it or first looked it up.
+    static engine::WorldLocal<std::shared_ptr<AdsIDS>> instance;
     // `instance`, loading the asset from "Ad ids" on first use; null while there is none.
     static AdsIDS* Instance();
     // Loads the asset at a resource path (a data file "resources/<path>.json" of the catalogue) and

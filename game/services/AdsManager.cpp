@@ -14,7 +14,7 @@
 
 namespace game {
 
-engine::Ref<AdsManager> AdsManager::Instance;
+engine::WorldLocal<engine::Ref<AdsManager>> AdsManager::Instance;
 
 namespace {
 bool reachable(engine::World& world) { return engine::device(world).networkReachable(); }

@@ -6,12 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/ads.h"
 #include "engine/core/object.h"
 #include "engine/core/ops.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/service.h"
+#include "engine/core/world_local.h"
+#include "engine/platform/ads.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ class BannerBgManager;
 class AdsManager : public engine::Component {
 public:
     // The manager: set when one is created; a later one replaces it.
-    static engine::Ref<AdsManager> Instance;
+    static engine::WorldLocal<engine::Ref<AdsManager>> Instance;
     // Lifetime of a loaded app-open ad.
     static constexpr std::chrono::hours TIMEOUT{4};
 

@@ -7,7 +7,7 @@
 
 namespace game {
 
-engine::Ref<PlumoInitializer> PlumoInitializer::instance;
+engine::WorldLocal<engine::Ref<PlumoInitializer>> PlumoInitializer::instance;
 
 const engine::OpTable& PlumoInitializer::operations() const {
     static const engine::OpTable table{engine::op("FetchDataAsync", &PlumoInitializer::FetchDataAsync)};

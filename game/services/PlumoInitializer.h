@@ -4,6 +4,7 @@
 // loads; the loading screen and the main menu fetch through `instance`.
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/core/world_local.h"
 #include "engine/platform/remote_config.h"
 
 namespace game {
@@ -11,7 +12,7 @@ namespace game {
 class PlumoInitializer : public engine::Component {
 public:
     // The first initializer created.
-    static engine::Ref<PlumoInitializer> instance;
+    static engine::WorldLocal<engine::Ref<PlumoInitializer>> instance;
 
     enum class ServiceState { NotVerified, Ready, Unusable };
 

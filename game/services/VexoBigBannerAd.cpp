@@ -6,7 +6,7 @@
 
 namespace game {
 
-engine::Ref<VexoBigBannerAd> VexoBigBannerAd::instance;
+engine::WorldLocal<engine::Ref<VexoBigBannerAd>> VexoBigBannerAd::instance;
 
 const engine::OpTable& VexoBigBannerAd::operations() const {
     static const engine::OpTable table{engine::op("BigBanner", &VexoBigBannerAd::BigBanner)};

@@ -1,8 +1,9 @@
 #pragma once
 // Shows the medium-rectangle banner while its screen is open, through the ad manager.
-#include "engine/platform/ads.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/core/world_local.h"
+#include "engine/platform/ads.h"
 
 namespace game {
 
@@ -11,7 +12,7 @@ enum class adsize { banner = 0, smartbanner = 1, bigbanner = 2 };
 class VexoBigBannerAd : public engine::Component {
 public:
     // The last big-banner component that started.
-    static engine::Ref<VexoBigBannerAd> instance;
+    static engine::WorldLocal<engine::Ref<VexoBigBannerAd>> instance;
 
     engine::AdPosition adPosition = engine::AdPosition::BottomLeft;
     adsize bannerstyle = adsize::bigbanner;

@@ -3,12 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
 
 #include "app/view/figure.h"
 #include "app/view/look.h"
 #include "app/view/scene_view.h"
+#include "engine/core/assets.h"
+#include "engine/sim/animation_asset.h"
 #include "engine/sim/pose_asset.h"
 #include "game/assets/embedded.h"
 
@@ -30,51 +36,57 @@ Landmarks at(Move m, float t, bool loop = false, engine::vec2 walk = {0.0f, 0.0f
     return buildFigure(poseAt(poses(), m, t, loop, walk), fighterLooks()[0]).landmarks;
 }
 
-TEST(PoseNames, EveryPoseNameReachesItsMoveAndUnknownOnesStandIdle) {
-    const struct {
-        const char* pose;
-        Move move;
-    } cases[] = {
-        {"idle", Move::Idle},
-        {"walk", Move::Walk},
-        {"punch_jab", Move::Jab},
-        {"punch_hook", Move::Hook},
-        {"punch_uppercut", Move::Uppercut},
-        {"punch_straight", Move::Straight},
-        {"punch_spinning_backfist", Move::Straight},
-        {"kick_front", Move::FrontKick},
-        {"kick_side", Move::SideKick},
-        {"kick_round", Move::RoundKick},
-        {"kick_low", Move::LowKick},
-        {"kick_axe", Move::FrontKick},
-        {"block", Move::Block},
-        {"dodge", Move::Dodge},
-        {"hit", Move::Hit},
-        {"hit_head", Move::HitHead},
-        {"hit_body", Move::HitBody},
-        {"hit_heavy", Move::HitHeavy},
-        {"hit_groin", Move::Hit},
-        {"fall", Move::Fall},
-        {"getup", Move::GetUpSupine},
-        {"getup_supine", Move::GetUpSupine},
-        {"getup_prone", Move::GetUpProne},
-        {"getup_sideways", Move::GetUpSupine},
-        {"dazed", Move::Dazed},
-        {"taunt1", Move::Taunt1},
-        {"taunt2", Move::Taunt2},
-        {"taunt3", Move::Taunt3},
-        {"taunt7", Move::Taunt1},
-        {"combo_attack", Move::ComboAttack},
-        {"combo_finish", Move::ComboFinish},
-        {"combo_receive", Move::ComboReceive},
-        {"combo_slam", Move::ComboSlam},
-        {"win", Move::Win},
-        {"lose", Move::Lose},
-        {"shake", Move::Idle},
-        {"moonwalk", Move::Idle},
-        {"", Move::Idle},
+// The figure a clip's pose name draws.
+Landmarks at(std::string_view pose, float t, bool loop = false) {
+    return buildFigure(poses().poseAt(poses().moveForPose(pose), t, loop), fighterLooks()[0]).landmarks;
+}
+
+// How far apart two figures are over a clip: the largest distance of a hand, a foot or the head.
+float apartOverTheClip(std::string_view a, std::string_view b) {
+    float apart = 0.0f;
+    for (float t : {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f}) {
+        const Landmarks x = at(a, t), y = at(b, t);
+        for (auto [p, q] : {std::pair{x.handL, y.handL}, {x.handR, y.handR}, {x.footL, y.footL}, {x.footR, y.footR},
+                            {x.head, y.head}})
+            apart = std::max(apart, glm::length(p - q));
+    }
+    return apart;
+}
+
+// Every pose the wrestlers' clips name, from the game's own animation assets.
+std::set<std::string> fighterPoses() {
+    game::assets::installEmbedded();
+    std::set<std::string> poses;
+    for (const auto& name : engine::AnimatorController::assetNames(engine::AssetCatalog::global())) {
+        if (name == "CameraPivot" || name == "RingShake") continue;  // the camera's and the ring's
+        for (const auto& clip : engine::AnimatorController::load(name)->clips()) poses.insert(clip.pose);
+    }
+    return poses;
+}
+
+TEST(PoseNames, EveryPoseTheWrestlersPlayShowsAMoveOfItsOwn) {
+    const std::set<std::string> poses = fighterPoses();
+    ASSERT_GT(poses.size(), 20u);
+    for (const auto& pose : poses) {
+        if (pose != "idle") {
+            EXPECT_GT(apartOverTheClip(pose, "idle"), 0.15f) << pose << " would show standing idle";
+        }
+        for (const auto& other : poses) {
+            // The bare family name of the get-ups is the get-up from the back.
+            if (pose >= other || (pose == "getup" && other == "getup_supine")) continue;
+            EXPECT_GT(apartOverTheClip(pose, other), 0.05f) << pose << " and " << other << " show the same move";
+        }
+    }
+}
+
+TEST(PoseNames, AnUnknownVariantShowsItsFamilysMoveAndAnUnknownNameStandsIdle) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"punch_spinning_backfist", "punch_straight"}, {"kick_axe", "kick_front"}, {"hit_groin", "hit"},
+        {"getup_sideways", "getup_supine"},            {"taunt7", "taunt1"},       {"shake", "idle"},
+        {"moonwalk", "idle"},                          {"", "idle"},
     };
-    for (const auto& c : cases) EXPECT_EQ(moveForPose(poses(), c.pose), c.move) << c.pose;
+    for (const auto& [pose, like] : cases) EXPECT_EQ(apartOverTheClip(pose, like), 0.0f) << pose << " as " << like;
+    EXPECT_GT(apartOverTheClip("hit", "idle"), 0.15f) << "the family's own move is a move";
 }
 
 TEST(PoseNames, EveryMoveIsInThePoseLibraryAndEveryPoseShowsOneOfThem) {
@@ -84,39 +96,39 @@ TEST(PoseNames, EveryMoveIsInThePoseLibraryAndEveryPoseShowsOneOfThem) {
 }
 
 TEST(Poses, EachMoveLooksLikeItself) {
-    const Landmarks idle = at(Move::Idle, 0.0f, true);
+    const Landmarks idle = at("idle", 0.0f, true);
     EXPECT_GT(idle.head.y, 1.6f) << "a standing wrestler";
     EXPECT_NEAR(std::min(idle.footL.y, idle.footR.y), 0.035f, 0.01f) << "stands on the mat";
 
-    const Landmarks jab = at(Move::Jab, 0.4f);
+    const Landmarks jab = at("punch_jab", 0.4f);
     EXPECT_GT(jab.handL.z - jab.chest.z, 0.45f) << "the jab reaches out with the lead hand";
     EXPECT_LT(jab.handR.z - jab.chest.z, 0.35f);
-    const Landmarks straight = at(Move::Straight, 0.45f);
+    const Landmarks straight = at("punch_straight", 0.45f);
     EXPECT_GT(straight.handR.z - straight.chest.z, 0.45f) << "the straight with the rear hand";
-    const Landmarks uppercut = at(Move::Uppercut, 0.55f);
+    const Landmarks uppercut = at("punch_uppercut", 0.55f);
     EXPECT_GT(uppercut.handR.y, uppercut.head.y) << "the uppercut ends above the head";
 
-    const Landmarks front = at(Move::FrontKick, 0.4f);
+    const Landmarks front = at("kick_front", 0.4f);
     EXPECT_GT(front.footR.y, 0.7f) << "the front kick lifts the foot to the waist";
     EXPECT_GT(front.footR.z, 0.6f);
-    const Landmarks side = at(Move::SideKick, 0.42f);
+    const Landmarks side = at("kick_side", 0.42f);
     EXPECT_GT(side.footR.x, 0.6f) << "the side kick goes out to the side";
 
-    const Landmarks block = at(Move::Block, 0.0f, true);
+    const Landmarks block = at("block", 0.0f, true);
     EXPECT_GT(std::min(block.handL.y, block.handR.y), block.chest.y) << "the guard covers the face";
 
-    const Landmarks down = at(Move::Fall, 1.0f);
+    const Landmarks down = at("fall", 1.0f);
     EXPECT_LT(down.head.y, 0.4f) << "a fall ends on the mat";
     EXPECT_LT(down.chest.y, 0.4f);
-    EXPECT_LT(at(Move::GetUpSupine, 0.0f).head.y, 0.4f);
-    EXPECT_GT(at(Move::GetUpSupine, 1.0f).head.y, 1.6f) << "a get-up ends standing";
-    EXPECT_GT(at(Move::GetUpProne, 1.0f).head.y, 1.6f);
-    EXPECT_GT(at(Move::ComboSlam, 0.45f).pelvis.y, 1.8f) << "the slam holds its victim up high";
-    EXPECT_LT(at(Move::ComboSlam, 1.0f).head.y, 0.4f) << "and puts them down on the mat";
+    EXPECT_LT(at("getup_supine", 0.0f).head.y, 0.4f);
+    EXPECT_GT(at("getup_supine", 1.0f).head.y, 1.6f) << "a get-up ends standing";
+    EXPECT_GT(at("getup_prone", 1.0f).head.y, 1.6f);
+    EXPECT_GT(at("combo_slam", 0.45f).pelvis.y, 1.8f) << "the slam holds its victim up high";
+    EXPECT_LT(at("combo_slam", 1.0f).head.y, 0.4f) << "and puts them down on the mat";
 
-    const Landmarks win = at(Move::Win, 0.0f, true);
+    const Landmarks win = at("win", 0.0f, true);
     EXPECT_GT(std::min(win.handL.y, win.handR.y), win.head.y) << "the winner raises both arms";
-    EXPECT_LT(at(Move::Lose, 0.0f, true).head.y, 1.3f) << "the loser sinks to the knees";
+    EXPECT_LT(at("lose", 0.0f, true).head.y, 1.3f) << "the loser sinks to the knees";
 }
 
 TEST(Poses, NoMoveLooksLikeStandingIdle) {

@@ -25,18 +25,13 @@ using engine::vec3;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing_support::WorldTest;
+using testing_support::expectNear;
 
 namespace {
 
 using ControllerPtr = std::shared_ptr<const AnimatorController>;
 
 ControllerPtr parse(const std::string& doc) { return AnimatorController::parse(doc, "test.json"); }
-
-void expectNear(vec3 a, vec3 b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // ---------------------------------------------------------------- parse errors
 

@@ -8,14 +8,9 @@
 
 using engine::vec3;
 using testing_support::WorldTest;
+using testing_support::expectNear;
 
 namespace {
-
-void expectNear(vec3 a, vec3 b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 struct EulerCase {
     vec3 euler;

@@ -32,6 +32,7 @@ using testing::ElementsAreArray;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 using testing_support::WorldTest;
+using testing_support::expectNear;
 
 namespace {
 
@@ -171,12 +172,6 @@ protected:
     }
     static float x(const Collider* c) { return c->transform().position().x; }
 };
-
-void expectNear(vec3 actual, vec3 expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << "z";
-}
 
 // ---------------------------------------------------------------- shape pairs
 

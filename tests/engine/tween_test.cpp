@@ -13,14 +13,9 @@ using engine::TweenLoop;
 using engine::TweenPosition;
 using engine::vec3;
 using testing_support::WorldTest;
+using testing_support::expectNear;
 
 namespace {
-
-void expectNear(vec3 actual, vec3 expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // Records the waypoint and finish operations it is sent, with the scaled time.
 class Director : public engine::Component {

@@ -2,23 +2,20 @@
 
 #include "game/assets/embedded.h"
 #include "game/fight/AIControlInput.h"
-#include "game/fight/Defends.h"
 #include "game/match/FKManager.h"
 #include "game/state/scenes.h"
 
 namespace testing_support {
 
-MatchTest::~MatchTest() {
-    game::ComboManager::comboInPlay = false;
-    game::Defends::isDefend = false;
+void buildMatch(engine::World& world) {
+    game::scenes::registerAll(world);
+    world.loadSceneNow("GamePlay");
 }
 
-void MatchTest::loadMatch() {
-    game::Defends::isDefend = false;
-    game::ComboManager::comboInPlay = false;
-    game::scenes::registerAll(*world);
-    world->loadSceneNow("GamePlay");
+void MatchTest::loadMatch(const std::function<void()>& beforeFirstFrame) {
+    buildMatch(*world);
     if (!opponentFights) quietOpponent();
+    if (beforeFirstFrame) beforeFirstFrame();
     frames(1);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // A world with the match scene built through its real builder and the game's own assets.
+#include <functional>
 #include <string>
 
 #include "engine/sim/animator.h"
@@ -12,18 +13,23 @@
 
 namespace testing_support {
 
+// Builds "GamePlay" in `world` through its real builder, with the game's own data files; its first
+// frame is still to run.
+void buildMatch(engine::World& world);
+
 class MatchTest : public WorldTest {
 protected:
     MatchTest() {
-        world->onTranscript.add([this](double t, const std::string& line) { stamped.push_back({t, line}); });
+        onEachWorld([this](engine::World& w) {
+            stamped.clear();
+            w.onTranscript.add([this](double t, const std::string& line) { stamped.push_back({t, line}); });
+        });
     }
-    // The fight's shared flags are process-wide: a match left mid-combo or mid-defend must not
-    // reach the next test.
-    ~MatchTest() override;
 
     // Builds "GamePlay" with whatever the store holds at that moment and runs its first frame;
-    // the opponent is kept quiet unless `opponentFights` says otherwise.
-    void loadMatch();
+    // the opponent is kept quiet unless `opponentFights` says otherwise. `beforeFirstFrame` may set
+    // the scene's objects up further once they are awake, before anything starts.
+    void loadMatch(const std::function<void()>& beforeFirstFrame = {});
     // Keeps the opponent's free fighter from fighting on its own, for tests of the scripted
     // exchanges that need health and random draws untouched by the free fight.
     void quietOpponent();
@@ -37,16 +43,6 @@ protected:
     game::User_Stats& enemyStats() const { return *cm().freeEnemy()->getComponent<game::User_Stats>(); }
     engine::Animator& animatorOf(engine::GameObject* o) const { return *o->getComponent<engine::Animator>(); }
 
-    // Frames until `done` holds or `limit` seconds pass; true when it held.
-    template <class F>
-    bool runUntil(F done, double limit = 20.0) {
-        const double end = world->time().unscaledTime + limit;
-        while (world->time().unscaledTime < end) {
-            if (done()) return true;
-            frames(1);
-        }
-        return done();
-    }
     // The index of the first transcript line containing `text`, or -1.
     int lineOf(const std::string& text) const;
     // The unscaled time of the first transcript line containing `text`, or -1.

@@ -1,7 +1,6 @@
 #include "tests/support/service_doubles.h"
 
 #include "game/assets/embedded.h"
-#include "game/services/AdsIDS.h"
 
 namespace testing_support {
 
@@ -9,7 +8,6 @@ namespace testing_support {
 
 ServicesTest::ServicesTest() {
     game::assets::installEmbedded();
-    game::AdsIDS::instance.reset();
     const engine::Poster post = engine::mainThreadPoster(*world);
     ads_ = std::make_shared<FakeAdNetwork>(post);
     app_ = std::make_shared<FakeApplication>();
@@ -19,13 +17,10 @@ ServicesTest::ServicesTest() {
     world->system<engine::ApplicationSystem>().install(app_);
     world->system<engine::AnalyticsSystem>().install(analytics_);
     world->system<engine::RemoteConfigSystem>().install(remote_);
-    device_ = std::make_shared<engine::RecordingDevice>();
-    world->system<engine::DeviceSystem>().install(device_);
 }
 
 ServicesTest::~ServicesTest() {
     world.reset();
-    game::AdsIDS::instance.reset();
     game::assets::installEmbedded();
 }
 

@@ -28,14 +28,13 @@ protected:
     FakeAdNetwork& ads() { return *ads_; }
     FakeApplication& app() { return *app_; }
     RecordingAnalytics& events() { return *analytics_; }
-    engine::RecordingDevice& device() { return *device_; }
+    engine::RecordingDevice& device() { return *WorldTest::device; }
     FakeRemoteConfig& remote() { return *remote_; }
 
     std::shared_ptr<FakeAdNetwork> ads_;
     std::shared_ptr<FakeApplication> app_;
     std::shared_ptr<RecordingAnalytics> analytics_;
     std::shared_ptr<FakeRemoteConfig> remote_;
-    std::shared_ptr<engine::RecordingDevice> device_;
 };
 
 }  // namespace testing_support

@@ -6,9 +6,7 @@
 
 #include "engine/ui/ui.h"
 #include "game/fight/LeftAndroidController.h"
-#include "game/fight/User_Stats.h"
-#include "game/match/LevelManager.h"
-#include "tests/support/world_fixture.h"
+#include "tests/support/match_fixture.h"
 
 namespace {
 
@@ -17,70 +15,32 @@ using engine::PointerPhase;
 using engine::vec2;
 using engine::vec3;
 using game::LeftAndroidController;
+using testing_support::MatchTest;
 using testing_support::WorldTest;
 
-class JoystickTest : public WorldTest {
+// The joystick of the match's HUD, as the scene builds it, set up for the test before the first
+// frame: its controls group scaled by `groupScale` about its bottom-left corner, the pad and the
+// knob scaled by 1.2 and 0.8 on a touch, and the rest marks moved away from the pad and the knob
+// for start to bring them back.
+class JoystickTest : public MatchTest {
 protected:
-    // The HUD: a controls group (scaled by `groupScale` about its bottom-left corner) holding the
-    // touch area with the pad and the knob resting at (190, 170) of the group; the rest marks start
-    // elsewhere. `area` may change how the touch area is made.
-    void build(float groupScale = 1.0f, const std::function<void(GameObject&)>& area = {}) {
-        world->build([&] {
-            GameObject* hud = world->createObject("HUD");
-            hud->addComponent<engine::Canvas>();
-            GameObject* controls = world->createObject("MobileControlOBJ", hud);
-            auto* group = controls->addComponent<engine::RectTransform>();
-            group->stretch();
-            group->pivot = vec2(0.0f);
+    JoystickTest() { opponentFights = false; }  // nobody but the test moves the fighters
+    void build(float groupScale = 1.0f) {
+        loadMatch([&] {
+            stick = LeftAndroidController::LeftController.get();
+            touchArea = &stick->gameObject();
+            pad = stick->JoyStickBackground.get();
+            knob = stick->JoyStick.get();
+            GameObject* controls = world->find("MobileControlOBJ");
+            controls->getComponent<engine::RectTransform>()->pivot = vec2(0.0f);
             controls->transform().setLocalScale(vec3(groupScale));
-
-            touchArea = world->createObject("LeftController", controls);
-            if (area) {
-                area(*touchArea);
-            } else {
-                touchArea->addComponent<engine::RectTransform>()->place(vec2(0.0f), vec2(0.0f), {520, 400}, vec2(0.0f));
-                touchArea->addComponent<engine::Image>();
-            }
-            stick = touchArea->addComponent<LeftAndroidController>();
-            pad = widget("JoyStickBackground", {190, 170}, 220);
-            knob = widget("JoyStick", {190, 170}, 100);
-            stick->JoyStickBackground = pad;
-            stick->JoyStick = knob;
-            stick->JoyStickB = widget("JoyStickB", {20, 20}, 10);
-            stick->joys = widget("joys", {40, 20}, 10);
-            stick->MaxStickDistance = 90.0f;
+            stick->JoyStickB->getComponent<engine::RectTransform>()->anchoredPosition = {20, 20};
+            stick->joys->getComponent<engine::RectTransform>()->anchoredPosition = {40, 20};
             stick->JoyStickBackgroundScaleFactor = 1.2f;
             stick->JoyStickScaleFactor = 0.8f;
-
-            auto* level = world->createObject("LevelManager")->addComponent<game::LevelManager>();
-            player = fighter("Player0", "Player", {0.0f, 0.0f, -1.2f});
-            enemy = fighter("EnemyE1", "Enemy", {0.0f, 0.0f, 1.2f});
-            level->players = {player};
-            level->enemy = {enemy};
         });
-        frames(1);
-    }
-    GameObject* widget(const char* name, vec2 centre, float size) {
-        GameObject* o = world->createObject(name, touchArea);
-        o->addComponent<engine::RectTransform>()->place(vec2(0.0f), centre, vec2(size));
-        o->addComponent<engine::Image>();
-        return o;
-    }
-    GameObject* fighter(const char* name, const char* tag, vec3 at) {
-        GameObject* o = world->createObject(name);
-        o->setTag(tag);
-        o->transform().setPosition(at);
-        o->addComponent<game::User_Stats>();
-        return o;
-    }
-    // A new world for the next case of a table.
-    void freshWorld() {
-        world.reset();
-        world = std::make_unique<engine::World>(engine::WorldOptions{nullptr, prefs, 7});
-    }
-    void pointer(PointerPhase phase, vec2 at) {
-        world->input().queuePointer(phase, at);
-        frames(1);
+        player = cm().freePlayer();
+        enemy = cm().freeEnemy();
     }
     static vec2 xy(vec3 v) { return {v.x, v.y}; }
     vec2 centreOf(const GameObject* o) const { return xy(game::canvasPositionOf(*o)); }
@@ -91,6 +51,31 @@ protected:
     GameObject* knob = nullptr;
     GameObject* player = nullptr;
     GameObject* enemy = nullptr;
+};
+
+// A joystick on an object that lacks a touch area, made the way `area` says, under a canvas; its
+// pad and knob are pictures that take touches, at (190, 170) of the canvas.
+class BareJoystickTest : public WorldTest {
+protected:
+    void build(const std::function<void(GameObject&)>& area) {
+        world->build([&] {
+            GameObject* hud = world->createObject("HUD");
+            hud->addComponent<engine::Canvas>();
+            GameObject* o = world->createObject("LeftController", hud);
+            area(*o);
+            stick = o->addComponent<LeftAndroidController>();
+            stick->JoyStickBackground = picture(o, "JoyStickBackground", 220);
+            stick->JoyStick = picture(o, "JoyStick", 100);
+        });
+        frames(1);
+    }
+    GameObject* picture(GameObject* parent, const char* name, float size) {
+        GameObject* o = world->createObject(name, parent);
+        o->addComponent<engine::RectTransform>()->place(vec2(0.0f), {190, 170}, vec2(size));
+        o->addComponent<engine::Image>();
+        return o;
+    }
+    LeftAndroidController* stick = nullptr;
 };
 
 // Within a hundredth of a canvas unit (widget positions) unless told otherwise (outputs).
@@ -187,7 +172,7 @@ TEST_F(JoystickTest, DraggingInAClinchLeavesTheOutputAsItWas) {
     EXPECT_EQ(stick->FinalDirection, vec3(0.0f)) << "letting go zeroes it, clinch or not";
 }
 
-TEST_F(JoystickTest, WithoutATouchAreaItSwitchesItselfOffAndNamesItsObject) {
+TEST_F(BareJoystickTest, WithoutATouchAreaItSwitchesItselfOffAndNamesItsObject) {
     struct Case {
         const char* label;
         std::function<void(GameObject&)> area;
@@ -207,7 +192,7 @@ TEST_F(JoystickTest, WithoutATouchAreaItSwitchesItselfOffAndNamesItsObject) {
     for (const Case& c : cases) {
         freshWorld();
         log.clear();
-        build(1.0f, c.area);
+        build(c.area);
         EXPECT_FALSE(stick->enabled()) << c.label;
         EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "\"LeftController\"")) << c.label;
         pointer(PointerPhase::Down, {200, 200});

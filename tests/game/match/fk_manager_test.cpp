@@ -39,7 +39,6 @@ constexpr double kFrame = 1.0 / 60.0;
 class KeeperTest : public WorldTest {
 protected:
     void build(const std::function<void(FKManager&)>& tweak = {}) {
-        world->onTranscript.add([this](double, const std::string& line) { transcript.push_back(line); });
         world->registerScene("Start", [](engine::World& w) { w.createObject("StartScreen"); });
         world->registerScene("Match", {});
         world->setBuildList({"Start", "Match"});
@@ -116,15 +115,6 @@ protected:
         });
         frames(1);
     }
-    // A new world for the next case of a table.
-    void freshWorld() {
-        world.reset();
-        world = std::make_unique<engine::World>(engine::WorldOptions{nullptr, prefs, 7});
-        world->system<engine::AudioSystem>().setSink(audio);
-        audio->plays.clear();
-        transcript.clear();
-    }
-
     GameObject* fighter(const char* name, const char* tag, vec3 at, bool withStats = true) {
         GameObject* o = world->createObject(name);
         o->setTag(tag);
@@ -167,15 +157,6 @@ protected:
     bool enemyAIOn() const { return enemy->getComponent<game::AIControlInput>()->enabled(); }
     bool pulseOn(GameObject* icon) const { return icon->getComponent<engine::TweenScale>()->enabled(); }
     int plays(const std::string& clip) const { return audio->count(clip); }
-    template <class F>
-    bool runUntil(F done, double limit) {
-        const double end = world->time().unscaledTime + limit;
-        while (world->time().unscaledTime < end) {
-            if (done()) return true;
-            frames(1);
-        }
-        return done();
-    }
     void startRound() {
         ASSERT_TRUE(runUntil([&] { return keeper->RoundStarted; }, 6.0));
     }
@@ -736,10 +717,6 @@ class MatchHudTest : public MatchTest {
 protected:
     vec2 centreOf(const char* name) const {
         return world->find(name)->getComponent<engine::RectTransform>()->center();
-    }
-    void pointer(PointerPhase phase, vec2 at) {
-        world->input().queuePointer(phase, at);
-        frames(1);
     }
 };
 

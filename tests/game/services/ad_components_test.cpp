@@ -6,7 +6,6 @@
 #include "engine/core/assets.h"
 #include "engine/ui/ui.h"
 #include "game/services/AdBreaks.h"
-#include "game/services/AdsIDS.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AdsTest.h"
 #include "game/services/BannerBgManager.h"
@@ -28,7 +27,6 @@ protected:
         engine::AssetCatalog::global().add("resources/Ad ids.json", R"({"TestAds": false, "vexoBannerID": "own/banner",
             "vexoBigBannerID": "own/big", "vexoIntertestialID": "own/interstitial", "vexoRewadedAdId": "own/rewarded",
             "appOpenID": "own/app-open", "vexoAdeptiveBannerID": "own/adaptive"})");
-        AdsIDS::instance.reset();
         AdsManager* m = nullptr;
         world->build([&] {
             engine::GameObject* o = world->createObject("AdsManager");

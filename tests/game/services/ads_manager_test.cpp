@@ -58,10 +58,37 @@ protected:
         frames(1);  // the network's answers to what start asked
         return m;
     }
+    // A manager holding the app-open ad the network gave it for its first request.
+    struct HoldingAd {
+        AdsManager* manager;
+        std::shared_ptr<testing_support::FakeAd> ad;
+    };
+    HoldingAd managerWithAppOpenAd() {
+        AdsManager* m = makeManager();
+        auto ad = ads().fill(AdFormat::AppOpen);
+        frames(1);
+        return {m, ad};
+    }
+    // A manager that counts its rewards in `paid`, 5.1 s after it asked for a rewarded video and
+    // the network answered with one at once.
+    std::shared_ptr<testing_support::FakeAd> rewardedVideoOnScreen() {
+        AdsManager* m = makeManager();
+        m->OnUserEarnedReward.add([this] { ++paid; });
+        m->ShowRewardedAds();
+        auto video = ads().fill(AdFormat::Rewarded);
+        seconds(5.1);
+        return video;
+    }
+    // Destroys the manager; it is gone once the frame this runs is over.
+    void dropManager(AdsManager* m) {
+        world->destroy(&m->gameObject());
+        frames(1);
+    }
     bool featureShown() { return world->findIncludingInactive("Adsfeature")->activeSelf(); }
     bool rewardShown() { return world->findIncludingInactive("Adsreward")->activeSelf(); }
 
     BannerBgManager* bg = nullptr;
+    int paid = 0;
 };
 
 // ---------------------------------------------------------------- identifiers and start
@@ -92,8 +119,7 @@ TEST_F(AdsManagerTest, TheTestFlagSwitchesEveryUnitAndAllThreeBannerKindsShareTh
         EXPECT_EQ(ads().banners[0]->unitId(), c.adaptive);
         EXPECT_EQ(ads().banners[1]->unitId(), c.standard);
         EXPECT_EQ(ads().banners[2]->unitId(), c.big);
-        world->destroy(&m->gameObject());
-        frames(1);
+        dropManager(m);
     }
 }
 
@@ -176,8 +202,7 @@ TEST_F(AdsManagerTest, AClosedInterstitialIsReloadedUnlessTheAssetAsksForASingle
         ad->close();
         frames(1);
         EXPECT_EQ(ads().loadsOf(AdFormat::Interstitial), single ? 1 : 2);
-        world->destroy(&m->gameObject());
-        frames(1);
+        dropManager(m);
     }
 }
 
@@ -231,8 +256,7 @@ TEST_F(AdsManagerTest, LoadFailuresAreLoggedAndNeverRetried) {
         seconds(6.0);
         EXPECT_TRUE(log.contains(LogLevel::Error, c.line));
         EXPECT_EQ(ads().loadsOf(c.format), asked);
-        world->destroy(&m->gameObject());
-        frames(1);
+        dropManager(m);
     }
 }
 
@@ -264,12 +288,7 @@ TEST_F(AdsManagerTest, AVideoThatLoadsAfterFiveSecondsIsNotShownButWaitsForTheNe
 }
 
 TEST_F(AdsManagerTest, AVideoWatchedToItsEndPaysOnceAndTellsTheSubscribers) {
-    AdsManager* m = makeManager();
-    int paid = 0;
-    m->OnUserEarnedReward.add([&] { ++paid; });
-    m->ShowRewardedAds();
-    auto video = ads().fill(AdFormat::Rewarded);
-    seconds(5.1);
+    auto video = rewardedVideoOnScreen();
     ASSERT_TRUE(video->shown);
     EXPECT_EQ(paid, 0);
     video->watchToEnd();
@@ -281,12 +300,7 @@ TEST_F(AdsManagerTest, AVideoWatchedToItsEndPaysOnceAndTellsTheSubscribers) {
 }
 
 TEST_F(AdsManagerTest, AVideoClosedBeforeItsEndPaysNothing) {
-    AdsManager* m = makeManager();
-    int paid = 0;
-    m->OnUserEarnedReward.add([&] { ++paid; });
-    m->ShowRewardedAds();
-    auto video = ads().fill(AdFormat::Rewarded);
-    seconds(5.1);
+    auto video = rewardedVideoOnScreen();
     video->close();
     frames(2);
     EXPECT_EQ(paid, 0);
@@ -313,24 +327,19 @@ TEST_F(AdsManagerTest, AnAppOpenAdIsShownWithinFourHoursOfItsLoadAndNotAfter) {
         SCOPED_TRACE(c.age.count());
         log.clear();
         ads().loads.clear();
-        AdsManager* m = makeManager();
-        auto ad = ads().fill(AdFormat::AppOpen);
-        frames(1);
+        auto [m, ad] = managerWithAppOpenAd();
         app().clock += c.age;
         m->ShowAdIfAvailable();
         EXPECT_EQ(ad->shown, c.shown);
         EXPECT_EQ(log.contains(LogLevel::Info, "Showing app open ad."), c.shown);
         EXPECT_EQ(log.contains(LogLevel::Error, "App open ad is not ready yet."), !c.shown);
-        world->destroy(&m->gameObject());
-        frames(1);
+        dropManager(m);
     }
 }
 
 TEST_F(AdsManagerTest, ReturningToTheForegroundWithTheSwitchOnLoadsWaitsAndShowsAnAppOpenAd) {
     remote().setActive({{"appOpen_Minimize", "Yes"}});
-    AdsManager* m = makeManager();
-    auto first = ads().fill(AdFormat::AppOpen);
-    frames(1);
+    auto [m, first] = managerWithAppOpenAd();
     ASSERT_EQ(m->_appOpenAd, first);
     ads().notifyAppState(engine::AppState::Foreground);
     frames(1);
@@ -372,18 +381,14 @@ TEST_F(AdsManagerTest, TheForegroundRuleActsOnlyOnAForegroundNoticeWithANetworkA
         frames(2);
         EXPECT_EQ(ads().loadsOf(AdFormat::AppOpen), 1);
         EXPECT_FALSE(featureShown());
-        world->destroy(&m->gameObject());
-        frames(1);
+        dropManager(m);
     }
 }
 
 TEST_F(AdsManagerTest, ADestroyedManagerDestroysItsAppOpenAdAndStopsListening) {
     remote().setActive({{"appOpen_Minimize", "Yes"}});
-    AdsManager* m = makeManager();
-    auto ad = ads().fill(AdFormat::AppOpen);
-    frames(1);
-    world->destroy(&m->gameObject());
-    frames(1);
+    auto [m, ad] = managerWithAppOpenAd();
+    dropManager(m);
     EXPECT_TRUE(ad->destroyed);
     EXPECT_TRUE(ads().onAppStateChanged.empty());
     EXPECT_FALSE(AdsManager::Instance);

@@ -45,7 +45,6 @@ TEST_F(RemoteSwitchTest, ActiveValuesReadByTheBooleanConversion) {
 
 TEST_F(RemoteSwitchTest, AGatedPlacementRequestsAnInterstitialOnlyWhenItsSwitchIsOn) {
     engine::AssetCatalog::global().add("resources/Ad ids.json", R"({"TestAds": true})");
-    AdsIDS::instance.reset();
     auto* manager = world->createObject("AdsManager")->addComponent<AdsManager>();
     frames(1);
     auto ad = ads().fill(engine::AdFormat::Interstitial);
