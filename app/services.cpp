@@ -40,10 +40,12 @@ void installServices(engine::World& world, const ServiceOptions& o) {
     ads.seed = o.seed;
     world.system<engine::AdsSystem>().install(std::make_shared<engine::LocalAdNetwork>(ads, post));
 
-    engine::SystemApplicationOptions application;
-    application.launch = !o.headless;
-    application.onQuit = [&world] { world.quit(); };
-    world.system<engine::ApplicationSystem>().install(std::make_shared<engine::SystemApplication>(application));
+    // A headless run keeps the world's own application: links are logged, not opened.
+    if (!o.headless) {
+        engine::SystemApplicationOptions application;
+        application.onQuit = [&world] { world.quit(); };
+        world.system<engine::ApplicationSystem>().install(std::make_shared<engine::SystemApplication>(application));
+    }
 
     world.system<engine::DeviceSystem>().install(std::make_shared<engine::SystemDevice>());
 }

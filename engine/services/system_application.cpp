@@ -28,10 +28,6 @@ void SystemApplication::shareText(std::string_view subject, std::string_view tex
 
 bool SystemApplication::launch(const std::string& link) {
     reap();
-    if (!options_.launch) {
-        Debug::log(fmt::format("Link not opened in this run: {}", link));
-        return true;
-    }
     // The link is one argument of its own: nothing in it is read by a shell.
     std::string program = options_.handler;
     std::string argument = link;

@@ -15,8 +15,6 @@ namespace engine {
 struct SystemApplicationOptions {
     // The program links are handed to, as the only argument after its name; no shell is involved.
     std::string handler = "xdg-open";
-    // False: links are logged but no program is started (headless runs).
-    bool launch = true;
     std::function<void()> onQuit;
 };
 

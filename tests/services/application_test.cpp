@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(SystemApplicationTest, ALinkReachesTheHandlerAsOneArgumentAndNoShellReadsIt) {
-    SystemApplication app(SystemApplicationOptions{handler.string(), true, {}});
+    SystemApplication app(SystemApplicationOptions{handler.string(), {}});
     const std::string link = "https://example.test/a;touch${IFS}" + (dir / "pwned").string() + "&b=$(id)|c`x`";
     EXPECT_TRUE(app.openUrl(link));
     EXPECT_EQ(argsSeen(), link + "\n");
@@ -75,7 +75,7 @@ TEST_F(SystemApplicationTest, ALinkReachesTheHandlerAsOneArgumentAndNoShellReads
 }
 
 TEST_F(SystemApplicationTest, ARefusedLinkStartsNothing) {
-    SystemApplication app(SystemApplicationOptions{handler.string(), true, {}});
+    SystemApplication app(SystemApplicationOptions{handler.string(), {}});
     EXPECT_FALSE(app.openUrl("file:///etc/passwd"));
     EXPECT_TRUE(log.contains(LogLevel::Error, "Link refused"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -83,13 +83,13 @@ TEST_F(SystemApplicationTest, ARefusedLinkStartsNothing) {
 }
 
 TEST_F(SystemApplicationTest, SharingHandsAMailLinkWithTheTextEncoded) {
-    SystemApplication app(SystemApplicationOptions{handler.string(), true, {}});
+    SystemApplication app(SystemApplicationOptions{handler.string(), {}});
     app.shareText("Wrestle", "Try it: https://example.test/?a=1&b=2");
     EXPECT_EQ(argsSeen(), "mailto:?subject=Wrestle&body=Try%20it%3A%20https%3A%2F%2Fexample.test%2F%3Fa%3D1%26b%3D2\n");
 }
 
 TEST_F(SystemApplicationTest, AMissingHandlerIsLoggedAndReportedAsFailure) {
-    SystemApplication app(SystemApplicationOptions{(dir / "no-such-handler").string(), true, {}});
+    SystemApplication app(SystemApplicationOptions{(dir / "no-such-handler").string(), {}});
     EXPECT_FALSE(app.openUrl("https://example.test/"));
     EXPECT_TRUE(log.contains(LogLevel::Error, "Could not start"));
 }
