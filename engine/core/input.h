@@ -71,6 +71,9 @@ public:
     bool getButtonDown(std::string_view button) const;
 
     bool pointerHeld() const { return pointerHeld_; }
+    // Whether the window shows the system cursor over the game; the game may hide it.
+    bool cursorVisible() const { return cursorVisible_; }
+    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
     vec2 pointerPosition() const { return pointerPosition_; }
 
     // Thread-safe: queued for the next frame.
@@ -97,6 +100,7 @@ private:
     std::vector<Queued> queue_;
     std::set<std::string, std::less<>> held_, downThisFrame_, upThisFrame_;
     bool pointerHeld_ = false;
+    bool cursorVisible_ = true;
     vec2 pointerPosition_{0.0f};
 };
 
