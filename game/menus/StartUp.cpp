@@ -46,7 +46,10 @@ void GDPRScript::OnConsentInfoUpdated(std::optional<engine::FormError> error) {
         engine::Debug::logError(fmt::format("Consent information update failed: {}", error->message));
         return;
     }
-    if (engine::adNetwork(world()).isConsentFormAvailable()) LoadConsentForm();
+    engine::AdNetwork& network = engine::adNetwork(world());
+    engine::Debug::log(fmt::format("Consent information updated: {}, form {}", engine::consentStatusName(network.consentStatus()),
+                                   network.isConsentFormAvailable() ? "available" : "not available"));
+    if (network.isConsentFormAvailable()) LoadConsentForm();
 }
 
 void GDPRScript::LoadConsentForm() {
@@ -65,6 +68,7 @@ void GDPRScript::OnLoadConsentForm(std::shared_ptr<engine::ConsentForm> form, st
     _consentForm = std::move(form);
     if (!_consentForm) return;
     if (engine::adNetwork(world()).consentStatus() != engine::ConsentStatus::Required) return;
+    engine::Debug::log("Showing the consent form");
     std::weak_ptr<Component> alive = weak_from_this();
     _consentForm->show([this, alive](std::optional<engine::FormError> shown) {
         if (alive.lock()) OnShowForm(std::move(shown));
@@ -76,6 +80,7 @@ void GDPRScript::OnShowForm(std::optional<engine::FormError> error) {
         engine::Debug::logError(fmt::format("Consent form could not be shown: {}", error->message));
         return;
     }
+    engine::Debug::log(fmt::format("Consent form answered: {}", engine::consentStatusName(engine::adNetwork(world()).consentStatus())));
     LoadConsentForm();  // a fresh form, ready for the next time
 }
 
