@@ -24,7 +24,7 @@ engine::Prefab menuMusic() {
                 source->volume = 0.6f;
                 o.addComponent<MainMenuSound>();
                 auto* tracks = o.addComponent<MusicMan>();
-                tracks->MusicList = {{"menu_music_1", 16.0f}, {"menu_music_2", 16.0f}, {"menu_music_3", 16.0f}};
+                tracks->MusicList = {{"menu_music_1", 16.0f}, {"menu_music_2", 15.24f}, {"menu_music_3", 17.14f}};
             }};
 }
 
