@@ -40,7 +40,8 @@ void switchRow(World& world, GameObject* box, GameObject* menu, GameObject* soun
 
 void buildMainMenu(World& world) {
     GameObject* sound = menuClickSound(world);
-    GameObject* canvas = menuCanvas(world, "Canvas");
+    menuRing(world, 0, 3);
+    GameObject* canvas = menuCanvas(world, "Canvas", false);
     GameObject* menuObject = world.createObject("MainMenu");
     auto* menu = menuObject->addComponent<MainMenusScripto>();
     menu->music = menuMusic();
@@ -60,15 +61,15 @@ void buildMainMenu(World& world) {
                menuObject, kMenu, "WatchForCoins", sound);
 
     // The way to a match.
-    GameObject* play = menuButton(world, canvas, {"PlayButton", "PLAY", {0.5f, 0.5f}, {0.0f, 70.0f}, {380.0f, 100.0f},
+    GameObject* play = menuButton(world, canvas, {"PlayButton", "PLAY", {0.5f, 0.5f}, {0.0f, 70.0f}, {320.0f, 100.0f},
                                                   "menu_button", 48},
                                   menuObject, kMenu, "Play", sound);
     menu->ADtext = label(widget(world, play, "ADtext", {1.0f, 1.0f}, {-28.0f, -16.0f}, {48.0f, 22.0f}), "AD", 16,
                          TextAlign::MiddleCenter, {1.0f, 1.0f, 1.0f, 0.9f});
-    menuButton(world, canvas, {"CharacterSelectionButton", "WRESTLERS", {0.5f, 0.5f}, {-125.0f, -60.0f}, {230.0f, 70.0f},
+    menuButton(world, canvas, {"CharacterSelectionButton", "WRESTLERS", {0.5f, 0.5f}, {0.0f, -50.0f}, {300.0f, 66.0f},
                                "menu_button_blue", 26},
                menuObject, kMenu, "Car_Selecion", sound);
-    menuButton(world, canvas, {"ModesSelectionButton", "MODES", {0.5f, 0.5f}, {125.0f, -60.0f}, {230.0f, 70.0f},
+    menuButton(world, canvas, {"ModesSelectionButton", "MODES", {0.5f, 0.5f}, {0.0f, -130.0f}, {300.0f, 66.0f},
                                "menu_button_blue", 26},
                menuObject, kMenu, "ModeSelecion", sound);
 
