@@ -45,7 +45,7 @@ constexpr const char* kFlagNames[kProfileChoices] = {"EN", "ES", "FR", "DE"};
 constexpr const char* kGreetings[kProfileChoices] = {"Hello, champ!", "Hola, campeon!", "Salut, champion !", "Hallo, Meister!"};
 
 // The profile badge under the coins (picture, name, flag) and the panel that makes the profile.
-void buildProfile(World& world, GameObject* canvas, GameObject* sound) {
+void buildProfile(World& world, GameObject* canvas, GameObject* sound, GameObject* menuObject) {
     GameObject* badge = widget(world, canvas, "Profile", {0.0f, 1.0f}, {150.0f, -118.0f}, {240.0f, 56.0f});
     picture(badge, "coin_panel", vec4(1.0f), false);
     auto* widgetOwner = badge->addComponent<mainmenu>();
@@ -117,6 +117,12 @@ void buildProfile(World& world, GameObject* canvas, GameObject* sound) {
     profile->ContinueBtn = menuButton(world, box, {"ContinueBtn", "CONTINUE", {0.5f, 0.0f}, {0.0f, 65.0f}, {260.0f, 64.0f},
                                                    "menu_button_green", 26},
                                       panelObject, "Avatar", "ContinueAvatar", sound);
+    // Confirming a profile may be followed by an ad (remote switch "playerprofile_ok"), and says so.
+    profile->ContinueBtn->getComponent<engine::Button>()->onClick.add(menuObject, kMenu, "PlayerProfileAds");
+    GameObject* adNote = widget(world, profile->ContinueBtn.get(), "ADTexts0", {1.0f, 1.0f}, {-26.0f, -14.0f}, {44.0f, 20.0f});
+    label(adNote, "AD", 15, TextAlign::MiddleCenter, {1.0f, 1.0f, 1.0f, 0.9f});
+    adNote->setActive(false);
+    menuObject->getComponent<MainMenusScripto>()->ADTexts[0] = adNote;
     profile->ContinueBtn->setActive(false);
     panelObject->setActive(false);
 
@@ -176,7 +182,7 @@ void buildMainMenu(World& world) {
     menuButton(world, canvas, {"ExitButton", "EXIT", {1.0f, 0.0f}, {-130.0f, 60.0f}, {200.0f, 64.0f}, "menu_button_red", 24},
                menuObject, kMenu, "onClickExit", sound);
 
-    buildProfile(world, canvas, sound);
+    buildProfile(world, canvas, sound, menuObject);
 
     // The settings panel: the switches, the links and the way back.
     GameObject* settings = menuDialog(world, canvas, "settingPanel", {720.0f, 560.0f}, "SETTINGS");

@@ -274,7 +274,9 @@ TEST_F(MenusTest, TheFreeCoinsVideoPaysFiveHundredOnceWatched) {
 }
 
 TEST_F(MenusTest, AProfileMadeOnThePanelIsSavedShownOnTheBadgeAndTheChooserGoes) {
+    remote().setActive({{"playerprofile_ok", "true"}});
     open(scenes::MainMenu);
+    EXPECT_TRUE(world->find("ADtext")->getComponent<engine::Text>()->enabled());  // the switch is on
     EXPECT_TRUE(shown("AwatarSelect"));
     click("AwatarSelect");
     ASSERT_TRUE(shown("ProfilePanel"));
@@ -297,6 +299,7 @@ TEST_F(MenusTest, AProfileMadeOnThePanelIsSavedShownOnTheBadgeAndTheChooserGoes)
     }
     click("ContinueBtn");
     EXPECT_FALSE(shown("ProfilePanel"));
+    EXPECT_TRUE(world->findIncludingInactive("ADTexts0")->activeSelf());  // an ad follows the profile
     EXPECT_EQ(read(*prefs, keys::Avatar), 2);
     EXPECT_EQ(read(*prefs, keys::Flag), 1);
     EXPECT_EQ(read(*prefs, keys::Greetings), 1);
