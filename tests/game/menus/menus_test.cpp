@@ -263,6 +263,9 @@ TEST_F(MenusTest, TheFreeCoinsVideoPaysFiveHundredOnceWatched) {
     open(scenes::MainMenu);
     EXPECT_FALSE(world->find("ADtext") && world->find("ADtext")->getComponent<engine::Text>()->enabled());
     click("FreeCoinsButton");
+    ASSERT_TRUE(shown("RewardPanel"));
+    click("WatchButton");
+    EXPECT_FALSE(shown("RewardPanel"));
     seconds(0.5);
     std::shared_ptr<testing_support::FakeAd> video = ads().fill(engine::AdFormat::Rewarded);
     ASSERT_NE(video, nullptr);
@@ -270,6 +273,18 @@ TEST_F(MenusTest, TheFreeCoinsVideoPaysFiveHundredOnceWatched) {
     ASSERT_TRUE(video->shown);
     video->watchToEnd();
     frames(3);
+    EXPECT_EQ(read(*prefs, keys::Coin), 1000);
+
+    // No thanks and the cross close the offer; with their switches off no ad follows and their
+    // ad labels stay hidden.
+    for (const char* button : {"CancelButton", "CloseButton"}) {
+        SCOPED_TRACE(button);
+        click("FreeCoinsButton");
+        click(button);
+        EXPECT_FALSE(shown("RewardPanel"));
+        EXPECT_FALSE(world->findIncludingInactive("ADTexts1")->activeSelf());
+        EXPECT_FALSE(world->findIncludingInactive("ADTexts2")->activeSelf());
+    }
     EXPECT_EQ(read(*prefs, keys::Coin), 1000);
 }
 
