@@ -70,12 +70,15 @@ public:
     bool getButton(std::string_view button) const;
     bool getButtonDown(std::string_view button) const;
 
+    // True while any pointer is held down; the position is the last pointer event's.
     bool pointerHeld() const { return pointerHeld_; }
     vec2 pointerPosition() const { return pointerPosition_; }
 
-    // Thread-safe: queued for the next frame.
+    // Thread-safe: queued for the next frame. Each `pointer` (a finger of a touch screen, or the
+    // mouse) presses, drags and releases a widget of its own, so one thumb can hold the joystick
+    // while another taps a button.
     void queueKey(std::string key, bool down);
-    void queuePointer(PointerPhase phase, vec2 canvasPoint);
+    void queuePointer(PointerPhase phase, vec2 canvasPoint, int pointer = 0);
 
 private:
     friend class World;
@@ -85,6 +88,7 @@ private:
         bool down = false;
         PointerPhase phase = PointerPhase::Down;
         vec2 position{0.0f};
+        int pointer = 0;
     };
     // Clears the per-frame key edges and hands back this frame's events.
     std::vector<Queued> beginFrame();
