@@ -25,7 +25,7 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 
 # What the browser build's C++ library lacks, in headers of our own.
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/app/web/compat)
-add_compile_options(-Wno-deprecated-experimental-coroutine)
+add_compile_options(-Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
 
 add_subdirectory(engine)
 add_subdirectory(game)

@@ -203,9 +203,7 @@ void frame(void* data) {
     if (app.stats.intervals.size() > 600) app.stats.intervals.erase(app.stats.intervals.begin());
     if (app.stats.frames++ == 0) {
         app.stats.firstFrameMs = end - app.stats.startedMs;
-        EM_ASM({
-            if (Module.onFirstFrame) Module.onFirstFrame($0);
-        }, app.stats.firstFrameMs);
+        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame($0); }, app.stats.firstFrameMs);
     }
 }
 
@@ -307,8 +305,18 @@ int start() {
     return 0;
 }
 
-// What the page (and its test) can ask: "stats", "prefs", "scene", or "object NAME" (whether it
-// is active, its image's fill, and where on the page a finger lands on it, in CSS pixels).
+// Where a UI canvas point is on the page: CSS pixels from the canvas's top left.
+nlohmann::json onPage(const App& app, engine::vec2 p) {
+    const view::CanvasViewport v = view::fitCanvas(app.width, app.height);
+    const double x = static_cast<double>(v.x) + static_cast<double>(p.x * v.scale());
+    const double yFromBottom = static_cast<double>(v.y) + static_cast<double>(p.y * v.scale());
+    const double sx = app.width > 0 ? app.cssWidth / app.width : 1.0, sy = app.height > 0 ? app.cssHeight / app.height : 1.0;
+    return {x * sx, (app.height - yFromBottom) * sy};
+}
+
+// What the page (and its test) can ask: "stats", "prefs", "scene", "point X Y" (that UI canvas
+// point on the page), or "object NAME" (null when no active object has the name, else its image's
+// fill and where on the page a finger lands on it).
 std::string query(const std::string& what) {
     if (!gApp) return "null";
     App& app = *gApp;
@@ -320,6 +328,7 @@ std::string query(const std::string& what) {
         for (const auto& [key, value] : world.prefs().all()) std::visit([&, &k = key](const auto& v) { j[k] = v; }, value);
         return j.dump();
     }
+    if (float x = 0, y = 0; std::sscanf(what.c_str(), "point %f %f", &x, &y) == 2) return onPage(app, {x, y}).dump();
     if (what.rfind("object ", 0) == 0) {
         engine::GameObject* o = world.find(what.substr(7));
         if (!o) return "null";
@@ -327,13 +336,7 @@ std::string query(const std::string& what) {
         if (auto* image = o->getComponent<engine::Image>()) j["fill"] = image->fillAmount();
         for (const auto& c : o->components())
             if (auto* t = dynamic_cast<engine::PointerTarget*>(c.get())) {
-                // The canvas point in CSS pixels from the canvas's top left.
-                const engine::vec2 p = t->pointerCenter();
-                const view::CanvasViewport v = view::fitCanvas(app.width, app.height);
-                const double px = v.x + p.x * v.scale(), pyFromBottom = v.y + p.y * v.scale();
-                const double sx = app.width > 0 ? app.cssWidth / app.width : 1.0;
-                const double sy = app.height > 0 ? app.cssHeight / app.height : 1.0;
-                j["page"] = {px * sx, (app.height - pyFromBottom) * sy};
+                j["page"] = onPage(app, t->pointerCenter());
                 break;
             }
         return j.dump();
@@ -348,14 +351,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrestle_query(const char* what) {
     static std::string answer;
     answer = app::web::query(what ? what : "");
     return answer.c_str();
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE void wrestle_fullscreen() {
-    EmscriptenFullscreenStrategy s{};
-    s.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_STRETCH;
-    s.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
-    s.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
-    emscripten_request_fullscreen_strategy("#stage", EM_TRUE, &s);
 }
 
 int main() { return app::web::start(); }
