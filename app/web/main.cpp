@@ -102,7 +102,8 @@ void startSound(App& app) {
 
 void pointer(App& app, engine::PointerPhase phase, double x, double y, int finger) {
     const engine::vec2 p = toCanvas(app, x, y);
-    // A full-screen ad follows the finger that went down on it.
+    // A full-screen ad follows the finger that went down on it; other fingers on it do nothing.
+    if (app.ads && app.ads->onScreen() && app.adFinger != -2 && app.adFinger != finger) return;
     if (app.ads && (app.adFinger == finger || (app.adFinger == -2 && phase == engine::PointerPhase::Down))) {
         if (app.adPointer.handle(*app.ads, phase, p)) {
             app.adFinger = phase == engine::PointerPhase::Up ? -2 : finger;
@@ -123,7 +124,8 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
         // Fingers are 1, 2, ...: the mouse is pointer 0.
-        pointer(app, phase, static_cast<double>(t.targetX), static_cast<double>(t.targetY), static_cast<int>(t.identifier) + 1);
+        const int finger = static_cast<int>(static_cast<unsigned long>(t.identifier) & 0x3fffffffu) + 1;
+        pointer(app, phase, static_cast<double>(t.targetX), static_cast<double>(t.targetY), finger);
     }
     return EM_TRUE;  // no mouse events made up from the touches, no scrolling or zooming
 }
@@ -154,20 +156,22 @@ std::string keyName(const EmscriptenKeyboardEvent& e) {
     if (key == "ArrowLeft") return "left";
     if (key == "ArrowRight") return "right";
     if (key == "Escape" || key == "Esc") return "escape";
-    std::string name = key;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
+    if (key == "Enter") return "return";
+    if (key == "Backspace") return "backspace";
+    // Letters, digits and signs; the page keeps every other key (F5, Tab, ...).
+    if (key.size() != 1) return {};
+    return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(key[0]))));
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* data) {
     App& app = *static_cast<App*>(data);
-    if (e->repeat) return EM_TRUE;
-    startSound(app);
     const std::string name = keyName(*e);
+    if (name.empty()) return EM_FALSE;
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-    if (name.empty() || name.size() > 16) return EM_FALSE;
-    // The page keeps its own keys (reload, developer tools, ...).
-    if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
+    // The page keeps its shortcuts (reload, developer tools, ...); a release always reaches the game.
+    if (down && (e->ctrlKey || e->metaKey || e->altKey)) return EM_FALSE;
+    if (down && e->repeat) return EM_TRUE;
+    startSound(app);
     // Escape is the back key: it closes a full-screen ad first.
     if (name == "escape" && down && app.ads && app.ads->onScreen()) {
         app.ads->closeOnScreen();
