@@ -244,7 +244,9 @@ int start() {
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.depth = EM_TRUE;
-    attrs.antialias = EM_TRUE;
+    // Multisampling smooths the edges on a screen of large pixels; on a phone's (two or three to a
+    // CSS pixel) the edges are fine without it, and the frame is cheaper.
+    attrs.antialias = emscripten_get_device_pixel_ratio() < 1.5 ? EM_TRUE : EM_FALSE;
     attrs.alpha = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = emscripten_webgl_create_context(kCanvas, &attrs);
     if (gl <= 0) {
