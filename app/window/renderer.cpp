@@ -17,7 +17,7 @@ using engine::vec4;
 // Lit at the corners and blended across: the hall is drawn on software renderers too, where a
 // light worked out for every pixel costs a third of the frame. The light is white, so a surface
 // keeps its hue however brightly it is lit.
-constexpr const char* kSolidVertex = R"(#version 330 core
+constexpr const char* kSolidVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
@@ -45,13 +45,13 @@ void main() {
 }
 )";
 
-constexpr const char* kSolidFragment = R"(#version 330 core
+constexpr const char* kSolidFragment = R"(
 in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-constexpr const char* kGlowVertex = R"(#version 330 core
+constexpr const char* kGlowVertex = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPositionSize;
 layout(location = 2) in vec4 iColor;
@@ -68,7 +68,7 @@ void main() {
 }
 )";
 
-constexpr const char* kGlowFragment = R"(#version 330 core
+constexpr const char* kGlowFragment = R"(
 in vec2 vCorner;
 in vec4 vColor;
 out vec4 fragColor;
@@ -80,7 +80,7 @@ void main() {
 }
 )";
 
-constexpr const char* kUiVertex = R"(#version 330 core
+constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 aCorner;
 uniform vec4 uRect;      // min x, min y, width, height in canvas units
 uniform float uRotation; // radians, counter-clockwise about the centre
@@ -95,7 +95,7 @@ void main() {
 }
 )";
 
-constexpr const char* kUiFragment = R"(#version 330 core
+constexpr const char* kUiFragment = R"(
 in vec2 vLocal;
 uniform vec4 uRect;
 uniform vec4 uColor;
@@ -131,7 +131,7 @@ void main() {
 }
 )";
 
-constexpr const char* kTextVertex = R"(#version 330 core
+constexpr const char* kTextVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 uniform vec2 uOffset;
@@ -142,7 +142,7 @@ void main() {
 }
 )";
 
-constexpr const char* kTextFragment = R"(#version 330 core
+constexpr const char* kTextFragment = R"(
 in vec2 vUv;
 uniform sampler2D uAtlas;
 uniform vec4 uColor;
@@ -152,7 +152,8 @@ void main() { fragColor = vec4(uColor.rgb, uColor.a * texture(uAtlas, vUv).r); }
 
 GLuint compile(GLenum kind, const char* source) {
     const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {kShaderHeader, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

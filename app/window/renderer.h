@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "app/window/gl.h"
 
 #include "app/view/png.h"
 #include "app/view/scene_view.h"

@@ -3,61 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 namespace app::window {
-namespace {
 
-FT_Library lib(void* p) { return static_cast<FT_Library>(p); }
-FT_Face face(void* p) { return static_cast<FT_Face>(p); }
-
-// The file of the best sans-serif bold font fontconfig knows; empty when it knows none.
-std::string findFont() {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return {};
-    std::string file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Bold"));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) file = reinterpret_cast<char*>(path);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    return file;
-}
-
-}  // namespace
-
-TextRenderer::TextRenderer() {
-    fontFile_ = findFont();
-    if (fontFile_.empty()) {
-        problem_ = "fontconfig found no font";
-        return;
-    }
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) {
-        problem_ = "FreeType did not start";
-        return;
-    }
-    library_ = l;
-    FT_Face f = nullptr;
-    if (FT_New_Face(l, fontFile_.c_str(), 0, &f) != 0) {
-        problem_ = "FreeType cannot read " + fontFile_;
-        return;
-    }
-    face_ = f;
-}
+TextRenderer::TextRenderer() = default;
 
 TextRenderer::~TextRenderer() {
     for (auto& [size, a] : atlases_) glDeleteTextures(1, &a->texture);
-    if (face_) FT_Done_Face(face(face_));
-    if (library_) FT_Done_FreeType(lib(library_));
 }
 
 TextRenderer::Atlas& TextRenderer::atlas(int pixels) {
@@ -65,30 +16,26 @@ TextRenderer::Atlas& TextRenderer::atlas(int pixels) {
     if (slot) return *slot;
     slot = std::make_unique<Atlas>();
     Atlas& a = *slot;
-    FT_Face f = face(face_);
-    FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixels));
-    a.ascender = static_cast<float>(f->size->metrics.ascender) / 64.0f;
-    a.descender = static_cast<float>(f->size->metrics.descender) / 64.0f;
-    a.lineHeight = static_cast<float>(f->size->metrics.height) / 64.0f;
+    const FontMetrics metrics = font_.setPixelSize(pixels);
+    a.ascender = metrics.ascender;
+    a.descender = metrics.descender;
+    a.lineHeight = metrics.lineHeight;
 
     // Shelf packing into a texture 1024 wide, as tall as it needs.
     constexpr int kWidth = 1024, kPad = 1;
     std::vector<std::vector<unsigned char>> bitmaps(96);
     int x = kPad, y = kPad, shelf = 0;
     std::vector<std::pair<int, int>> at(96);
+    GlyphImage g;
     for (int i = 0; i < 95; ++i) {
-        if (FT_Load_Char(f, static_cast<FT_ULong>(32 + i), FT_LOAD_RENDER) != 0) continue;
-        const FT_GlyphSlot g = f->glyph;
+        if (!font_.glyph(static_cast<unsigned>(32 + i), g)) continue;
         Glyph& out = a.glyphs[i];
-        out.left = g->bitmap_left;
-        out.top = g->bitmap_top;
-        out.width = static_cast<int>(g->bitmap.width);
-        out.height = static_cast<int>(g->bitmap.rows);
-        out.advance = static_cast<float>(g->advance.x) / 64.0f;
-        bitmaps[static_cast<std::size_t>(i)].resize(static_cast<std::size_t>(out.width * out.height));
-        for (int r = 0; r < out.height; ++r)
-            std::copy_n(g->bitmap.buffer + r * g->bitmap.pitch, out.width,
-                        bitmaps[static_cast<std::size_t>(i)].begin() + r * out.width);
+        out.left = g.left;
+        out.top = g.top;
+        out.width = g.width;
+        out.height = g.height;
+        out.advance = g.advance;
+        bitmaps[static_cast<std::size_t>(i)] = g.pixels;
         if (x + out.width + kPad > kWidth) {
             x = kPad;
             y += shelf + kPad;
@@ -131,7 +78,7 @@ const TextRenderer::Glyph& TextRenderer::glyph(const Atlas& a, char c) const {
 
 GLuint TextRenderer::layout(std::string_view text, float fontSize, float scale, const engine::Rect& rect,
                             engine::TextAlign align, std::vector<GlyphQuad>& out) {
-    if (!face_ || text.empty() || fontSize <= 0.0f || scale <= 0.0f) return 0;
+    if (!font_.ready() || text.empty() || fontSize <= 0.0f || scale <= 0.0f) return 0;
     const int pixels = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 4, 200);
     const Atlas& a = atlas(pixels);
 

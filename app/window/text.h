@@ -1,13 +1,14 @@
 #pragma once
-// Text for the window: a sans-serif font found through fontconfig, rasterized by FreeType into an
-// atlas texture per pixel size on first use. Needs a current OpenGL context.
+// Text for the window: the game's font (see font.h) rasterized into an atlas texture per pixel size
+// on first use. Needs a current OpenGL context.
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "app/window/font.h"
+#include "app/window/gl.h"
 
 #include "engine/ui/ui.h"
 
@@ -26,9 +27,9 @@ public:
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    bool ready() const { return face_ != nullptr; }
-    const std::string& problem() const { return problem_; }
-    const std::string& fontFile() const { return fontFile_; }
+    bool ready() const { return font_.ready(); }
+    const std::string& problem() const { return font_.problem(); }
+    const std::string& fontFile() const { return font_.file(); }
 
     // Lays out `text` in `rect` (canvas units) at `fontSize` canvas units, for a canvas drawn at
     // `scale` pixels a unit: lines break at '\n' and wrap at spaces to fit the rect's width.
@@ -50,10 +51,7 @@ private:
     Atlas& atlas(int pixels);
     const Glyph& glyph(const Atlas& a, char c) const;
 
-    void* library_ = nullptr;  // FT_Library
-    void* face_ = nullptr;     // FT_Face
-    std::string fontFile_;
-    std::string problem_;
+    Font font_;
     std::map<int, std::unique_ptr<Atlas>> atlases_;
 };
 

@@ -48,9 +48,9 @@ void Input::queueKey(std::string key, bool down) {
     queue_.push_back(Queued{true, std::move(key), down, PointerPhase::Down, {}});
 }
 
-void Input::queuePointer(PointerPhase phase, vec2 canvasPoint) {
+void Input::queuePointer(PointerPhase phase, vec2 canvasPoint, int pointer) {
     std::lock_guard lock(mutex_);
-    queue_.push_back(Queued{false, {}, false, phase, canvasPoint});
+    queue_.push_back(Queued{false, {}, false, phase, canvasPoint, pointer});
 }
 
 std::vector<Input::Queued> Input::beginFrame() {

@@ -70,15 +70,18 @@ public:
     bool getButton(std::string_view button) const;
     bool getButtonDown(std::string_view button) const;
 
+    // True while any pointer is held down; the position is the last pointer event's.
     bool pointerHeld() const { return pointerHeld_; }
     // Whether the window shows the system cursor over the game; the game may hide it.
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
     vec2 pointerPosition() const { return pointerPosition_; }
 
-    // Thread-safe: queued for the next frame.
+    // Thread-safe: queued for the next frame. Each `pointer` (a finger of a touch screen, or the
+    // mouse) presses, drags and releases a widget of its own, so one thumb can hold the joystick
+    // while another taps a button.
     void queueKey(std::string key, bool down);
-    void queuePointer(PointerPhase phase, vec2 canvasPoint);
+    void queuePointer(PointerPhase phase, vec2 canvasPoint, int pointer = 0);
 
 private:
     friend class World;
@@ -88,6 +91,7 @@ private:
         bool down = false;
         PointerPhase phase = PointerPhase::Down;
         vec2 position{0.0f};
+        int pointer = 0;
     };
     // Clears the per-frame key edges and hands back this frame's events.
     std::vector<Queued> beginFrame();

@@ -183,7 +183,8 @@ void World::removeComponent(Component& c) {
         guard(c, "onDisable", [&] { c.onDisable(); });
     }
     if (c.awoken_) guard(c, "onDestroy", [&] { c.onDestroy(); });
-    if (pressedAlive_.lock().get() == &c) pressed_ = nullptr;
+    for (Press& p : presses_)
+        if (p.alive.lock().get() == &c) p.target = nullptr;
 }
 
 void World::destroyNow(GameObject& o, std::vector<const Component*>& removed) {
@@ -475,8 +476,8 @@ void World::processInput() {
             continue;
         }
         input_.pointerPosition_ = e.position;
-        input_.pointerHeld_ = e.phase != PointerPhase::Up;
-        routePointer(e.phase, e.position);
+        routePointer(e.phase, e.position, e.pointer);
+        input_.pointerHeld_ = !presses_.empty();
     }
 }
 
@@ -496,34 +497,42 @@ PointerTarget* World::topTargetAt(vec2 point) const {
     return best;
 }
 
-void World::routePointer(PointerPhase phase, vec2 point) {
-    PointerEvent ev{phase, point, point - pressPosition_, pressPosition_};
+void World::routePointer(PointerPhase phase, vec2 point, int pointer) {
     auto deliver = [&](PointerTarget* t, const char* hook, auto&& call) {
         auto* c = dynamic_cast<Component*>(t);
         if (c) guard(*c, hook, [&] { call(*t); });
     };
+    auto held = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointer == pointer; });
     // A pressed widget that has since gone takes no more events.
-    if (pressed_ && pressedAlive_.expired()) pressed_ = nullptr;
+    if (held != presses_.end() && held->target && held->alive.expired()) held->target = nullptr;
     switch (phase) {
         case PointerPhase::Down: {
-            pressPosition_ = point;
-            ev.pressPosition = point;
-            ev.delta = vec2(0.0f);
-            pressed_ = topTargetAt(point);
-            auto* c = dynamic_cast<Component*>(pressed_);
-            pressedAlive_ = c ? c->weak_from_this() : std::weak_ptr<Component>{};
-            if (pressed_) deliver(pressed_, "onPointerDown", [&](PointerTarget& t) { t.onPointerDown(ev); });
+            // A second down without an up (a lost release) starts the press afresh.
+            if (held == presses_.end()) held = presses_.insert(presses_.end(), Press{pointer, nullptr, {}, point});
+            Press& p = *held;
+            p.position = point;
+            p.target = topTargetAt(point);
+            auto* c = dynamic_cast<Component*>(p.target);
+            p.alive = c ? c->weak_from_this() : std::weak_ptr<Component>{};
+            const PointerEvent ev{phase, point, vec2(0.0f), point};
+            if (PointerTarget* t = p.target) deliver(t, "onPointerDown", [&](PointerTarget& x) { x.onPointerDown(ev); });
             break;
         }
         case PointerPhase::Drag:
-            if (pressed_) deliver(pressed_, "onPointerDrag", [&](PointerTarget& t) { t.onPointerDrag(ev); });
+            if (held != presses_.end() && held->target) {
+                const PointerEvent ev{phase, point, point - held->position, held->position};
+                deliver(held->target, "onPointerDrag", [&](PointerTarget& x) { x.onPointerDrag(ev); });
+            }
             break;
         case PointerPhase::Up: {
-            PointerTarget* t = std::exchange(pressed_, nullptr);
-            if (!t || pressedAlive_.expired()) break;
-            deliver(t, "onPointerUp", [&](PointerTarget& x) { x.onPointerUp(ev); });
-            if (!pressedAlive_.expired() && topTargetAt(point) == t)
-                deliver(t, "onPointerClick", [&](PointerTarget& x) { x.onPointerClick(ev); });
+            if (held == presses_.end()) break;
+            const Press p = *held;
+            presses_.erase(held);
+            if (!p.target || p.alive.expired()) break;
+            const PointerEvent ev{phase, point, point - p.position, p.position};
+            deliver(p.target, "onPointerUp", [&](PointerTarget& x) { x.onPointerUp(ev); });
+            if (!p.alive.expired() && topTargetAt(point) == p.target)
+                deliver(p.target, "onPointerClick", [&](PointerTarget& x) { x.onPointerClick(ev); });
             break;
         }
     }

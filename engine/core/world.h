@@ -227,7 +227,7 @@ private:
     void removeComponent(Component& c);
     void doSceneLoad(std::string name);
     void processInput();
-    void routePointer(PointerPhase phase, vec2 point);
+    void routePointer(PointerPhase phase, vec2 point, int pointer);
     void runStart(Component& c);
     void fireTimers();
     void reportHookError(Component& c, const char* hook, const char* what);
@@ -263,9 +263,14 @@ private:
     std::optional<std::string> pendingScene_;
     long sceneLoads_ = 0;
 
-    PointerTarget* pressed_ = nullptr;
-    std::weak_ptr<Component> pressedAlive_;
-    vec2 pressPosition_{0.0f};
+    // What each pointer (finger) still held pressed, and where it went down.
+    struct Press {
+        int pointer = 0;
+        PointerTarget* target = nullptr;
+        std::weak_ptr<Component> alive;
+        vec2 position{0.0f};
+    };
+    std::vector<Press> presses_;
     bool quitRequested_ = false;
     bool tearingDown_ = false;
 };

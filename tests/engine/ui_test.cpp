@@ -54,7 +54,7 @@ protected:
         b->clicked.add([this, name] { clicks.push_back(name); });
         return b;
     }
-    void pointer(PointerPhase phase, vec2 at) { world->input().queuePointer(phase, at); }
+    void pointer(PointerPhase phase, vec2 at, int finger = 0) { world->input().queuePointer(phase, at, finger); }
     void tap(vec2 at) {
         pointer(PointerPhase::Down, at);
         pointer(PointerPhase::Up, at);
@@ -374,6 +374,64 @@ TEST_F(UiTest, HeldButtonRunsItsPressListOnDownAndItsReleaseListWhenThePressEnds
     pointer(PointerPhase::Up, {150, 125});
     frames(1);
     EXPECT_THAT(holds->calls, testing::ElementsAre("Hold 1", "Hold 0")) << "a button destroyed while held lets go";
+}
+
+TEST_F(UiTest, EachFingerPressesAWidgetOfItsOwn) {
+    // One thumb on a slider (as on the joystick) while the other holds and taps the buttons.
+    GameObject* hud = canvas("hud");
+    auto* holds = world->createObject("log")->addComponent<HoldLog>();
+    GameObject* bar = box("Stick", hud, {100, 100}, {200, 20});
+    bar->addComponent<Image>();
+    auto* stick = bar->addComponent<Slider>();
+    stick->setMaxValue(10.0f);
+    Button* punch = button("PunchButton", hud, {1000, 100});
+    punch->onPress.add(&holds->gameObject(), "", "Hold", 1);
+    punch->onRelease.add(&holds->gameObject(), "", "Hold", 0);
+    button("KickButton", hud, {800, 100});
+
+    pointer(PointerPhase::Down, {150, 110}, 1);
+    pointer(PointerPhase::Drag, {200, 110}, 1);
+    frames(1);
+    EXPECT_FLOAT_EQ(stick->value(), 5.0f);
+    EXPECT_TRUE(world->input().pointerHeld());
+
+    pointer(PointerPhase::Down, {1050, 125}, 2);
+    pointer(PointerPhase::Drag, {250, 110}, 1);  // the first finger keeps steering
+    frames(1);
+    EXPECT_FLOAT_EQ(stick->value(), 7.5f);
+    EXPECT_THAT(holds->calls, testing::ElementsAre("Hold 1"));
+    EXPECT_TRUE(punch->isPressed());
+
+    pointer(PointerPhase::Up, {1050, 125}, 2);
+    pointer(PointerPhase::Down, {850, 125}, 3);
+    pointer(PointerPhase::Up, {850, 125}, 3);
+    frames(1);
+    EXPECT_THAT(holds->calls, testing::ElementsAre("Hold 1", "Hold 0"));
+    EXPECT_THAT(clicks, testing::ElementsAre("PunchButton", "KickButton"));
+    EXPECT_TRUE(world->input().pointerHeld()) << "the first finger is still down";
+
+    pointer(PointerPhase::Drag, {300, 110}, 1);
+    frames(1);
+    EXPECT_FLOAT_EQ(stick->value(), 10.0f) << "other fingers lifting does not end the first one's press";
+
+    struct Stray {
+        const char* label;
+        PointerPhase phase;
+        int finger;
+    };
+    for (const Stray& s : {Stray{"a lift of a finger never down", PointerPhase::Up, 7},
+                           Stray{"a drag of a finger never down", PointerPhase::Drag, 8}}) {
+        pointer(s.phase, {1050, 125}, s.finger);
+        frames(1);
+        EXPECT_THAT(clicks, testing::ElementsAre("PunchButton", "KickButton")) << s.label;
+        EXPECT_FALSE(punch->isPressed()) << s.label;
+    }
+    pointer(PointerPhase::Up, {300, 110}, 1);
+    frames(1);
+    EXPECT_FALSE(world->input().pointerHeld());
+    pointer(PointerPhase::Drag, {100, 110}, 1);
+    frames(1);
+    EXPECT_FLOAT_EQ(stick->value(), 10.0f) << "a lifted finger steers nothing";
 }
 
 class ComboManager : public Component {
