@@ -335,8 +335,8 @@ void addWeapon(Scene& s, const engine::Look& look) {
     };
     switch (look.prop) {
         case engine::PropKind::Hammer:
-            part(Mesh::Cylinder, {0, 0.38f, 0}, {0.05f, 0.76f, 0.05f}, wood);
-            part(Mesh::Cube, {0, 0.8f, 0}, {0.26f, 0.12f, 0.12f}, dark);
+            part(Mesh::Cylinder, {0, 0.4f, 0}, {0.07f, 0.8f, 0.07f}, wood);
+            part(Mesh::Cube, {0, 0.82f, 0}, {0.32f, 0.17f, 0.17f}, metal);
             break;
         case engine::PropKind::Chair:
             part(Mesh::Cube, {0, 0.45f, 0}, {0.44f, 0.04f, 0.42f}, metal);

@@ -1,6 +1,7 @@
 #include "game/fight/CameraRig.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -136,8 +137,9 @@ void CameraRig::shake() {
     engine::Transform& t = holder->transform();
     if (ShakeTimer >= 0.0f) {
         ShakeTimer -= time().deltaTime;
-        auto jitter = [this] { return random().range(-ShakeAmount, ShakeAmount); };
-        t.setLocalPosition({jitter(), jitter(), 0.0f});
+        // A quick tremble of its own, so a shake draws nothing from the fight's random numbers.
+        const auto phase = static_cast<float>(time().time) * 70.0f;
+        t.setLocalPosition({ShakeAmount * std::sin(phase), ShakeAmount * std::sin(1.7f * phase + 1.3f), 0.0f});
         return;
     }
     t.setLocalPosition(t.localPosition() * (1.0f - std::clamp(MoveSpeed, 0.0f, 1.0f)));

@@ -153,6 +153,7 @@ void ComboManager::start() {
     isComboOver = isEntryCombo = false;
     isPlayerInside = isEnemyInside = false;
     isRoundEned = false;
+    closeUp_ = false;
     hammerButtonClickByPlayer = isHammerAttackHappend = IsAttackByEnemy = false;
     chairAttackPressed = false;
     isChairNear = isTableNear = isStairNear = false;
@@ -473,6 +474,7 @@ void ComboManager::RoundEnd(const std::string& winnerSide) {
 }
 
 void ComboManager::WaitForCloseUp() {
+    closeUp_ = true;
     engine::GameObject* cam = _Camera.get();
     if (!cam) return;
     if (auto* move = cam->getComponent<engine::TweenPosition>()) {

@@ -144,6 +144,7 @@ public:
     bool isPositioned() const { return isPostioned; }
     engine::vec3 lastCameraPosition() const { return lastPos; }
     engine::vec3 lastCameraRotation() const { return lastRot; }
+    bool closeUpStarted() const { return closeUp_; }
 
     // Hand the bout from the free fighters to the combo fighters and back.
     void stageFighters();
@@ -168,6 +169,7 @@ private:
     engine::Ref<engine::TweenRotation> rot;
 
     bool isPostioned = false;
+    bool closeUp_ = false;  // the end-of-bout close-up has taken the camera
     engine::vec3 lastPos{0.0f};
     engine::vec3 lastRot{0.0f};
 };

@@ -351,11 +351,13 @@ void FKManager::knockOutCheck() {
     setActive(GameScreenUI.get(), false);
     if (cam) cam->fieldOfView = 40.0f;
     if (!them->Alive) playerwon = true;
-    // The knock-out shot is taken once, on the winner's face; the end-of-bout close-up then glides
-    // the camera from there to the winner and the beaten wrestler.
-    if (downReported_) return;
-    world().transcript(fmt::format("round over: {} is down", !me->Alive ? LocalPlayer->name() : Enemy->name()));
+    if (!downReported_)
+        world().transcript(fmt::format("round over: {} is down", !me->Alive ? LocalPlayer->name() : Enemy->name()));
     downReported_ = true;
+    // The knock-out shot holds on the winner's face until the end-of-bout close-up takes the
+    // camera from there to the winner and the beaten wrestler.
+    const auto* cm = ComboManager::cm_Instance.get();
+    if (cm && cm->closeUpStarted()) return;
     if (!me->Alive) takePose(gameCamera(), them->CineTracker.get());
     if (!them->Alive) takePose(gameCamera(), me->CineTracker.get());
 }

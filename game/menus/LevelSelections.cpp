@@ -21,6 +21,7 @@ void LevelSelections::onEnable() {
 
 void LevelSelections::start() {
     setActive(mobileController.get(), true);
+    setActive(partnerCall.get(), read(prefs(), keys::Players) == 2);
     invoke("EnableUpdate", 1.0f);
 }
 

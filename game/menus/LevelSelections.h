@@ -13,6 +13,7 @@ public:
     static inline engine::WorldLocal<engine::Ref<LevelSelections>> levelSelection_Instance;
 
     ObjRef mobileController;  // the touch controls
+    ObjRef partnerCall;       // the partner-call button, offered on tag-team levels only
     bool enableUpdate = false;
     bool enemyIsCalled = false;
 

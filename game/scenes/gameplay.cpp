@@ -111,11 +111,11 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     b.selector->setTag(side);
     b.selector->setActive(false);
     b.selector->transform().setParent(&b.free->transform(), false);
-    // The marker is a ring of the side's colour under the active wrestler; it fades out by the ropes.
-    engine::Look::addShape(*b.selector, {engine::ShapeKind::Cylinder, {1.0f, 0.01f, 1.0f},
-                                         player ? vec4{0.2f, 0.5f, 1.0f, 0.35f} : vec4{1.0f, 0.25f, 0.2f, 0.35f},
-                                         engine::Material::SeeThrough});
-    b.selector->transform().setLocalPosition({0.0f, 0.01f, 0.0f});
+    // The marker is a disc of the side's colour under the active wrestler; it shrinks by the ropes.
+    engine::Look::addShape(*b.selector, {engine::ShapeKind::Cylinder, {1.1f, 0.002f, 1.1f},
+                                         player ? vec4{0.16f, 0.3f, 0.55f, 1.0f} : vec4{0.55f, 0.16f, 0.13f, 1.0f},
+                                         engine::Material::Solid});
+    b.selector->transform().setLocalPosition({0.0f, 0.001f, 0.0f});
     auto* fade = b.selector->addComponent<DistanceFinder>();
     fade->centre = ringCentre;
     fade->max1 = 2.2f;
@@ -219,6 +219,7 @@ void buildGamePlay(World& world) {
     GameObject* settings = buildFightHud(world, root, hud, camera);
     auto* selections = world.createObject("LevelSelections", root)->addComponent<LevelSelections>();
     if (auto* keeper = settings->getComponent<FKManager>()) selections->mobileController = keeper->MobileControlOBJ;
+    selections->partnerCall = weapons.partnerButton;
     buildDefend(world, root, hud.canvas, assets.throwSound);
 }
 

@@ -46,7 +46,7 @@ engine::Prefab propPrefab(const char* name, engine::PropKind kind) {
 WeaponParts buildRingSide(World& world, GameObject* root, GameObject* hudCanvas, const MatchAssets&) {
     WeaponParts w;
     // By the east ropes a chair, by the west ropes a table, the steel stairs at the south-east post.
-    w.chair = prop(world, root, "Chair2", engine::PropKind::Chair, {3.9f, kFloor, 1.2f}, -90.0f);
+    w.chair = prop(world, root, "Chair2", engine::PropKind::Chair, {3.9f, kFloor, -0.6f}, -90.0f);
     w.table = prop(world, root, "Table2", engine::PropKind::Table, {-4.0f, kFloor, -1.0f}, 90.0f);
     w.stairs = prop(world, root, "Stair2", engine::PropKind::Stairs, {3.9f, kFloor, -3.2f}, -90.0f);
 
@@ -73,9 +73,9 @@ WeaponParts buildRingSide(World& world, GameObject* root, GameObject* hudCanvas,
 
 void armComboFighter(World& world, GameObject* combo, const MatchAssets&, const WeaponParts& weapons) {
     auto* hm = combo->addComponent<HammerManager>();
-    // Held in the right hand, the head up and forward.
-    GameObject* hammer = node(world, combo, "Hammer", {0.32f, 0.75f, 0.3f});
-    hammer->transform().setLocalEulerAngles({35.0f, 0.0f, 0.0f});
+    // Held up in the right hand, the head raised over the shoulder.
+    GameObject* hammer = node(world, combo, "Hammer", {0.3f, 1.05f, 0.25f});
+    hammer->transform().setLocalEulerAngles({-25.0f, 0.0f, 15.0f});
     engine::Look::addProp(*hammer, engine::PropKind::Hammer);
     hm->hammer = hammer;
     hm->vfxPoint = node(world, combo, "HammerVFXPoint", {0.0f, 1.3f, 0.7f});
