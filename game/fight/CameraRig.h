@@ -25,8 +25,8 @@ public:
     // looks at `mountAim`.
     ObjRef Mount;
     engine::vec3 normalMount{0.0f, 2.4f, -5.0f};
-    engine::vec3 closeMount{0.0f, 1.7f, -3.3f};
-    engine::vec3 mountAim{0.0f, 1.0f, 0.0f};
+    engine::vec3 closeMount{0.0f, 2.0f, -4.8f};
+    engine::vec3 mountAim{0.0f, 1.5f, 0.0f};
     float mountEase = 0.05f;
 
     void start() override;

@@ -669,6 +669,13 @@ void ComboManager::partnerSteps() {
         if (auto* spin = componentOf<engine::TweenRotation>(hint.get())) spin->setEnabled(true);
         if (auto* pulse = componentOf<engine::TweenScale>(p2Player.get())) pulse->setEnabled(false);
     }
+    // On a tag-team level the call is offered while the player's wrestler fights freely: a call in
+    // the middle of a combo or of another tag would cut it short and leave it unfinished.
+    if (read(prefs(), keys::Players) == 2) {
+        engine::GameObject* fp = freePlayer();
+        const bool offered = fp && fp->activeInHierarchy() && !isSecondCall && !isPlayerEnter;
+        if (engine::GameObject* b = p2Player.get(); b && b->activeSelf() != offered) b->setActive(offered);
+    }
     const LevelManager* lm = LevelManager::level_Manager.get();
     if (!lm) return;
     if (isSecondCall && distance(comboPlayer(), tempPos.get()) < 0.5f) {

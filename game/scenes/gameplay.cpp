@@ -220,6 +220,10 @@ void buildGamePlay(World& world) {
     auto* selections = world.createObject("LevelSelections", root)->addComponent<LevelSelections>();
     if (auto* keeper = settings->getComponent<FKManager>()) selections->mobileController = keeper->MobileControlOBJ;
     selections->partnerCall = weapons.partnerButton;
+    // The weapon and partner buttons go with the rest of the fight HUD when the round is over.
+    if (auto* keeper = settings->getComponent<FKManager>(); keeper && keeper->GameScreenUI)
+        for (GameObject* b : {weapons.hammerButton, weapons.weaponButton, weapons.partnerButton})
+            b->transform().setParent(&keeper->GameScreenUI->transform(), false);
     buildDefend(world, root, hud.canvas, assets.throwSound);
 }
 

@@ -45,8 +45,8 @@ engine::Prefab propPrefab(const char* name, engine::PropKind kind) {
 
 WeaponParts buildRingSide(World& world, GameObject* root, GameObject* hudCanvas, const MatchAssets&) {
     WeaponParts w;
-    // By the east ropes a chair, by the west ropes a table, the steel stairs at the south-east post.
-    w.chair = prop(world, root, "Chair2", engine::PropKind::Chair, {3.9f, kFloor, -0.6f}, -90.0f);
+    // Behind the player's corner a chair, by the west ropes a table, the steel stairs at the south-east post.
+    w.chair = prop(world, root, "Chair2", engine::PropKind::Chair, {0.6f, kFloor, -3.9f}, 0.0f);
     w.table = prop(world, root, "Table2", engine::PropKind::Table, {-4.0f, kFloor, -1.0f}, 90.0f);
     w.stairs = prop(world, root, "Stair2", engine::PropKind::Stairs, {3.9f, kFloor, -3.2f}, -90.0f);
 

@@ -18,10 +18,10 @@ class WeaponsTest : public MatchTest {
 protected:
     WeaponsTest() { opponentFights = false; }
     engine::GameObject* sceneObject(const char* name) const { return world->findIncludingInactive(name); }
-    // Puts the player's free fighter by the chair at the east ropes.
+    // Puts the player's free fighter by the chair behind its corner.
     void playerByTheChair() {
-        cm().freePlayer()->transform().setPosition({2.6f, 0.0f, -0.6f});
-        cm().freeEnemy()->transform().setPosition({2.6f, 0.0f, 0.4f});
+        cm().freePlayer()->transform().setPosition({0.4f, 0.0f, -2.4f});
+        cm().freeEnemy()->transform().setPosition({0.4f, 0.0f, -1.4f});
         frames(2);
     }
 };
