@@ -142,15 +142,15 @@ void wireFightExtras(World& world, GameObject* root, GameObject* cmObject, const
         ai->onAttackDecision.add(cmObject, "ComboManager", "AttackCallFunc_Enemy");
     }
 
-    // The ring edge by the west ropes, and the zone in front of it.
-    GameObject* edge = node(world, root, "RingEdge", {-2.85f, 1.0f, 0.0f});
-    edge->addComponent<engine::BoxCollider>()->size = {0.1f, 2.0f, 1.6f};
+    // The ring edge along the ropes behind the player's corner, and the zone in front of it.
+    GameObject* edge = node(world, root, "RingEdge", {0.0f, 1.0f, -2.85f});
+    edge->addComponent<engine::BoxCollider>()->size = {1.6f, 2.0f, 0.1f};
     auto* entry = edge->addComponent<Entery>();
     entry->target = world.findIncludingInactive("RingCentre");
     entry->targetPosition = entry->target;
-    GameObject* inside = node(world, root, "InsideZone", {-2.4f, 1.0f, 0.0f});
+    GameObject* inside = node(world, root, "InsideZone", {0.0f, 1.0f, -2.4f});
     auto* zone = inside->addComponent<engine::BoxCollider>();
-    zone->size = {1.0f, 2.0f, 6.0f};
+    zone->size = {6.0f, 2.0f, 1.0f};
     zone->isTrigger = true;
     inside->addComponent<InsideManager>();
 }
