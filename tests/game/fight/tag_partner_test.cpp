@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/sim/tween.h"
+#include "game/fight/AIControlInput.h"
 #include "game/menus/LevelSelections.h"
 #include "tests/support/match_fixture.h"
 
@@ -102,6 +103,25 @@ TEST_F(TagPartnerTest, WithoutPartnersTheButtonIsNotOfferedAndDoesNotPulse) {
     EXPECT_FALSE(button()->activeSelf());
     EXPECT_FALSE(button()->getComponent<engine::TweenScale>()->enabled());
     EXPECT_FALSE(world->findIncludingInactive("PartnerPlayer1")->activeSelf());
+}
+
+class TwoOnOne : public MatchTest {};
+
+TEST_F(TwoOnOne, BothOpponentsFightOnceTheRoundStarts) {
+    prefs->setInt("Players", 3);
+    prefs->setString("Enemy1", "E1");
+    prefs->setString("Enemy2", "E2");
+    loadMatch();
+    engine::GameObject* second = world->findIncludingInactive("EnemyE2");
+    ASSERT_TRUE(second->activeSelf()) << "placed in the ring";
+    auto* brain = second->getComponent<game::AIControlInput>();
+    EXPECT_FALSE(brain->enabled()) << "it waits for the bell like the first";
+    ASSERT_TRUE(runUntil([&] { return keeper().RoundStarted; }, 7.0));
+    frames(1);
+    EXPECT_TRUE(brain->enabled());
+    const engine::vec3 from = second->transform().position();
+    seconds(2.0);
+    EXPECT_GT(glm::distance(second->transform().position(), from), 0.3f) << "it walks in at the player";
 }
 
 }  // namespace
