@@ -65,6 +65,15 @@ void Entery::begin(bool playerTouched) {
     engine::GameObject* fe = LevelManager::activeEnemy();
     engine::GameObject* cp = LevelManager::activeComboPlayer();
     engine::GameObject* ce = LevelManager::activeComboEnemy();
+    // An exchange that began in the 2 s since the touch (a weapon, the hammer, a tag, the end of
+    // the bout) has the combo bodies now: the entry gives way instead of re-staging them.
+    if (!fp || !fe || !fp->activeInHierarchy() || !fe->activeInHierarchy()) {
+        isComboOnExitPoint = false;
+        if (cm) cm->isEntryCombo = false;
+        invoke("DelayForHammerRegain", 4.0f);
+        world().transcript("ring-edge entry dropped: an exchange is running");
+        return;
+    }
     takePose(cp, fp);
     takePose(ce, fe);
     setActive(cp, true);

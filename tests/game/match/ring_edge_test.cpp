@@ -69,6 +69,18 @@ TEST_F(RingEdgeTest, FightersAlreadyCloseEndTheSequenceAtTheFirstTick) {
     EXPECT_NEAR(cm().freeEnemy()->transform().position().z, -1.4f, 0.05f) << "back where its combo body stood";
 }
 
+TEST_F(RingEdgeTest, AnExchangeThatBeganMeanwhileKeepsItsBodies) {
+    loadMatch();
+    touch(cm().freePlayer());
+    seconds(1.0);
+    cm().HammerAttack("Player");
+    seconds(1.1);
+    EXPECT_TRUE(transcriptHas("ring-edge entry dropped"));
+    EXPECT_EQ(animatorOf(cm().comboPlayer()).controller()->name(), "HammerAttack") << "the hammer goes on";
+    EXPECT_FALSE(cm().isEntryCombo);
+    EXPECT_FALSE(edge().isComboOnExitPoint) << "a later touch starts a new entry";
+}
+
 TEST_F(RingEdgeTest, TheInsideZoneFollowsEachSideInAndOut) {
     loadMatch();
     engine::GameObject* zone = world->findIncludingInactive("InsideZone");
