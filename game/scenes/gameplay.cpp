@@ -111,9 +111,9 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     b.selector->setTag(side);
     b.selector->setActive(false);
     b.selector->transform().setParent(&b.free->transform(), false);
-    // The marker is a disc of the side's colour under the active wrestler; it shrinks by the ropes.
-    engine::Look::addShape(*b.selector, {engine::ShapeKind::Cylinder, {1.1f, 0.002f, 1.1f},
-                                         player ? vec4{0.16f, 0.3f, 0.55f, 1.0f} : vec4{0.55f, 0.16f, 0.13f, 1.0f},
+    // The marker is a disc in the wrestler's colours under the active wrestler; it shrinks by the ropes.
+    const engine::vec3 tint = outfit.primary * 0.6f + engine::vec3(0.25f);
+    engine::Look::addShape(*b.selector, {engine::ShapeKind::Cylinder, {0.8f, 0.002f, 0.8f}, vec4{tint, 1.0f},
                                          engine::Material::Solid});
     b.selector->transform().setLocalPosition({0.0f, 0.001f, 0.0f});
     auto* fade = b.selector->addComponent<DistanceFinder>();
