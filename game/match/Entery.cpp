@@ -1,4 +1,6 @@
+#include "game/match/DistanceFinder.h"
 #include "game/match/Entery.h"
+#include "game/match/InsideManager.h"
 
 #include <algorithm>
 
@@ -139,37 +141,6 @@ void Entery::TargetFinder() {
 
 void Entery::DelayForHammerRegain() {
     if (ComboManager* cm = ComboManager::cm_Instance.get()) cm->hammerAttackHappening = false;
-}
-
-void InsideManager::onTriggerEnter(engine::Collider& other) {
-    ComboManager* cm = ComboManager::cm_Instance.get();
-    if (!cm) return;
-    if (other.gameObject().compareTag("Player")) cm->isPlayerInside = true;
-    else if (other.gameObject().compareTag("Enemy")) cm->isEnemyInside = true;
-}
-
-void InsideManager::onTriggerExit(engine::Collider& other) {
-    ComboManager* cm = ComboManager::cm_Instance.get();
-    if (!cm) return;
-    if (other.gameObject().compareTag("Player")) cm->isPlayerInside = false;
-    else if (other.gameObject().compareTag("Enemy")) cm->isEnemyInside = false;
-}
-
-void DistanceFinder::onEnable() { world().time().timeScale = 1.0f; }
-
-void DistanceFinder::update() {
-    const engine::GameObject* c = centre.get();
-    if (!c) return;
-    distance = glm::distance(transform().position(), c->transform().position());
-    if (distance == 0.0f) return;
-    engine::vec3 target{0.0f};
-    if (distance <= max1) target = zoomValue1;
-    else if (distance <= max2) target = zoomValue2;
-    else if (distance <= max3) target = zoomValue3;
-    const engine::vec3 scale = transform().localScale();
-    if (target == engine::vec3(0.0f) && glm::dot(scale, scale) < 1e-10f) return;
-    const float t = std::clamp(time().deltaTime * speed, 0.0f, 1.0f);
-    transform().setLocalScale(scale + (target - scale) * t);
 }
 
 }  // namespace game

@@ -3,7 +3,9 @@
 
 #include "engine/core/world.h"
 #include "engine/sim/physics.h"
+#include "game/match/DistanceFinder.h"
 #include "game/match/Entery.h"
+#include "game/match/InsideManager.h"
 #include "tests/support/match_fixture.h"
 
 namespace {
