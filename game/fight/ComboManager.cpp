@@ -154,6 +154,7 @@ void ComboManager::start() {
     isPlayerInside = isEnemyInside = false;
     isRoundEned = false;
     closeUp_ = false;
+    hammerUsed_ = false;
     hammerButtonClickByPlayer = isHammerAttackHappend = IsAttackByEnemy = false;
     chairAttackPressed = false;
     isChairNear = isTableNear = isStairNear = false;
@@ -209,6 +210,14 @@ void ComboManager::update() {
         engine::GameObject* fp = freePlayer();
         const bool shown = ComboDisabler && fp && fp->activeInHierarchy() && !(isPlayerInside && isEnemyInside);
         if (button->activeSelf() != shown) button->setActive(shown);
+    }
+
+    // The hammer is offered, until it is used, while the player's wrestler fights freely: pressed in
+    // the middle of another exchange it would cut that one short.
+    if (engine::GameObject* hammerButton = hammerAttackButton.get(); hammerButton && !hammerUsed_) {
+        engine::GameObject* fp = freePlayer();
+        const bool offered = fp && fp->activeInHierarchy();
+        if (hammerButton->activeSelf() != offered) hammerButton->setActive(offered);
     }
 
     // The staged fighters have closed in: the combo itself starts.
@@ -513,6 +522,7 @@ void ComboManager::HammerAttack(const std::string& side) {
     if (!(healthOf(freePlayer()) > 8.0f) || !(healthOf(freeEnemy()) > 8.0f)) return;
     hammerPerson = side;
     if (side == "Player") {
+        hammerUsed_ = true;
         setActive(hammerAttackButton.get(), false);
         hammerButtonClickByPlayer = true;
         hammerAttackHappening = true;

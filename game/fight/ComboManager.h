@@ -170,6 +170,7 @@ private:
 
     bool isPostioned = false;
     bool closeUp_ = false;  // the end-of-bout close-up has taken the camera
+    bool hammerUsed_ = false;  // the player's hammer attack of this match has been taken
     engine::vec3 lastPos{0.0f};
     engine::vec3 lastRot{0.0f};
 };

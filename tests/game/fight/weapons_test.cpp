@@ -64,6 +64,19 @@ TEST_F(WeaponsTest, TheHammerButtonStrikesTwiceForItsDamageAndIsUsedUp) {
         << "the later end paths find the exchange over and leave the fight alone";
 }
 
+TEST_F(WeaponsTest, TheHammerIsOfferedOnlyWhileThePlayerFightsFreely) {
+    loadMatch();
+    startRound();
+    ASSERT_TRUE(sceneObject("hammerAttackButton")->activeSelf());
+    ASSERT_EQ(world->click("playerComboButton"), "");
+    seconds(0.5);
+    ASSERT_TRUE(cm().comboPlayer()->activeSelf());
+    EXPECT_FALSE(sceneObject("hammerAttackButton")->activeSelf()) << "not in the middle of a combo";
+    ASSERT_TRUE(runUntil([&] { return transcriptHas("free fighters back"); }, 15.0));
+    frames(1);
+    EXPECT_TRUE(sceneObject("hammerAttackButton")->activeSelf()) << "back for the free fight";
+}
+
 TEST_F(WeaponsTest, TheHammerIsRefusedAtEightHealthAndTheButtonStays) {
     for (const bool playerWeak : {true, false}) {
         loadMatch();
