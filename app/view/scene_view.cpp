@@ -20,6 +20,7 @@
 namespace app::view {
 namespace {
 
+using engine::vec2;
 using engine::vec3;
 using engine::vec4;
 using glm::mat4;
@@ -265,8 +266,41 @@ engine::Pose poseOf(const engine::Look& look) {
     return poses.poseAt(move, t, loop, steer);
 }
 
+// The clip's pose with the figure's reach on top: an arm swung (straightened) towards its point,
+// the head turned towards what it looks at, each by its weight. Points are in the world; the
+// figure's frame has +z ahead and +x to its right, the shoulders about 1.45 m up.
+engine::Pose reached(engine::Pose pose, const engine::Look& look) {
+    const engine::Reach& r = look.reach;
+    if (r.leftHandWeight <= 0.0f && r.rightHandWeight <= 0.0f && r.lookWeight <= 0.0f) return pose;
+    const mat4 toLocal = glm::inverse(look.transform().localToWorldMatrix());
+    auto local = [&](vec3 p) { return vec3(toLocal * vec4(p, 1.0f)); };
+    auto aim = [&](engine::Limb& arm, vec3 target, float side, float weight) {
+        if (weight <= 0.0f) return;
+        const vec3 d = local(target) - vec3(side * 0.27f, 1.45f, 0.0f);
+        if (glm::length(d) < 1e-4f) return;
+        const float pitch = glm::degrees(std::atan2(d.z, -d.y));                       // forward from hanging
+        const float roll = glm::degrees(std::atan2(side * d.x, glm::length(vec2(d.y, d.z))));  // out to the side
+        const float w = std::clamp(weight, 0.0f, 1.0f);
+        arm.pitch += (pitch - arm.pitch) * w;
+        arm.roll += (std::clamp(roll, -20.0f, 80.0f) - arm.roll) * w;
+        arm.twist += (0.0f - arm.twist) * w;
+        arm.bend += (10.0f - arm.bend) * w;
+    };
+    aim(pose.armL, r.leftHand, -1.0f, r.leftHandWeight);
+    aim(pose.armR, r.rightHand, 1.0f, r.rightHandWeight);
+    if (r.lookWeight > 0.0f) {
+        const vec3 d = local(r.lookAt) - vec3(0.0f, 1.6f, 0.0f);
+        const float yaw = std::clamp(glm::degrees(std::atan2(d.x, d.z)), -70.0f, 70.0f);
+        const float pitch = std::clamp(glm::degrees(std::atan2(-d.y, glm::length(vec2(d.x, d.z)))), -30.0f, 30.0f);
+        const float w = std::clamp(r.lookWeight, 0.0f, 1.0f);
+        pose.head.y += (yaw - pose.head.y) * w;
+        pose.head.x += (pitch - pose.head.x) * w;
+    }
+    return pose;
+}
+
 void addFigure(Scene& s, const engine::Look& look, float floorY) {
-    const Figure figure = buildFigure(poseOf(look), look.outfit);
+    const Figure figure = buildFigure(reached(poseOf(look), look), look.outfit);
     const mat4 toWorld = look.transform().localToWorldMatrix();
     for (const BodyPart& part : figure.parts)
         s.out.solids.push_back(
@@ -292,11 +326,52 @@ void addShape(Scene& s, const engine::Look& look) {
     (shape.material == engine::Material::SeeThrough ? s.out.shadows : s.out.solids).push_back(i);
 }
 
-// The figures and shapes; the props are the ring's.
+// A ring-side weapon in its object's frame: metal, wood and the stairs' steel steps.
+void addWeapon(Scene& s, const engine::Look& look) {
+    const mat4 at = look.transform().localToWorldMatrix();
+    const vec3 metal{0.62f, 0.64f, 0.68f}, dark{0.18f, 0.18f, 0.2f}, wood{0.55f, 0.36f, 0.2f};
+    auto part = [&](Mesh mesh, vec3 centre, vec3 size, vec3 colour) {
+        s.out.solids.push_back({mesh, at * placed(centre, size), opaque(colour), kFighters});
+    };
+    switch (look.prop) {
+        case engine::PropKind::Hammer:
+            part(Mesh::Cylinder, {0, 0.4f, 0}, {0.07f, 0.8f, 0.07f}, wood);
+            part(Mesh::Cube, {0, 0.82f, 0}, {0.32f, 0.17f, 0.17f}, metal);
+            break;
+        case engine::PropKind::Chair:
+            part(Mesh::Cube, {0, 0.45f, 0}, {0.44f, 0.04f, 0.42f}, metal);
+            part(Mesh::Cube, {0, 0.75f, -0.2f}, {0.44f, 0.5f, 0.04f}, metal);
+            for (float x : {-0.2f, 0.2f})
+                for (float z : {-0.19f, 0.19f}) part(Mesh::Cube, {x, 0.22f, z}, {0.03f, 0.45f, 0.03f}, dark);
+            break;
+        case engine::PropKind::Table:
+            part(Mesh::Cube, {0, 0.74f, 0}, {1.2f, 0.05f, 0.6f}, wood);
+            for (float x : {-0.55f, 0.55f})
+                for (float z : {-0.25f, 0.25f}) part(Mesh::Cube, {x, 0.36f, z}, {0.04f, 0.72f, 0.04f}, dark);
+            break;
+        case engine::PropKind::Stairs:
+            for (int i = 0; i < 3; ++i) {
+                const float h = 0.3f * static_cast<float>(i + 1);
+                part(Mesh::Cube, {0, h * 0.5f, 0.25f * static_cast<float>(i)}, {0.9f, h, 0.3f}, i % 2 ? metal : dark);
+            }
+            break;
+        case engine::PropKind::Pieces:
+            part(Mesh::Cube, {-0.2f, 0.03f, 0.1f}, {0.44f, 0.04f, 0.3f}, metal);
+            part(Mesh::Cube, {0.25f, 0.03f, -0.15f}, {0.35f, 0.04f, 0.2f}, wood);
+            part(Mesh::Cube, {0.05f, 0.02f, 0.3f}, {0.5f, 0.03f, 0.03f}, dark);
+            part(Mesh::Cube, {-0.3f, 0.02f, -0.25f}, {0.03f, 0.03f, 0.45f}, dark);
+            break;
+        case engine::PropKind::Ring:
+        case engine::PropKind::Ropes: break;  // the ring plan draws those
+    }
+}
+
+// The figures, shapes and weapons; the ring and ropes come from the ring plan.
 void addLooks(Scene& s, const engine::World& world, float floorY) {
     for (const engine::Look* look : world.findObjectsOfType<engine::Look>()) {
         if (look->kind == engine::LookKind::Figure) addFigure(s, *look, floorY);
         else if (look->kind == engine::LookKind::Shape) addShape(s, *look);
+        else addWeapon(s, *look);
     }
 }
 

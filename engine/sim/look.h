@@ -4,7 +4,7 @@
 // one, where the object stands:
 //   a shape - a box, a ball or a cylinder of its own size, colour and material;
 //   a figure - a jointed body in an outfit, posed by what its animator plays;
-//   a prop - a thing the renderer knows how to build (the ring, its ropes).
+//   a prop - a thing the renderer knows how to build (the ring, its ropes, the ring-side weapons).
 // A figure or a prop with an animator shows its clips' poses as its pose library says.
 #include <memory>
 
@@ -49,8 +49,17 @@ struct PictureLook {
 };
 
 // The ring: its mat is the object's box collider, and the arena is built around it. The ropes:
-// they run between the posts where the object's child walls stand.
-enum class PropKind { Ring, Ropes };
+// they run between the posts where the object's child walls stand. The weapons stand where their
+// object stands, upright along its y and facing its z: a sledgehammer (head up), a folding chair,
+// a table, the ring stairs, and the broken pieces a smashed chair or table leaves.
+enum class PropKind { Ring, Ropes, Hammer, Chair, Table, Stairs, Pieces };
+
+// Where a figure reaches and looks this frame, on top of what its clips show: world points and
+// weights from 0 (the clip's pose) to 1 (the hand on the point, the face turned to it).
+struct Reach {
+    vec3 leftHand{0.0f}, rightHand{0.0f}, lookAt{0.0f};
+    float leftHandWeight = 0.0f, rightHandWeight = 0.0f, lookWeight = 0.0f;
+};
 
 class Look : public Component {
 public:
@@ -58,6 +67,7 @@ public:
     ShapeLook shape;  // a shape
     Outfit outfit;    // a figure
     PropKind prop = PropKind::Ring;
+    Reach reach;      // a figure's hand and look targets
     // What the clips of the object's animator show (a figure's moves, a prop's shake); with none,
     // a figure stands in the neutral pose and a prop keeps still.
     std::shared_ptr<const PoseLibrary> poses;

@@ -144,6 +144,7 @@ void AIControlInput::attack() {
 void AIControlInput::RegainAttack() {
     punched_ = false;
     DirDecision = random().range(-1, 1);
+    onAttackDecision.invoke();
 }
 
 }  // namespace game

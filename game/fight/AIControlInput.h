@@ -3,6 +3,7 @@
 // the player, both fighters' health and stamina and what the player is doing, at the level's
 // attack rhythm.
 #include "engine/core/object.h"
+#include "engine/core/ops.h"
 #include "game/common/scene_types.h"
 
 namespace engine {
@@ -16,6 +17,9 @@ class User_Stats;
 class AIControlInput : public engine::Component {
 public:
     float DistanceToKeep = 2.5f;
+    // Raised each time the brain regains its attack: the scene binds the weapon and hammer
+    // decisions to it.
+    engine::EventList onAttackDecision;
 
     void start() override;
     void update() override;

@@ -11,6 +11,7 @@
 #include "game/fight/Defends.h"
 #include "game/fight/User_Stats.h"
 #include "game/fight/VFXManagerScript.h"
+#include "game/fight/OnComboEnemy.h"
 #include "game/match/LevelManager.h"
 #include "game/state/keys.h"
 
@@ -76,6 +77,22 @@ const engine::OpTable& ComboManager::operations() const {
                                            engine::op("WaitForHammer", &C::WaitForHammer),
                                            engine::op("RoundEnd", &C::RoundEnd),
                                            engine::op("WaitForLoser", &C::WaitForLoser),
+                                           engine::op("WaitForCloseUp", &C::WaitForCloseUp),
+                                           engine::op("HammerAttack", &C::HammerAttack),
+                                           engine::op("EnemyDelayForAttack", &C::EnemyDelayForAttack),
+                                           engine::op("AttackByEnemy", &C::AttackByEnemy),
+                                           engine::op("WaitForHammerAttack", &C::WaitForHammerAttack),
+                                           engine::op("PainByHammer", &C::PainByHammer),
+                                           engine::op("ChairTableAttack", &C::ChairTableAttack),
+                                           engine::op("AttackCallFunc_Enemy", &C::AttackCallFunc_Enemy),
+                                           engine::op("OnAttackComplete", &C::OnAttackComplete),
+                                           engine::op("TrueForUpdate", &C::TrueForUpdate),
+                                           engine::op("SecondPlayerCall", &C::SecondPlayerCall),
+                                           engine::op("SecondEnemyCall", &C::SecondEnemyCall),
+                                           engine::op("OnHandTouchPlayer", &C::OnHandTouchPlayer),
+                                           engine::op("OnHandTouchEnemy", &C::OnHandTouchEnemy),
+                                           engine::op("SP_Entry", &C::SP_Entry),
+                                           engine::op("SE_Entry", &C::SE_Entry),
                                        },
                                        &Component::operations()};
     return table;
@@ -136,6 +153,14 @@ void ComboManager::start() {
     isComboOver = isEntryCombo = false;
     isPlayerInside = isEnemyInside = false;
     isRoundEned = false;
+    closeUp_ = false;
+    hammerUsed_ = false;
+    hammerButtonClickByPlayer = isHammerAttackHappend = IsAttackByEnemy = false;
+    chairAttackPressed = false;
+    isChairNear = isTableNear = isStairNear = false;
+    isChairNear_Enemy = isTableNear_Enemy = isStairNear_Enemy = false;
+    isSecondCall = isSecondCallForEnemy = isPlayerEnter = isEnemyEnter = false;
+    isPlayerChange = isEnemyChange = false;
     ComboDisabler = true;
     hammerAttackHappening = true;
     cameraViewValue = 47.0f;
@@ -146,6 +171,7 @@ void ComboManager::start() {
         pivot->setEnabled(true);
         pivot->setInt("Zoom", 1);
     }
+    invoke("TrueForUpdate", 0.5f);
 }
 
 void ComboManager::buildLoadout() {
@@ -161,27 +187,37 @@ void ComboManager::buildLoadout() {
     for (std::size_t k = 0; k < comboPlayersAnimator.size(); ++k) {
         if (!comboPlayersAnimator[k]) continue;
         const std::string& name = comboPlayersAnimator[k]->name();
-        std::size_t entry = 0;
+        std::size_t slot = 0;
         if (name == chosen[0])
-            entry = 0;
+            slot = 0;
         else if (name == chosen[1])
-            entry = 1;
+            slot = 1;
         else if (name == chosen[2])
-            entry = 2;
+            slot = 2;
         else
             continue;
-        if (entry >= playerCombos_Animator.size()) continue;
-        playerCombos_Animator[entry] = comboPlayersAnimator[k];
-        enemiesCombos_Animator[entry] = k < comboEnemiesAnimator.size() ? comboEnemiesAnimator[k] : nullptr;
+        if (slot >= playerCombos_Animator.size()) continue;
+        playerCombos_Animator[slot] = comboPlayersAnimator[k];
+        enemiesCombos_Animator[slot] = k < comboEnemiesAnimator.size() ? comboEnemiesAnimator[k] : nullptr;
     }
 }
 
 void ComboManager::update() {
+    partnerSteps();
+
     // The combo button follows who may start a combo right now.
     if (engine::GameObject* button = playerComboButton.get()) {
         engine::GameObject* fp = freePlayer();
         const bool shown = ComboDisabler && fp && fp->activeInHierarchy() && !(isPlayerInside && isEnemyInside);
         if (button->activeSelf() != shown) button->setActive(shown);
+    }
+
+    // The hammer is offered, until it is used, while the player's wrestler fights freely: pressed in
+    // the middle of another exchange it would cut that one short.
+    if (engine::GameObject* hammerButton = hammerAttackButton.get(); hammerButton && !hammerUsed_) {
+        engine::GameObject* fp = freePlayer();
+        const bool offered = fp && fp->activeInHierarchy();
+        if (hammerButton->activeSelf() != offered) hammerButton->setActive(offered);
     }
 
     // The staged fighters have closed in: the combo itself starts.
@@ -438,19 +474,28 @@ void ComboManager::RoundEnd(const std::string& winnerSide) {
     setControllerOn(loserBody, loser);
     lookAt(winnerBody, loserBody);
 
-    lastPos = {0.35f, 1.25f, -2.71f};
-    lastRot = {16.726f, -0.7f, -1.1136f};
-    if (engine::GameObject* cam = _Camera.get()) {
-        if (auto* move = cam->getComponent<engine::TweenPosition>()) {
-            move->to = lastPos;
-            move->setEnabled(true);
-        }
-        if (auto* turn = cam->getComponent<engine::TweenRotation>()) {
-            turn->to = lastRot;
-            turn->setEnabled(true);
-        }
-    }
+    // The knock-out shot holds for a moment; then the camera glides back onto its mount, which the
+    // camera rig brings close to the winner and the beaten wrestler.
+    lastPos = engine::vec3(0.0f);
+    lastRot = engine::vec3(0.0f);
+    invoke("WaitForCloseUp", 1.5f);
     isRoundEned = true;
+}
+
+void ComboManager::WaitForCloseUp() {
+    closeUp_ = true;
+    engine::GameObject* cam = _Camera.get();
+    if (!cam) return;
+    if (auto* move = cam->getComponent<engine::TweenPosition>()) {
+        move->startFromCurrent = true;
+        move->to = lastPos;
+        move->setEnabled(true);
+    }
+    if (auto* turn = cam->getComponent<engine::TweenRotation>()) {
+        turn->startFromCurrent = true;
+        turn->to = lastRot;
+        turn->setEnabled(true);
+    }
 }
 
 void ComboManager::WaitForLoser() {
@@ -462,6 +507,298 @@ void ComboManager::WaitForLoser() {
     setBoolOn(loserBody, "Lose", true);
     // The HUD's end countdown (and the music going quiet) take over here once the match has them.
     world().transcript(fmt::format("end poses: {} wins", winnerPerson));
+}
+
+// ---- the hammer
+
+void ComboManager::zoomPivot(int zoom) {
+    if (auto* pivot = animatorOf(cameraPivot.get())) {
+        pivot->setEnabled(true);
+        pivot->setInt("Zoom", zoom);
+    }
+}
+
+void ComboManager::HammerAttack(const std::string& side) {
+    if (!(healthOf(freePlayer()) > 8.0f) || !(healthOf(freeEnemy()) > 8.0f)) return;
+    hammerPerson = side;
+    if (side == "Player") {
+        hammerUsed_ = true;
+        setActive(hammerAttackButton.get(), false);
+        hammerButtonClickByPlayer = true;
+        hammerAttackHappening = true;
+        isHammerAttackHappend = true;
+        stageFighters();
+        setControllerOn(comboEnemyFighter(), hammerAttackRev);
+        setControllerOn(comboPlayer(), hammerAttack);
+        setBoolOn(comboPlayer(), "hammerPick", true);
+        playSound(world(), pickSound, transform().position(), 1.0f);
+        world().transcript("hammer attack staged: Player picks up the hammer");
+    }
+    if (!hammerButtonClickByPlayer && hammerPerson == "Enemy") {
+        IsAttackByEnemy = true;
+        invoke("AttackByEnemy", 30.0f);
+        world().transcript("opponent's weapon attacks locked for 30 s");
+    }
+}
+
+void ComboManager::EnemyDelayForAttack() {
+    if (hammerButtonClickByPlayer) return;
+    engine::GameObject* fp = freePlayer();
+    engine::GameObject* fe = freeEnemy();
+    if (!fp || !fe || !fp->activeInHierarchy() || !fe->activeInHierarchy()) return;
+    engine::GameObject* ce = comboEnemyFighter();
+    engine::GameObject* cp = comboPlayer();
+    if (ce && ce->activeInHierarchy()) return;
+    if ((cp && cp->activeInHierarchy()) || IsAttackByEnemy) return;
+    HammerAttack("Enemy");
+}
+
+void ComboManager::AttackByEnemy() { IsAttackByEnemy = false; }
+
+void ComboManager::WaitForHammerAttack() {
+    if (hammerPerson == "Player") setBoolOn(comboPlayer(), "hammerPick", false);
+    else if (hammerPerson == "Enemy") setBoolOn(comboEnemyFighter(), "hammerPick", false);
+}
+
+void ComboManager::PainByHammer() { playSound(world(), hammerPain, transform().position(), 1.0f); }
+
+// ---- the ground weapons
+
+void ComboManager::ChairTableAttack(const std::string& side) {
+    auto active = [](const engine::GameObject* o) { return o && o->activeInHierarchy(); };
+    if (!active(freeEnemy()) || !active(freePlayer()) || active(comboEnemyFighter()) || active(comboPlayer())) return;
+    if (!(healthOf(freePlayer()) > 8.0f) || !(healthOf(freeEnemy()) > 8.0f)) return;
+    chairTablePerson = side;
+    if (side == "Player") {
+        chairAttackPressed = true;
+        stageFighters();
+        setControllerOn(comboEnemyFighter(), chairTableAttackRev);
+        setControllerOn(comboPlayer(), chairTableAttack);
+        setBoolOn(comboPlayer(), "PickUp", true);
+    } else if (side == "Enemy") {
+        IsAttackByEnemy = true;
+        invoke("AttackByEnemy", 30.0f);
+        chairAttackPressed = true;
+        stageFighters();
+        setControllerOn(comboEnemyFighter(), chairTableAttack);
+        setControllerOn(comboPlayer(), chairTableAttackRev);
+        setBoolOn(comboEnemyFighter(), "PickUp", true);
+        invoke("WaitForPause", 3.0f);
+    } else {
+        return;
+    }
+    zoomPivot(2);
+    playSound(world(), pickSound, transform().position(), 1.0f);
+    world().transcript(fmt::format("ground-weapon attack staged: {} picks up a weapon", side));
+}
+
+void ComboManager::AttackCallFunc_Enemy() {
+    if (random().range(0, 3) == 1 && !IsAttackByEnemy) ChairTableAttack("Enemy");
+}
+
+void ComboManager::OnAttackComplete() {
+    comboInPlay = false;
+    releaseFighters();
+    world().transcript(fmt::format("ground-weapon attack over: {} is done", chairTablePerson));
+    chairTablePerson = "";
+    chairAttackPressed = false;
+    isChairNear = isTableNear = isStairNear = false;
+    zoomPivot(1);
+    Defends::isDefend = false;
+}
+
+// ---- the tag partners
+
+void ComboManager::TrueForUpdate() {
+    const LevelManager* lm = LevelManager::level_Manager.get();
+    if (!lm) return;
+    TempValue1st = lm->playerRand;
+    TempValuse2nd = lm->s_playerRand;
+    TempValue1st_E = lm->enemyRand_1;
+    TempValuse2nd_E = lm->s_enemyRand;
+}
+
+int ComboManager::otherSlot(int active, int partner, int first, int second) {
+    if (active != partner) return partner;
+    if (active == first) return second;
+    if (active == second) return first;
+    return partner;
+}
+
+void ComboManager::tagCameraOut() {
+    lastPos = {1.87f, 1.76f, -7.15f};
+    lastRot = {7.6f, -0.4f, -1.076f};
+    engine::GameObject* cam = _Camera.get();
+    if (!cam) return;
+    if (auto* move = cam->getComponent<engine::TweenPosition>()) {
+        move->startFromCurrent = true;
+        move->to = lastPos;
+        move->setEnabled(true);
+    }
+    if (auto* turn = cam->getComponent<engine::TweenRotation>()) {
+        turn->startFromCurrent = true;
+        turn->to = lastRot;
+        turn->setEnabled(true);
+    }
+}
+
+void ComboManager::SecondPlayerCall() {
+    LevelManager* lm = LevelManager::level_Manager.get();
+    if (!lm) return;
+    write(prefs(), keys::SecondHint, 2);
+    write(prefs(), keys::P2Player, 2);
+    lm->s_playerRand = otherSlot(lm->playerRand, lm->s_playerRand, TempValue1st, TempValuse2nd);
+    stageFighters();
+    setControllerOn(comboEnemyFighter(), idleState);
+    setControllerOn(comboPlayer(), HandTouch);
+    lookAt(comboPlayer(), tempPos.get());
+    isSecondCall = true;
+    tagCameraOut();
+    world().transcript(fmt::format("tag call: player {} walks to the tag spot for partner {}", lm->playerRand,
+                                   lm->s_playerRand));
+}
+
+void ComboManager::SecondEnemyCall() {
+    LevelManager* lm = LevelManager::level_Manager.get();
+    if (!lm) return;
+    lm->s_enemyRand = otherSlot(lm->enemyRand_1, lm->s_enemyRand, TempValue1st_E, TempValuse2nd_E);
+    stageFighters();
+    setControllerOn(comboEnemyFighter(), HandTouch);
+    setControllerOn(comboPlayer(), idleState);
+    lookAt(comboEnemyFighter(), tempPos_E.get());
+    isSecondCallForEnemy = true;
+    tagCameraOut();
+    world().transcript(fmt::format("tag call: opponent {} walks to the tag spot for partner {}", lm->enemyRand_1,
+                                   lm->s_enemyRand));
+}
+
+void ComboManager::partnerSteps() {
+    // The button stops pulsing once the player has tagged, and never pulses without partners.
+    if (read(prefs(), keys::Enemy2) == "No_Enemy" || read(prefs(), keys::P2Player) != 0) {
+        setActive(hint.get(), false);
+        if (auto* spin = componentOf<engine::TweenRotation>(hint.get())) spin->setEnabled(true);
+        if (auto* pulse = componentOf<engine::TweenScale>(p2Player.get())) pulse->setEnabled(false);
+    }
+    // On a tag-team level the call is offered while the player's wrestler fights freely: a call in
+    // the middle of a combo or of another tag would cut it short and leave it unfinished.
+    if (read(prefs(), keys::Players) == 2) {
+        engine::GameObject* fp = freePlayer();
+        const bool offered = fp && fp->activeInHierarchy() && !isSecondCall && !isPlayerEnter;
+        if (engine::GameObject* b = p2Player.get(); b && b->activeSelf() != offered) b->setActive(offered);
+    }
+    const LevelManager* lm = LevelManager::level_Manager.get();
+    if (!lm) return;
+    if (isSecondCall && distance(comboPlayer(), tempPos.get()) < 0.5f) {
+        isSecondCall = false;
+        setBoolOn(comboPlayer(), "IsReachNear", true);
+        OnHandTouchPlayer();
+        invoke("SP_Entry", 1.1f);
+    }
+    if (isPlayerEnter && distance(comboEnemyFighter(), at(lm->comboPlayers, lm->s_playerRand)) <= 1.0f)
+        partnerArrives(true);
+    if (isSecondCallForEnemy && distance(comboEnemyFighter(), tempPos_E.get()) < 0.5f) {
+        isSecondCallForEnemy = false;
+        setBoolOn(comboEnemyFighter(), "IsReachNear", true);
+        OnHandTouchEnemy();
+        invoke("SE_Entry", 1.1f);
+    }
+    if (isEnemyEnter && distance(comboPlayer(), at(lm->comboEnemy, lm->s_enemyRand)) <= 1.0f) partnerArrives(false);
+}
+
+void ComboManager::OnHandTouchPlayer() {
+    const auto* events = componentOf<OnComboEnemy>(comboPlayer());
+    auto* vfx = VFXManagerScript::vfx_Instance.get();
+    if (vfx && events && events->comboVFXPoint)
+        playEffectAt(vfx->playerChange.get(), events->comboVFXPoint->transform().position(),
+                     events->comboVFXPoint->transform().rotation());
+    world().transcript("tag: hands touch on the player's side");
+}
+
+void ComboManager::OnHandTouchEnemy() {
+    const auto* events = componentOf<OnComboEnemy>(comboEnemyFighter());
+    auto* vfx = VFXManagerScript::vfx_Instance.get();
+    if (vfx && events && events->comboVFXPoint)
+        playEffectAt(vfx->playerChange.get(), events->comboVFXPoint->transform().position(),
+                     events->comboVFXPoint->transform().rotation());
+    world().transcript("tag: hands touch on the opponent's side");
+}
+
+void ComboManager::SP_Entry() { partnerSwap(true); }
+void ComboManager::SE_Entry() { partnerSwap(false); }
+
+void ComboManager::partnerSwap(bool playerSide) {
+    LevelManager* lm = LevelManager::level_Manager.get();
+    if (!lm) return;
+    const int o = playerSide ? lm->playerRand : lm->enemyRand_1;
+    const int n = playerSide ? lm->s_playerRand : lm->s_enemyRand;
+    const ObjArray& combos = playerSide ? lm->comboPlayers : lm->comboEnemy;
+    const ObjArray& selectors = playerSide ? lm->playerSelector : lm->enemySelector;
+    const ObjArray& outside = playerSide ? lm->s_Player : lm->s_Enemy;
+    const ObjArray& walkers = playerSide ? lm->players : lm->enemy;
+    engine::GameObject* spot = (playerSide ? tempPos : tempPos_E).get();
+
+    setActive(at(combos, o), false);
+    setActive(at(selectors, o), false);
+    if (engine::GameObject* waiting = at(outside, o)) {
+        waiting->setActive(true);
+        if (spot) waiting->transform().setPosition(spot->transform().position());
+    }
+    engine::GameObject* incoming = at(combos, n);
+    setActive(at(outside, n), false);
+    setActive(at(selectors, n), true);
+    setActive(at(walkers, n), false);
+    if (incoming) {
+        incoming->setActive(true);
+        if (engine::GameObject* from = at(outside, n)) incoming->transform().setPosition(from->transform().position());
+    }
+    setControllerOn(incoming, EntryAfterHandTouch);
+    lookAt(incoming, playerSide ? comboEnemyFighter() : comboPlayer());
+    if (playerSide) {
+        isPlayerEnter = true;
+        isPlayerChange = !isPlayerChange;
+    } else {
+        isEnemyEnter = true;
+        isEnemyChange = !isEnemyChange;
+    }
+    world().transcript(fmt::format("tag: {} {} steps out, {} walks in", playerSide ? "player" : "opponent", o, n));
+}
+
+void ComboManager::partnerArrives(bool playerSide) {
+    LevelManager* lm = LevelManager::level_Manager.get();
+    if (!lm) return;
+    const int n = playerSide ? lm->s_playerRand : lm->s_enemyRand;
+    engine::GameObject* walker = at(playerSide ? lm->players : lm->enemy, n);
+    engine::GameObject* combo = at(playerSide ? lm->comboPlayers : lm->comboEnemy, n);
+    engine::GameObject* otherFree = playerSide ? freeEnemy() : freePlayer();
+    engine::GameObject* otherCombo = playerSide ? comboEnemyFighter() : comboPlayer();
+    (playerSide ? isPlayerEnter : isEnemyEnter) = false;
+    takePose(walker, combo);
+    takePose(otherFree, otherCombo);
+    setActive(walker, true);
+    setActive(combo, false);
+    setActive(otherFree, true);
+    setActive(otherCombo, false);
+    // The camera glides back to its rest over 2.5 s.
+    if (engine::GameObject* cam = _Camera.get()) {
+        if (auto* old = pos.get()) world().destroy(old);
+        if (auto* old = rot.get()) world().destroy(old);
+        auto* move = cam->addComponent<engine::TweenPosition>();
+        move->from = lastPos;
+        move->to = engine::vec3(0.0f);
+        move->duration = 2.5f;
+        auto* turn = cam->addComponent<engine::TweenRotation>();
+        turn->from = lastRot;
+        turn->to = engine::vec3(0.0f);
+        turn->duration = 2.5f;
+        pos = move;
+        rot = turn;
+    }
+    if (playerSide)
+        lm->playerRand = n;
+    else
+        lm->enemyRand_1 = n;
+    world().transcript(fmt::format("tag: {} {} is in the ring", playerSide ? "player" : "opponent", n));
+    OnComboClick(playerSide ? "Player" : "Enemy");
 }
 
 }  // namespace game

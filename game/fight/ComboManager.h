@@ -9,6 +9,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/world_local.h"
 #include "engine/sim/audio.h"
+#include "engine/sim/tween.h"
 #include "game/common/scene_types.h"
 
 namespace game {
@@ -50,6 +51,38 @@ public:
     std::string comboPerson = "Player";
     static inline engine::WorldLocal<bool> comboInPlay{false};
 
+    // ---- the hammer
+    Controller hammerAttack, hammerAttackRev;
+    engine::AudioClip hammerPain;
+    engine::AudioClip _throwSound;
+    engine::AudioClip pickSound;
+    ObjRef hammerAttackButton;
+    std::string hammerPerson;
+    bool hammerButtonClickByPlayer = false;
+    bool isHammerAttackHappend = false;
+    bool IsAttackByEnemy = false;  // the opponent's weapon attacks are locked for 30 s
+
+    // ---- the ground weapons
+    engine::AudioClip chairTableAttackSound;
+    Controller chairTableAttack, chairTableAttackRev;
+    bool chairAttackPressed = false;
+    std::string chairTablePerson;
+    bool isChairNear = false, isTableNear = false, isStairNear = false;
+    bool isChairNear_Enemy = false, isTableNear_Enemy = false, isStairNear_Enemy = false;
+
+    // ---- the tag partners
+    ObjRef p2Player;  // the partner-call button, pulsing
+    Controller HandTouch, EntryAfterHandTouch, idleState;
+    ObjRef tempPos, tempPos_E;  // the tag spots of the player's and the opponent's side
+    int TempValue1st = 0, TempValuse2nd = 0;
+    int TempValue1st_E = 0, TempValuse2nd_E = 0;
+    bool isSecondCall = false, isSecondCallForEnemy = false;
+    bool isPlayerEnter = false, isEnemyEnter = false;
+    bool isPlayerChange = false, isEnemyChange = false;
+
+    // ---- the ring-edge entry
+    Controller entry, entryRev;
+
     // ---- the end of the bout
     engine::AudioClip youWin;
     engine::AudioClip youLoose;
@@ -82,6 +115,23 @@ public:
     void WaitForHammer();
     void RoundEnd(const std::string& winnerSide);
     void WaitForLoser();
+    void WaitForCloseUp();  // the end-of-bout close-up after the knock-out shot
+
+    void HammerAttack(const std::string& side);
+    void EnemyDelayForAttack();
+    void AttackByEnemy();
+    void WaitForHammerAttack();
+    void PainByHammer();
+    void ChairTableAttack(const std::string& side);
+    void AttackCallFunc_Enemy();
+    void OnAttackComplete();
+    void TrueForUpdate();
+    void SecondPlayerCall();
+    void SecondEnemyCall();
+    void OnHandTouchPlayer();
+    void OnHandTouchEnemy();
+    void SP_Entry();
+    void SE_Entry();
 
     const engine::OpTable& operations() const override;
 
@@ -94,6 +144,7 @@ public:
     bool isPositioned() const { return isPostioned; }
     engine::vec3 lastCameraPosition() const { return lastPos; }
     engine::vec3 lastCameraRotation() const { return lastRot; }
+    bool closeUpStarted() const { return closeUp_; }
 
     // Hand the bout from the free fighters to the combo fighters and back.
     void stageFighters();
@@ -106,8 +157,20 @@ private:
     void closeIn();
     void scheduleComboEffect(bool shortDelays);
     std::string currentComboName() const;
+    void partnerSteps();
+    void partnerArrives(bool playerSide);
+    void partnerSwap(bool playerSide);
+    void tagCameraOut();
+    void zoomPivot(int zoom);
+    // The other of the two slots a side saved at the start, for a side that has tagged before.
+    static int otherSlot(int active, int partner, int first, int second);
+
+    engine::Ref<engine::TweenPosition> pos;
+    engine::Ref<engine::TweenRotation> rot;
 
     bool isPostioned = false;
+    bool closeUp_ = false;  // the end-of-bout close-up has taken the camera
+    bool hammerUsed_ = false;  // the player's hammer attack of this match has been taken
     engine::vec3 lastPos{0.0f};
     engine::vec3 lastRot{0.0f};
 };

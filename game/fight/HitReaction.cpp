@@ -5,12 +5,14 @@
 #include "engine/sim/animator.h"
 #include "engine/core/world.h"
 #include "game/common/sound.h"
+#include "game/fight/CameraRig.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/Defends.h"
 #include "game/fight/LeftAndroidController.h"
 #include "game/fight/User_Stats.h"
 #include "game/fight/VFXManagerScript.h"
 #include "game/match/FKManager.h"
+#include "game/menus/LevelSelections.h"
 
 namespace game {
 
@@ -77,6 +79,7 @@ void HitReaction::SetupHealth() {
     world().transcript(fmt::format("{} ({}) is beaten: health {:g}", name(), name_, stats->Health));
     // The knock-out bell: the fighter is down for the round keeper, and the moment slows.
     WaitForBell();
+    if (auto* rig = stats->UserCam ? stats->UserCam->getComponent<CameraRig>() : nullptr) rig->ShakeCamera(0.03f, 0.7f);
     if (auto* cm = ComboManager::cm_Instance.get()) cm->RoundEnd(isPlayer ? "Enemy" : "Player");
     invoke("WinLoosePanel", 7.7f);
 }
@@ -135,9 +138,10 @@ void HitReaction::HitReact(int HitID) {
                 cm->tauntOfEnemy = true;
                 cm->forEnemyReaction = true;
                 cm->forPlayerReaction = true;
-                // With the on-screen joystick in play the opponent gets its turn back shortly.
-                const auto* stick = LeftAndroidController::LeftController.get();
-                if (stick && stick->gameObject().activeInHierarchy()) {
+                // With the touch controls in play the opponent gets its turn back shortly.
+                const auto* selections = LevelSelections::levelSelection_Instance.get();
+                const engine::GameObject* touch = selections ? selections->mobileController.get() : nullptr;
+                if (touch && touch->activeInHierarchy()) {
                     invoke("DelayForWhile", 1.5f);
                     invoke("DelayForWhilePlayer", 2.0f);
                 }
@@ -156,12 +160,14 @@ void HitReaction::HitReact(int HitID) {
 
 void HitReaction::blowEffects() {
     const engine::vec3 here = transform().position();
-    // The fight camera rig takes the shake (0.03 for 0.7 s on a heavy blow, 0.02 for 0.6 s
-    // otherwise) once the rig is part of the match.
+    User_Stats* stats = U_S.get();
+    auto* rig = stats && stats->UserCam ? stats->UserCam->getComponent<CameraRig>() : nullptr;
     if (Damage > 5.0f) {
         playSound(world(), HardHitBoom, here, 1.0f);
         if (const auto* clip = pick(random(), HitSFXlow)) playSound(world(), *clip, here, 1.0f);
+        if (rig) rig->ShakeCamera(0.03f, 0.7f);
     } else {
+        if (rig) rig->ShakeCamera(0.02f, 0.6f);
         if (const auto* clip = pick(random(), HitSFXlow)) playSound(world(), *clip, here, 0.7f);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A fighter's hand and look targets: the reach weight eases in while active and drops out fast
-// when not; the pose pass reads the targets and weights.
+// when not. Every frame the targets and weights go to the fighter's figure, which reaches and
+// looks by them on top of its clip's pose.
 #include "engine/core/object.h"
 #include "game/common/scene_types.h"
 
@@ -13,6 +14,8 @@ public:
     ObjRef rightHandObj, leftHandObj, lookObj;
 
     void update() override;
+    // Hands this frame's targets and weights to the figure on the same object (if it has one).
+    void applyToFigure();
 
     // What the pose pass applies this frame; a weight is 0 when its target is not set.
     float lookWeight() const { return lookObj ? 0.3f * WeightValue : 0.0f; }

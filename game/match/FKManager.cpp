@@ -15,6 +15,7 @@
 #include "game/common/objects.h"
 #include "game/common/sound.h"
 #include "game/fight/AIControlInput.h"
+#include "game/fight/CameraRig.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/IKControl.h"
 #include "game/fight/LeftAndroidController.h"
@@ -116,6 +117,24 @@ void FKManager::refreshFighters() {
     if (!LevelManager::level_Manager) return;
     Enemy = LevelManager::activeEnemy();
     LocalPlayer = LevelManager::activePlayer();
+    // Each wrestler looks at the other.
+    auto lookAtOther = [](engine::GameObject* who, const engine::GameObject* other) {
+        auto* ik = who ? who->getComponent<IKControl>() : nullptr;
+        const User_Stats* them = statsOf(other);
+        if (ik && them) ik->lookObj = them->CameraTracker;
+    };
+    lookAtOther(LocalPlayer.get(), Enemy.get());
+    lookAtOther(Enemy.get(), LocalPlayer.get());
+}
+
+engine::GameObject* FKManager::gameCamera() const {
+    const CameraRig* rig = CameraScript.get();
+    return rig ? rig->GameCamera.get() : nullptr;
+}
+
+engine::GameObject* FKManager::mainCamHolder() const {
+    const CameraRig* rig = CameraScript.get();
+    return rig ? rig->MainCamHolder.get() : nullptr;
 }
 
 User_Stats* FKManager::localStats() const { return statsOf(LocalPlayer.get()); }
@@ -177,7 +196,7 @@ void FKManager::update() {
 void FKManager::introductionShots() {
     if (!MatchStarted) return;
     if (!ShowCam1) {
-        if (const User_Stats* me = localStats()) takePose(GameCamera.get(), me->CineTracker.get());
+        if (const User_Stats* me = localStats()) takePose(gameCamera(), me->CineTracker.get());
         ShowCam1 = true;
         setActive(GameScreenUI.get(), false);
         if (auto* cam = engine::Camera::main(world())) cam->fieldOfView = 35.0f;
@@ -190,13 +209,13 @@ void FKManager::introductionShots() {
 
 void FKManager::Show2() {
     cancelInvoke("Show2");
-    if (const User_Stats* them = statsOf(Enemy.get())) takePose(GameCamera.get(), them->CineTracker.get());
+    if (const User_Stats* them = statsOf(Enemy.get())) takePose(gameCamera(), them->CineTracker.get());
     ShowCam2 = true;
 }
 
 void FKManager::Show3() {
     cancelInvoke("Show3");
-    takePose(GameCamera.get(), MainCamHolder.get());
+    takePose(gameCamera(), mainCamHolder());
     ShowCam3 = true;
     setActive(GameScreenUI.get(), true);
     if (auto* cam = engine::Camera::main(world())) cam->fieldOfView = 45.0f;
@@ -244,6 +263,11 @@ void FKManager::showClock() {
 void FKManager::stageCamera() {
     engine::GameObject* store = CamStore.get();
     auto* ai = Enemy ? Enemy->getComponent<AIControlInput>() : nullptr;
+    // On a two-on-one level the second opponent fights along with the first.
+    const LevelManager* lm = LevelManager::level_Manager.get();
+    engine::GameObject* second = lm && lm->isTwoEnemy ? at(lm->enemy, lm->enemyRand_2) : nullptr;
+    auto* ai2 = second && second != Enemy.get() ? second->getComponent<AIControlInput>() : nullptr;
+    if (ai2) ai2->setEnabled(RoundStarted);
     if (!RoundStarted) {
         if (ai) ai->setEnabled(false);
         ease(store, StartUp, StartUpRot.get());
@@ -322,18 +346,20 @@ void FKManager::knockOutCheck() {
             cam->fieldOfView = cm->cameraViewValue;
         return;
     }
-    if (!downReported_)
-        world().transcript(fmt::format("round over: {} is down", !me->Alive ? LocalPlayer->name() : Enemy->name()));
-    downReported_ = true;
     RoundEnded = true;
     setActive(EndScreenUI.get(), true);
     setActive(GameScreenUI.get(), false);
     if (cam) cam->fieldOfView = 40.0f;
-    if (!me->Alive) takePose(GameCamera.get(), them->CineTracker.get());
-    if (!them->Alive) {
-        playerwon = true;
-        takePose(GameCamera.get(), me->CineTracker.get());
-    }
+    if (!them->Alive) playerwon = true;
+    if (!downReported_)
+        world().transcript(fmt::format("round over: {} is down", !me->Alive ? LocalPlayer->name() : Enemy->name()));
+    downReported_ = true;
+    // The knock-out shot holds on the winner's face until the end-of-bout close-up takes the
+    // camera from there to the winner and the beaten wrestler.
+    const auto* cm = ComboManager::cm_Instance.get();
+    if (cm && cm->closeUpStarted()) return;
+    if (!me->Alive) takePose(gameCamera(), them->CineTracker.get());
+    if (!them->Alive) takePose(gameCamera(), me->CineTracker.get());
 }
 
 // ---- the fist bump, the names and the joystick

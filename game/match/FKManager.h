@@ -17,6 +17,7 @@
 
 namespace game {
 
+class CameraRig;
 class User_Stats;
 
 enum class ControlSetUp : std::int32_t { Keyboard = 0, Mobile = 1 };
@@ -51,8 +52,9 @@ public:
     engine::AudioClip StartingBell, fightSound;
     bool bellplayed = false;
     bool onHitClick = false;  // a punch or kick press is being held off
-    // The fight camera (the shots and the knock-out move it) and its resting place.
-    ObjRef GameCamera, MainCamHolder;
+    // The fight camera rig: its GameCamera (the shots and the knock-out move it) and its
+    // MainCamHolder (where the last shot hands the camera back).
+    engine::Ref<CameraRig> CameraScript;
     ObjRef CamStore;  // eases towards the framing of the moment
     engine::vec3 StartUp{0.0f};
     ObjRef StartUpRot;
@@ -118,7 +120,9 @@ private:
     void applyNames();
     void steer(float dt);
 
-    bool downReported_ = false;  // the transcript has the knock-out of this round
+    bool downReported_ = false;  // the knock-out of this round has been shown
+    engine::GameObject* gameCamera() const;
+    engine::GameObject* mainCamHolder() const;
 };
 
 }  // namespace game

@@ -12,7 +12,12 @@
 #include "game/fight/User_StateModifier.h"
 #include "game/fight/User_Stats.h"
 #include "game/fight/VFXManagerScript.h"
+#include "game/match/DistanceFinder.h"
+#include "game/match/Entery.h"
+#include "game/match/InsideManager.h"
+#include "game/match/FKManager.h"
 #include "game/match/HealthManagerAccordingLevels.h"
+#include "game/menus/LevelSelections.h"
 #include "game/match/LevelManager.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/gameplay_parts.h"
@@ -24,6 +29,7 @@ namespace game::scenes {
 
 using engine::GameObject;
 using engine::vec3;
+using engine::vec4;
 using engine::World;
 
 namespace {
@@ -50,7 +56,8 @@ struct FighterBodies {
 // A wrestler's two bodies and its marker: the free fighter that walks and trades blows, and the
 // combo twin that plays the scripted exchanges.
 FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& assets, const std::string& side,
-                           const std::string& key, const engine::Outfit& outfit, vec3 corner, GameObject* cameraPivot) {
+                           const std::string& key, const engine::Outfit& outfit, vec3 corner, GameObject* cameraRig,
+                           const WeaponParts& weapons, GameObject* ringCentre) {
     FighterBodies b;
     const bool player = side == "Player";
     b.free = world.createObject(freeFighterName(side, key), root);
@@ -59,7 +66,7 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     b.free->transform().setPosition(corner);
     b.free->transform().lookAt(vec3{0.0f, 0.0f, player ? 1.0f : -1.0f} + corner);
     auto* stats = b.free->addComponent<User_Stats>();
-    stats->UserCam = cameraPivot;
+    stats->UserCam = cameraRig;
     stats->SetStamina = true;
     // The close-up spots in front of the wrestler's face that the knock-out and introduction shots use.
     GameObject* cine = node(world, b.free, "CineTracker", {0.3f, 1.5f, 1.4f});
@@ -73,7 +80,7 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     auto* rb = b.free->addComponent<engine::Rigidbody>();
     rb->constraints = engine::RigidbodyConstraints::FreezeRotation;
     addAnimator(b.free, player ? "PlayerFighter" : "EnemyFighter");
-    b.free->addComponent<IKControl>();
+    b.free->addComponent<IKControl>()->ikActive = true;
     b.free->addComponent<engine::RagdollBehaviour>();
     b.free->addComponent<User_StateModifier>();
     // The opponent engages from a step away and closes the rest with its blows; the round keeper
@@ -100,11 +107,26 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     addAnimator(b.combo, "Combo1");
     auto* events = b.combo->addComponent<OnComboEnemy>();
     events->comboVFXPoint = node(world, b.combo, "ComboVFXPoint", {0.0f, 1.0f, 0.2f});
+    armComboFighter(world, b.combo, assets, weapons);
 
     b.selector = world.createObject(player ? fmt::format("PlayerSelector{}", key) : key, root);
     b.selector->setTag(side);
     b.selector->setActive(false);
     b.selector->transform().setParent(&b.free->transform(), false);
+    // The marker is a disc in the wrestler's colours under the active wrestler; it shrinks by the ropes.
+    const engine::vec3 tint = outfit.primary * 0.6f + engine::vec3(0.25f);
+    engine::Look::addShape(*b.selector, {engine::ShapeKind::Cylinder, {0.8f, 0.002f, 0.8f}, vec4{tint, 1.0f},
+                                         engine::Material::Solid});
+    b.selector->transform().setLocalPosition({0.0f, 0.001f, 0.0f});
+    auto* fade = b.selector->addComponent<DistanceFinder>();
+    fade->centre = ringCentre;
+    fade->max1 = 2.2f;
+    fade->max2 = 2.8f;
+    fade->max3 = 3.6f;
+    fade->zoomValue1 = vec3(1.0f);
+    fade->zoomValue2 = vec3(0.8f, 1.0f, 0.8f);
+    fade->zoomValue3 = vec3(0.6f, 1.0f, 0.6f);
+    fade->speed = 4.0f;
     return b;
 }
 
@@ -117,6 +139,9 @@ void buildGamePlay(World& world) {
     GameObject* root = world.createObject("FightRoot");
     const RingParts ring = buildRing(world, root, assets);
     const CameraParts camera = buildCameraRig(world, root);
+    const HudParts hud = buildHud(world);
+    const WeaponParts weapons = buildRingSide(world, root, hud.canvas, assets);
+    GameObject* ringCentre = node(world, root, "RingCentre", {0.0f, 0.0f, 0.0f});
 
     auto* levelObject = world.createObject("LevelManager", root);
     auto* level = levelObject->addComponent<LevelManager>();
@@ -128,29 +153,36 @@ void buildGamePlay(World& world) {
 
     for (int i = 0; i < keys::kRosterSize; ++i) {
         const FighterBodies b = makeWrestler(world, root, assets, "Player", std::to_string(i),
-                                             outfits()[static_cast<std::size_t>(i)], kPlayerCorner, camera.pivot);
+                                             outfits()[static_cast<std::size_t>(i)], kPlayerCorner, camera.rig,
+                                             weapons, ringCentre);
         level->players.emplace_back(b.free);
         level->comboPlayers.emplace_back(b.combo);
         level->playerSelector.emplace_back(b.selector);
     }
     for (std::size_t k = 0; k < kOpponentKeys.size(); ++k) {
         const FighterBodies b = makeWrestler(world, root, assets, "Enemy", kOpponentKeys[k],
-                                             outfits()[kRosterOutfits + k], kEnemyCorner, camera.pivot);
+                                             outfits()[kRosterOutfits + k], kEnemyCorner, camera.rig, weapons,
+                                             ringCentre);
         level->enemy.emplace_back(b.free);
         level->comboEnemy.emplace_back(b.combo);
         level->enemySelector.emplace_back(b.selector);
     }
-    // The tag partners wait outside the ropes; the opponent's are named by their keys.
-    for (int i = 0; i < keys::kRosterSize; ++i) {
-        GameObject* partner = node(world, root, fmt::format("PartnerPlayer{}", i), {-3.6f, 0.0f, -2.0f});
-        partner->setTag("Player");
-        level->s_Player.emplace_back(partner);
-    }
-    for (const char* key : kOpponentKeys) {
-        GameObject* partner = node(world, root, key, {3.6f, 0.0f, 2.0f});
-        partner->setTag("Enemy");
-        level->s_Enemy.emplace_back(partner);
-    }
+    // The tag partners wait on the apron outside the ropes, facing in; the opponent's are named by
+    // their keys.
+    auto partnerBody = [&](const std::string& name, const std::string& tag, const engine::Outfit& outfit, vec3 at) {
+        GameObject* partner = node(world, root, name, at);
+        partner->setTag(tag);
+        engine::Look::addFigure(*partner, outfit, assets.poses);
+        addAnimator(partner, "IdleState");
+        partner->transform().lookAt(vec3{0.0f, 0.0f, at.z});
+        return partner;
+    };
+    for (int i = 0; i < keys::kRosterSize; ++i)
+        level->s_Player.emplace_back(partnerBody(fmt::format("PartnerPlayer{}", i), "Player",
+                                                 outfits()[static_cast<std::size_t>(i)], {-3.3f, 0.0f, -2.0f}));
+    for (std::size_t k = 0; k < kOpponentKeys.size(); ++k)
+        level->s_Enemy.emplace_back(
+            partnerBody(kOpponentKeys[k], "Enemy", outfits()[kRosterOutfits + k], {3.3f, 0.0f, 2.0f}));
     for (int k = 0; k < 2; ++k)
         level->ExtraPositions.emplace_back(node(world, root, k == 0 ? "ExtraPosition0" : "ExtraPosition1",
                                                  {k == 0 ? -0.8f : 0.8f, 0.0f, 1.4f}));
@@ -165,8 +197,6 @@ void buildGamePlay(World& world) {
     vfx->c_Attack = makeEffect(world, vfxObject, "c_Attack", {1.0f, 1.0f, 1.0f, 1.0f}, 0.6f);
     vfx->combo = makeEffect(world, vfxObject, "combo", {1.0f, 0.9f, 0.1f, 1.0f}, 1.2f);
     vfx->playerChange = makeEffect(world, vfxObject, "playerChange", {0.2f, 1.0f, 0.6f, 1.0f}, 1.0f);
-
-    const HudParts hud = buildHud(world);
 
     GameObject* cmObject = world.createObject("ComboManager", root);
     auto* cm = cmObject->addComponent<ComboManager>();
@@ -187,7 +217,15 @@ void buildGamePlay(World& world) {
     cm->playerComboButton = hud.comboButton;
     cm->roundEndPoints = ring.roundEndPoints;
     bindHud(hud, cmObject);
-    buildFightHud(world, root, hud, camera);
+    wireFightExtras(world, root, cmObject, weapons, assets);
+    GameObject* settings = buildFightHud(world, root, hud, camera);
+    auto* selections = world.createObject("LevelSelections", root)->addComponent<LevelSelections>();
+    if (auto* keeper = settings->getComponent<FKManager>()) selections->mobileController = keeper->MobileControlOBJ;
+    selections->partnerCall = weapons.partnerButton;
+    // The weapon and partner buttons go with the rest of the fight HUD when the round is over.
+    if (auto* keeper = settings->getComponent<FKManager>(); keeper && keeper->GameScreenUI)
+        for (GameObject* b : {weapons.hammerButton, weapons.weaponButton, weapons.partnerButton})
+            b->transform().setParent(&keeper->GameScreenUI->transform(), false);
     buildDefend(world, root, hud.canvas, assets.throwSound);
 }
 

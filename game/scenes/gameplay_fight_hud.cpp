@@ -6,6 +6,7 @@
 #include "engine/sim/tween.h"
 #include "engine/ui/ui.h"
 #include "engine/core/world.h"
+#include "game/fight/CameraRig.h"
 #include "game/fight/LeftAndroidController.h"
 #include "game/match/FKManager.h"
 #include "game/scenes/gameplay_parts.h"
@@ -167,15 +168,10 @@ GameObject* buildFightHud(World& world, GameObject* root, const HudParts& hud, c
     keeper->fistTarget1 = node(world, root, "fistTarget1", {0.0f, 1.2f, -0.12f});
     keeper->fistTarget2 = node(world, root, "fistTarget2", {0.0f, 1.2f, 0.12f});
 
-    // The camera hangs on its pivot, which is the store the framings move; the camera itself is
-    // what the knock-out and introduction shots place, and its resting place under the pivot is
-    // where the last shot hands it back.
+    // The camera hangs under its pivot, the store the framings move; the rig's camera is what the
+    // knock-out and introduction shots place, and its holder is where the last shot hands it back.
     keeper->CamStore = camera.pivot;
-    keeper->GameCamera = camera.camera;
-    GameObject* camHolder = world.createObject("MainCamHolder", camera.pivot);
-    camHolder->transform().setLocalPosition(camera.camera->transform().localPosition());
-    camHolder->transform().setLocalRotation(camera.camera->transform().localRotation());
-    keeper->MainCamHolder = camHolder;
+    keeper->CameraScript = camera.rig->getComponent<CameraRig>();
     framings(world, root, *keeper);
     camera.pivot->transform().setLocalPosition(kStartUp.position);
     camera.pivot->transform().setLocalEulerAngles(kStartUp.euler);

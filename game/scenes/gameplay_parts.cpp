@@ -8,6 +8,7 @@
 #include "engine/sim/physics.h"
 #include "engine/sim/tween.h"
 #include "engine/ui/ui.h"
+#include "game/fight/CameraRig.h"
 #include "game/scenes/kit.h"
 
 namespace game::scenes {
@@ -76,21 +77,27 @@ RingParts buildRing(World& world, GameObject* root, const MatchAssets& assets) {
 
 CameraParts buildCameraRig(World& world, GameObject* root) {
     CameraParts parts;
-    parts.pivot = world.createObject("cameraPivot", root);
+    parts.rig = world.createObject("CameraRig", root);
+    auto* rig = parts.rig->addComponent<CameraRig>();
+    parts.pivot = world.createObject("cameraPivot", parts.rig);
     parts.pivot->addComponent<engine::Animator>()->setController(engine::AnimatorController::load("CameraPivot"));
-    parts.camera = world.createObject("Main Camera", parts.pivot);
+    GameObject* mount = world.createObject("CameraMount", parts.pivot);
+    mount->transform().setLocalPosition(rig->normalMount);
+    mount->transform().lookAt(rig->mountAim);
+    parts.holder = world.createObject("MainCamHolder", mount);
+    parts.camera = world.createObject("Main Camera", parts.holder);
     parts.camera->setTag("MainCamera");
-    parts.camera->transform().setLocalPosition({0.0f, 2.4f, -5.0f});
-    parts.camera->transform().lookAt(vec3{0.0f, 1.0f, 0.0f});
     parts.camera->addComponent<engine::Camera>()->fieldOfView = 47.0f;
     auto* move = parts.camera->addComponent<engine::TweenPosition>();
-    move->from = parts.camera->transform().localPosition();
     move->duration = 2.0f;
     move->setEnabled(false);
     auto* turn = parts.camera->addComponent<engine::TweenRotation>();
-    turn->from = parts.camera->transform().localEulerAngles();
     turn->duration = 2.0f;
     turn->setEnabled(false);
+    rig->PivotPoint = parts.pivot;
+    rig->Mount = mount;
+    rig->GameCamera = parts.camera;
+    rig->MainCamHolder = parts.holder;
     return parts;
 }
 

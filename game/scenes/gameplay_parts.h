@@ -40,11 +40,35 @@ struct RingParts {
 RingParts buildRing(engine::World& world, engine::GameObject* root, const MatchAssets& assets);
 
 struct CameraParts {
-    engine::GameObject* pivot = nullptr;
+    engine::GameObject* rig = nullptr;     // follows the fighters (CameraRig)
+    engine::GameObject* pivot = nullptr;   // the framings and the "Zoom" machine
+    engine::GameObject* holder = nullptr;  // the camera's normal mount, which the shake jitters
     engine::GameObject* camera = nullptr;
 };
-// The camera pivot with its "Zoom" machine and the fight camera with its end-of-bout tweens.
+// The follow rig, the camera pivot with its "Zoom" machine under it, the mount the zoom moves, the
+// holder and the fight camera with its tweens.
 CameraParts buildCameraRig(engine::World& world, engine::GameObject* root);
+
+struct WeaponParts {
+    engine::GameObject* chair = nullptr;
+    engine::GameObject* table = nullptr;
+    engine::GameObject* stairs = nullptr;
+    engine::GameObject* hammerButton = nullptr;
+    engine::GameObject* weaponButton = nullptr;
+    engine::GameObject* partnerButton = nullptr;
+    engine::GameObject* partnerHint = nullptr;
+};
+// The ring-side chair, table and stairs, and the hammer, weapon and partner-call buttons on the
+// HUD canvas.
+WeaponParts buildRingSide(engine::World& world, engine::GameObject* root, engine::GameObject* hudCanvas,
+                          const MatchAssets& assets);
+// A combo fighter's hammer, weapon targets and throw relay.
+void armComboFighter(engine::World& world, engine::GameObject* combo, const MatchAssets& assets,
+                     const WeaponParts& weapons);
+// The combo controller's hammer, weapon, tag and entry fields, the buttons' bindings, the tag
+// spots, the ring edge, the inside zone and the weapons' manager.
+void wireFightExtras(engine::World& world, engine::GameObject* root, engine::GameObject* comboManager,
+                     const WeaponParts& weapons, const MatchAssets& assets);
 
 struct HudParts {
     engine::GameObject* canvas = nullptr;

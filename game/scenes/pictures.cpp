@@ -12,7 +12,7 @@ struct NamedPicture {
 };
 
 // The HUD's buttons in the colours of what they do, the joystick grey, the bars and panels dark.
-constexpr std::array<NamedPicture, 38> kPictures{{
+constexpr std::array<NamedPicture, 41> kPictures{{
     {"combo_button", {{0.85f, 0.6f, 0.1f}, true}},
     {"zoom_in", {{0.27f, 0.555999994f, 0.6f}, true}},
     {"zoom_out", {{0.27f, 0.528500021f, 0.6f}, true}},
@@ -30,6 +30,9 @@ constexpr std::array<NamedPicture, 38> kPictures{{
     {"bar_fill", {{0.85f, 0.86f, 0.88f}, false}},
     {"timer_panel", {{0.12f, 0.13f, 0.16f}, false}},
     {"round_over_panel", {{0.12f, 0.13f, 0.16f}, true}},
+    {"hammer_button", {{0.55f, 0.57f, 0.62f}, true}},
+    {"weapon_button", {{0.62f, 0.42f, 0.25f}, true}},
+    {"partner_button", {{0.2f, 0.72f, 0.6f}, true}},
     {"AdFrame", {{0.12f, 0.13f, 0.16f}, false}},  // the banner background's frame
     // The menus: buttons by what they do (go on orange, choices blue, yes green, leave red, quiet
     // grey), the framed panels and the coin purse dark, the coin and the badges gold.

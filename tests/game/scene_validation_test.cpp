@@ -51,13 +51,15 @@ TEST_F(SceneValidation, EveryAssetLoadsAndEveryBindingAndClipEventResolves) {
                     EXPECT_EQ(binding.resolve().error, "") << sceneName << ": button " << button->name();
 
         // What each body may play: its own controller, and for combo fighters every combo and the
-        // end-of-bout pair the combo controller hands them.
+        // other exchanges' controllers the combo controller hands them.
         std::vector<game::Controller> comboControllers;
         for (auto* cm : world->findObjectsOfType<game::ComboManager>(true)) {
             for (const auto& c : cm->comboPlayersAnimator) comboControllers.push_back(c);
             for (const auto& c : cm->comboEnemiesAnimator) comboControllers.push_back(c);
-            comboControllers.push_back(cm->winner);
-            comboControllers.push_back(cm->loser);
+            for (const auto& c : {cm->winner, cm->loser, cm->hammerAttack, cm->hammerAttackRev, cm->chairTableAttack,
+                                  cm->chairTableAttackRev, cm->HandTouch, cm->EntryAfterHandTouch, cm->idleState,
+                                  cm->entry, cm->entryRev})
+                comboControllers.push_back(c);
         }
         for (auto* animator : world->findObjectsOfType<engine::Animator>(true)) {
             std::vector<game::Controller> plays{animator->controller()};

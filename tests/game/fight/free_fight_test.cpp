@@ -340,6 +340,9 @@ TEST_F(FreeFightTest, ReachWeightsEaseInAndDropOut) {
     loadMatch();
     startRound();
     auto* ik = cm().freePlayer()->getComponent<game::IKControl>();
+    ik->ikActive = false;
+    frames(3);
+    ASSERT_FLOAT_EQ(ik->WeightValue, 0.0f) << "it drops out fast";
     ik->ikActive = true;
     frames(10);
     EXPECT_NEAR(ik->WeightValue, 0.2f, 1e-4f);

@@ -74,11 +74,11 @@ TEST_F(RoundEndTest, TheWinnersMachineWalksUpAndBothStrikeTheirPoses) {
         EXPECT_TRUE(cm().isRoundEned);
         EXPECT_FALSE(cm().freePlayer()->activeSelf()) << "the free fight is over";
         EXPECT_FALSE(cm().freeEnemy()->activeSelf());
-        // The camera swings to the close-up.
-        EXPECT_EQ(cm().lastCameraPosition(), (engine::vec3{0.35f, 1.25f, -2.71f}));
+        // The knock-out shot holds for 1.5 s, then the camera glides back onto its mount, which the
+        // rig has brought close to the two of them.
         const auto* move = cm()._Camera->getComponent<engine::TweenPosition>();
-        EXPECT_TRUE(move->enabled());
-        EXPECT_EQ(move->to, cm().lastCameraPosition());
+        EXPECT_FALSE(move->enabled());
+        EXPECT_FALSE(cm().closeUpStarted());
 
         ASSERT_TRUE(runUntil([&] { return !cm().isRoundEned; }, 15.0)) << c.beaten << ": the walk-up never ended";
         EXPECT_LT(glm::distance(at(winner), at(loser)), 1.0f);
@@ -93,6 +93,8 @@ TEST_F(RoundEndTest, TheWinnersMachineWalksUpAndBothStrikeTheirPoses) {
         EXPECT_FALSE(animatorOf(winner).getBool("Win")) << c.beaten;
         untilGameTime(walkedUp + 3.05);
         EXPECT_TRUE(transcriptHas("end poses")) << c.beaten;
+        EXPECT_TRUE(cm().closeUpStarted()) << c.beaten;
+        EXPECT_EQ(move->to, engine::vec3(0.0f));
         EXPECT_TRUE(animatorOf(winner).getBool("Win"));
         EXPECT_TRUE(animatorOf(loser).getBool("Lose"));
         EXPECT_TRUE(game::ComboManager::comboInPlay);

@@ -12,8 +12,10 @@
 #include "engine/ui/ui.h"
 #include "game/assets/embedded.h"
 #include "game/fight/AIControlInput.h"
+#include "game/fight/CameraRig.h"
 #include "game/fight/IKControl.h"
 #include "game/fight/LeftAndroidController.h"
+#include "game/fight/CameraRig.h"
 #include "game/match/FKManager.h"
 #include "tests/support/match_fixture.h"
 
@@ -81,8 +83,10 @@ protected:
             k.fightSound = engine::AudioClip{"fight", 1.0f};
             k.fistTarget1 = world->createObject("fistTarget1");
             k.fistTarget2 = world->createObject("fistTarget2");
-            k.GameCamera = cam;
-            k.MainCamHolder = holder;
+            auto* rig = world->createObject("CameraRig")->addComponent<game::CameraRig>();
+            rig->GameCamera = cam;
+            rig->MainCamHolder = holder;
+            k.CameraScript = rig;
             k.CamStore = store;
             k.StartUp = {0.0f, 1.0f, -2.0f};
             k.StartUpRot = rotated("StartUpRot", -40.0f);

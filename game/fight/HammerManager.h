@@ -1,0 +1,38 @@
+#pragma once
+// On every combo fighter: the strikes of the hammer exchange. The hammer clips raise its
+// operations: the pick-up, the light and heavy strikes with their effects and damage, the receiver
+// going down, and the end of the exchange.
+#include "engine/core/object.h"
+#include "game/common/scene_types.h"
+
+namespace game {
+
+class HammerManager : public engine::Component {
+public:
+    ObjRef hammer;    // the hammer in the fighter's hand; shown while it swings
+    ObjRef vfxPoint;  // where the strike effects appear
+
+    void start() override;
+
+    void HammerPicking();
+    void ReactionOnHammerHit();
+    void HammerPicked();
+    void SmallHitVFX();
+    void LargeHitVFX();
+    void WaitForHeavyAttack();
+    void IdleStateAfterReaction();
+    void GettingDownOnHammer();
+    void OnHammerAttackHappend();
+    void DelayForHammerRegain();
+    // The clips show and hide the hammer in the hand.
+    void ShowHammer(bool shown);
+
+    const engine::OpTable& operations() const override;
+
+    bool lowerReaction() const { return isLowerReaction; }
+
+private:
+    bool isLowerReaction = false;
+};
+
+}  // namespace game
