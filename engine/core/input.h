@@ -40,6 +40,8 @@ public:
     virtual void onPointerUp(const PointerEvent&) {}
     // Down and up on the same widget.
     virtual void onPointerClick(const PointerEvent&) {}
+    // A mouse wheel turned over this widget; `delta` is the wheel's travel (y up, x right).
+    virtual void onPointerScroll(const PointerEvent&) {}
 };
 
 // Named axes and buttons over the held keys, as the game defines them.
@@ -72,10 +74,17 @@ public:
 
     bool pointerHeld() const { return pointerHeld_; }
     vec2 pointerPosition() const { return pointerPosition_; }
+    // True only in the frame a press began (even when it ended in that frame too), with where it
+    // began: for components that read the pointer themselves rather than through a widget.
+    bool getPointerDown() const { return pointerDownThisFrame_; }
+    vec2 pointerDownPosition() const { return pointerDownPosition_; }
 
     // Thread-safe: queued for the next frame.
     void queueKey(std::string key, bool down);
     void queuePointer(PointerPhase phase, vec2 canvasPoint);
+    // A wheel turned by `delta` (canvas units, y up) with the pointer at `canvasPoint`; it goes to
+    // the widget under the pointer, pressed or not.
+    void queueScroll(vec2 canvasPoint, vec2 delta);
 
 private:
     friend class World;
@@ -85,6 +94,8 @@ private:
         bool down = false;
         PointerPhase phase = PointerPhase::Down;
         vec2 position{0.0f};
+        bool isScroll = false;
+        vec2 delta{0.0f};
     };
     // Clears the per-frame key edges and hands back this frame's events.
     std::vector<Queued> beginFrame();
@@ -98,6 +109,8 @@ private:
     std::set<std::string, std::less<>> held_, downThisFrame_, upThisFrame_;
     bool pointerHeld_ = false;
     vec2 pointerPosition_{0.0f};
+    bool pointerDownThisFrame_ = false;
+    vec2 pointerDownPosition_{0.0f};
 };
 
 }  // namespace engine

@@ -9,5 +9,10 @@ namespace game::scenes {
 
 void buildAdsinitialization(engine::World& world);
 void buildGamePlay(engine::World& world);
+void buildCharacterSelection(engine::World& world);
+void buildModesSelection(engine::World& world);
+void buildLevelSelection(engine::World& world);
+void buildLevelComplete(engine::World& world);
+void buildEffectPreview(engine::World& world);
 
 }  // namespace game::scenes

@@ -12,7 +12,7 @@ struct NamedPicture {
 };
 
 // The HUD's buttons in the colours of what they do, the joystick grey, the bars and panels dark.
-constexpr std::array<NamedPicture, 18> kPictures{{
+constexpr std::array<NamedPicture, 37> kPictures{{
     {"combo_button", {{0.85f, 0.6f, 0.1f}, true}},
     {"zoom_in", {{0.27f, 0.555999994f, 0.6f}, true}},
     {"zoom_out", {{0.27f, 0.528500021f, 0.6f}, true}},
@@ -31,6 +31,26 @@ constexpr std::array<NamedPicture, 18> kPictures{{
     {"timer_panel", {{0.12f, 0.13f, 0.16f}, false}},
     {"round_over_panel", {{0.12f, 0.13f, 0.16f}, true}},
     {"AdFrame", {{0.12f, 0.13f, 0.16f}, false}},  // the banner background's frame
+    // The menus: dark plates and frames, gold for what is chosen, green to go on, red for a lock.
+    {"menu_backdrop", {{0.07f, 0.08f, 0.12f}, false}},
+    {"menu_frame", {{0.14f, 0.16f, 0.23f}, false}},
+    {"menu_button", {{0.95f, 0.74f, 0.18f}, false}},
+    {"go_button", {{0.25f, 0.72f, 0.36f}, false}},
+    {"back_button", {{0.85f, 0.87f, 0.9f}, true}},
+    {"coin_icon", {{0.98f, 0.8f, 0.2f}, true}},
+    {"glow", {{1.0f, 0.82f, 0.25f}, false}},
+    {"roster_tile", {{0.18f, 0.2f, 0.28f}, false}},
+    {"plate_blue", {{0.16f, 0.3f, 0.62f}, false}},
+    {"plate_yellow", {{0.9f, 0.68f, 0.15f}, false}},
+    {"bar_unselected", {{0.08f, 0.12f, 0.3f}, false}},
+    {"bar_selected", {{0.45f, 0.3f, 0.04f}, false}},
+    {"lock_unselected", {{0.75f, 0.78f, 0.85f}, true}},
+    {"lock_selected", {{1.0f, 0.95f, 0.8f}, true}},
+    {"level_tile", {{0.2f, 0.36f, 0.62f}, false}},
+    {"level_lock", {{0.1f, 0.11f, 0.14f}, false}},
+    {"reward_marker", {{0.85f, 0.3f, 0.55f}, false}},
+    {"mode_card", {{0.2f, 0.24f, 0.34f}, false}},
+    {"coin_flight", {{0.98f, 0.8f, 0.2f}, true}},
 }};
 
 }  // namespace

@@ -14,6 +14,11 @@ void registerAll(engine::World& world) {
     const std::map<std::string_view, engine::SceneBuilder> builders{
         {Adsinitialization, buildAdsinitialization},
         {GamePlay, buildGamePlay},
+        {CharacterSelection, buildCharacterSelection},
+        {ModesSelection, buildModesSelection},
+        {LevelSelection, buildLevelSelection},
+        {LevelComplete, buildLevelComplete},
+        {EffectPreview, buildEffectPreview},
     };
     std::vector<std::string> list;
     for (std::string_view name : kBuildList) {
