@@ -1,4 +1,5 @@
 #include "app/sound/synth.h"
+#include "app/sound/music.h"
 
 #include <algorithm>
 #include <array>
@@ -210,6 +211,7 @@ std::vector<float> decodeWav(std::span<const std::uint8_t> b) {
 }
 
 std::vector<float> soundFor(std::string_view clipName, float length) {
+    if (auto track = menuTrack(clipName)) return std::move(*track);
     for (const auto& v : voiceLineData())
         if (v.clip == clipName && !v.wav.empty())
             if (auto samples = decodeWav(v.wav); !samples.empty()) return samples;

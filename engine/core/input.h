@@ -73,6 +73,9 @@ public:
     bool getButtonDown(std::string_view button) const;
 
     bool pointerHeld() const { return pointerHeld_; }
+    // Whether the window shows the system cursor over the game; the game may hide it.
+    bool cursorVisible() const { return cursorVisible_; }
+    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
     vec2 pointerPosition() const { return pointerPosition_; }
     // True only in the frame a press began (even when it ended in that frame too), with where it
     // began: for components that read the pointer themselves rather than through a widget.
@@ -108,6 +111,7 @@ private:
     std::vector<Queued> queue_;
     std::set<std::string, std::less<>> held_, downThisFrame_, upThisFrame_;
     bool pointerHeld_ = false;
+    bool cursorVisible_ = true;
     vec2 pointerPosition_{0.0f};
     bool pointerDownThisFrame_ = false;
     vec2 pointerDownPosition_{0.0f};

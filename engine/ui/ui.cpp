@@ -568,4 +568,13 @@ Component* UiSystem::selected() const {
 
 void UiSystem::select(Component* widget) { selected_ = widget ? widget->weak_from_this() : std::weak_ptr<Component>{}; }
 
+Component* UiSystem::firstSelected() const {
+    auto c = firstSelected_.lock();
+    return c && !c->destroying() ? c.get() : nullptr;
+}
+
+void UiSystem::setFirstSelected(Component* widget) {
+    firstSelected_ = widget ? widget->weak_from_this() : std::weak_ptr<Component>{};
+}
+
 }  // namespace engine

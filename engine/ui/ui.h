@@ -393,9 +393,13 @@ public:
     // The widget that took the last press through a graphic (null when the press reached none).
     Component* selected() const;
     void select(Component* widget);
+    // The widget a menu selects when nothing is (focus recovery); null when none is set or it is gone.
+    Component* firstSelected() const;
+    void setFirstSelected(Component* widget);
 
 private:
     std::weak_ptr<Component> selected_;
+    std::weak_ptr<Component> firstSelected_;
 };
 
 }  // namespace engine

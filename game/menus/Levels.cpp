@@ -6,7 +6,8 @@
 
 #include "engine/core/world.h"
 #include "game/common/objects.h"
-#include "game/menus/menu_music.h"
+#include "engine/sim/audio.h"
+#include "game/menus/StartUp.h"
 #include "game/services/AdsManager.h"
 #include "game/services/GameAnalytics.h"
 #include "game/services/RemoteSwitches.h"
@@ -74,8 +75,9 @@ void Levels::Entry() {
         if (i + 1 < kLevels) setActive(childOf(lockGroup(i + 1), 1), true);
     }
 
-    mainSound = findOrMakeMenuMusic(world(), &_Music);
-    switchSoundSource(world(), sound.get());
+    mainSound = findOrMakeMenuMusic(world(), _Music);
+    if (auto* source = componentOf<engine::AudioSource>(mainSound.get())) source->setEnabled(read(prefs(), keys::Music) == "On");
+    if (auto* source = componentOf<engine::AudioSource>(sound.get())) source->setEnabled(read(prefs(), keys::Sound) == "On");
 }
 
 void Levels::ChangeGlowIcon(int num) {

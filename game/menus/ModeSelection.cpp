@@ -4,7 +4,8 @@
 
 #include "engine/core/world.h"
 #include "game/common/objects.h"
-#include "game/menus/menu_music.h"
+#include "engine/sim/audio.h"
+#include "game/menus/StartUp.h"
 #include "game/state/keys.h"
 #include "game/state/scenes.h"
 
@@ -43,8 +44,9 @@ void ModeSelection::showLocks() {
 void ModeSelection::start() {
     world().time().timeScale = 1.0f;
     if (read(prefs(), keys::Mode) == 0) write(prefs(), keys::Mode, 1);
-    mainSound = findOrMakeMenuMusic(world(), &_Music);
-    switchSoundSource(world(), sound.get());
+    mainSound = findOrMakeMenuMusic(world(), _Music);
+    if (auto* source = componentOf<engine::AudioSource>(mainSound.get())) source->setEnabled(read(prefs(), keys::Music) == "On");
+    if (auto* source = componentOf<engine::AudioSource>(sound.get())) source->setEnabled(read(prefs(), keys::Sound) == "On");
     // A stored mode off the four buttons (none is) lights nothing rather than reading past them.
     light(read(prefs(), keys::Mode) - 1);
 }

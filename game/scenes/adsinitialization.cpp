@@ -4,6 +4,9 @@
 #include "engine/core/world.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/kit.h"
+#include "game/scenes/menu_kit.h"
+#include "game/state/scenes.h"
+#include "game/menus/StartUp.h"
 #include "game/services/AdsManager.h"
 #include "game/services/BannerBgManager.h"
 #include "game/services/PlumoInitializer.h"
@@ -46,6 +49,15 @@ void buildAdsinitialization(engine::World& world) {
     manager->bigBanneradPosition = engine::AdPosition::BottomLeft;
 
     world.createObject("PlumoInitializer")->addComponent<PlumoInitializer>();
+
+    // What the player sees meanwhile.
+    engine::GameObject* canvas = menuCanvas(world, "Canvas");
+    menuTitle(world, canvas, "WRESTLE", "Ten wrestlers. Twenty-five bouts. One ladder.");
+    label(widget(world, canvas, "LoadingText", {0.5f, 0.0f}, {0.0f, 320.0f}, {800.0f, 40.0f}), "Warming up the crowd...",
+          26, engine::TextAlign::MiddleCenter, {0.88f, 0.9f, 0.95f, 1.0f});
+
+    // The splash follows once the network has had its time to start.
+    world.createObject("StartGameWithGDPR")->addComponent<StartGameWithGDPR>()->nextSceneName = std::string(Splash);
 }
 
 }  // namespace game::scenes

@@ -7,7 +7,11 @@ class World;
 
 namespace game::scenes {
 
+void buildStartup(engine::World& world);
 void buildAdsinitialization(engine::World& world);
+void buildSplash(engine::World& world);
+void buildMainMenu(engine::World& world);
+void buildLoading(engine::World& world);
 void buildGamePlay(engine::World& world);
 void buildCharacterSelection(engine::World& world);
 void buildModesSelection(engine::World& world);

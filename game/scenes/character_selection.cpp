@@ -17,6 +17,7 @@
 #include "game/results/RewardManagerScript.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/kit.h"
+#include "game/scenes/menu_kit.h"
 #include "game/scenes/menu_parts.h"
 #include "game/scenes/outfits.h"
 
@@ -111,23 +112,22 @@ void buildCharacterSelection(World& world) {
     auto* screen = screenObject->addComponent<CharacterSelection>();
     screenObject->addComponent<RewardManagerScript>();
 
+    // The screen's music source stays quiet: the surviving menu music plays on through this screen.
     GameObject* music = world.createObject("music", screenObject);
-    auto* musicSource = music->addComponent<engine::AudioSource>();
-    musicSource->playOnAwake = false;
+    music->addComponent<engine::AudioSource>()->playOnAwake = false;
     screen->music = music;
-    GameObject* sound = world.createObject("sound", screenObject);
-    sound->addComponent<engine::AudioSource>()->playOnAwake = false;
+    GameObject* sound = menuClickSound(world);
     screen->sound = sound;
 
-    buildStage(world);
+    GameObject* previewCamera = buildStage(world);
     GameObject* previews = world.createObject("Previews");
     for (int i = 0; i < CharacterSelection::kRoster; ++i)
         screen->SelectedCh[static_cast<std::size_t>(i)] = buildPreview(world, previews, i, poses);
 
-    GameObject* canvasObject = menuCanvas(world, "Canvas", engine::RenderMode::Camera);
+    GameObject* canvasObject = screenCanvas(world, "Canvas", engine::RenderMode::Camera);
     screen->_canvas = canvasObject->getComponent<engine::Canvas>();
     screenTitle(world, canvasObject, "CHOOSE YOUR WRESTLER");
-    backButton(world, canvasObject, screenObject, "CharacterSelection", "Back");
+    backButton(world, canvasObject, screenObject, "CharacterSelection", "Back", sound);
     screen->coin = coinBadge(world, canvasObject, "coin");
 
     // Who is on show, under the stage.
@@ -137,10 +137,9 @@ void buildCharacterSelection(World& world) {
                                engine::TextAlign::MiddleCenter, kPale);
     captionText->status = label(widget(world, caption, "Status", {0.5f, 0.0f}, {0.0f, 22.0f}, {480.0f, 34.0f}), "", 22,
                                 engine::TextAlign::MiddleCenter, kGold);
-    GameObject* view = menuButton(world, canvasObject, "CameraButton", "menu_frame", {0.0f, 0.0f}, {80.0f, 200.0f},
-                                  {110.0f, 44.0f}, "VIEW", 18);
-    view->transform().find("Text")->gameObject().getComponent<engine::Text>()->color = kPale;
-    view->getComponent<engine::Button>()->onClick.add(world.find("Main Camera"), "CameraManager", "OnCameraClick");
+    menuButton(world, canvasObject, {"CameraButton", "VIEW", {0.0f, 0.0f}, {80.0f, 200.0f}, {110.0f, 44.0f},
+                                     "menu_button_blue", 18},
+               previewCamera, "CameraManager", "OnCameraClick", sound);
 
     // The roster: two rows of five tiles.
     GameObject* roster = widget(world, canvasObject, "Roster", {1.0f, 0.5f}, {-330.0f, 20.0f},
@@ -163,7 +162,9 @@ void buildCharacterSelection(World& world) {
 
         GameObject* tile = widget(world, roster, fmt::format("Tile{}", i), {0.0f, 1.0f}, pos, kTile);
         picture(tile, "roster_tile");
-        tile->addComponent<engine::Button>()->onClick.add(screenObject, "CharacterSelection", "Counter", i);
+        auto* tileClick = tile->addComponent<engine::Button>();
+        tileClick->onClick.add(sound, "ClickSound", "Click");
+        tileClick->onClick.add(screenObject, "CharacterSelection", "Counter", i);
         bust(world, tile, i);
         label(widget(world, tile, "Number", {0.5f, 1.0f}, {0.0f, -124.0f}, {kTile.x, 24.0f}), fmt::format("#{}", i + 1),
               18, engine::TextAlign::MiddleCenter, kPale);
@@ -185,12 +186,12 @@ void buildCharacterSelection(World& world) {
 
     // Under the grid: buy (with the unlock by ad beside it) for a locked wrestler, select for an
     // owned one.
-    GameObject* buy = menuButton(world, canvasObject, "buy", "menu_button", {1.0f, 0.0f}, {-160.0f, 70.0f}, {220.0f, 64.0f},
-                                 "BUY", 26);
-    buy->getComponent<engine::Button>()->onClick.add(screenObject, "CharacterSelection", "OnBuyChar");
+    GameObject* buy = menuButton(world, canvasObject, {"buy", "BUY", {1.0f, 0.0f}, {-160.0f, 70.0f}, {220.0f, 64.0f}},
+                                 screenObject, "CharacterSelection", "OnBuyChar", sound);
     screen->buy = buy;
-    GameObject* adUnlock = menuButton(world, buy, "RewardUnlockButton", "go_button", {0.0f, 0.5f}, {-150.0f, 0.0f},
-                                      {260.0f, 64.0f}, "WATCH AD TO UNLOCK", 18);
+    GameObject* adUnlock = menuButton(world, buy, {"RewardUnlockButton", "WATCH AD TO UNLOCK", {0.0f, 0.5f}, {-150.0f, 0.0f},
+                                                   {260.0f, 64.0f}, "menu_button_blue", 18},
+                                      nullptr, nullptr, nullptr, sound);
     adUnlock->addComponent<IdSetter>()->ID = 1;
     auto* adEvents = adUnlock->addComponent<RewaredAdsEvents>();
     adEvents->onRewardedAdsDisplayed.add(screenObject, "RewardManagerScript", "OnEndRewardedAds");
@@ -200,23 +201,22 @@ void buildCharacterSelection(World& world) {
     label(hint, "Buy with coins, or watch an ad to unlock", 18, engine::TextAlign::MiddleCenter, kDim);
     screen->buy_Button = hint;
 
-    GameObject* next = menuButton(world, canvasObject, "nextButton", "go_button", {1.0f, 0.0f}, {-160.0f, 70.0f},
-                                  {220.0f, 64.0f}, "SELECT", 26);
-    next->getComponent<engine::Button>()->onClick.add(screenObject, "CharacterSelection", "SwitchToModeSelection");
+    GameObject* next = menuButton(world, canvasObject, {"nextButton", "SELECT", {1.0f, 0.0f}, {-160.0f, 70.0f},
+                                                        {220.0f, 64.0f}, "menu_button_green"},
+                                  screenObject, "CharacterSelection", "SwitchToModeSelection", sound);
     screen->nextButton = next;
 
     // The not-enough-coins panel, over the whole screen.
     GameObject* cash = panel(world, canvasObject, "NotEnoughCashPanel", {0.02f, 0.03f, 0.06f, 0.85f});
     GameObject* box = widget(world, cash, "Box", vec2(0.5f), {0.0f, 0.0f}, {620.0f, 300.0f});
-    picture(box, "menu_frame", kWhite, false);
+    picture(box, "menu_panel", kWhite, false);
     label(widget(world, box, "Heading", {0.5f, 1.0f}, {0.0f, -56.0f}, {560.0f, 56.0f}), "NOT ENOUGH COINS", 40,
           engine::TextAlign::MiddleCenter, kGold);
     label(widget(world, box, "Message", {0.5f, 0.5f}, {0.0f, 10.0f}, {560.0f, 70.0f}),
           "You do not have enough coins for this wrestler yet. Win matches to earn more.", 22,
           engine::TextAlign::MiddleCenter, kPale);
-    GameObject* ok = menuButton(world, box, "NotEnoughCashPanelBack", "menu_button", {0.5f, 0.0f}, {0.0f, 56.0f},
-                                {200.0f, 60.0f}, "OK", 26);
-    ok->getComponent<engine::Button>()->onClick.add(screenObject, "CharacterSelection", "NotEnoughCashPanelBack");
+    menuButton(world, box, {"NotEnoughCashPanelBack", "OK", {0.5f, 0.0f}, {0.0f, 56.0f}, {200.0f, 60.0f}}, screenObject,
+               "CharacterSelection", "NotEnoughCashPanelBack", sound);
     cash->setActive(false);
     screen->NotEnoughCashPanel = cash;
 
@@ -231,14 +231,16 @@ void buildCharacterSelection(World& world) {
     screen->glow_Images_Mode.push_back(cardGlow);
     GameObject* card = widget(world, step, "SinglePlayerMode", vec2(0.5f), {0.0f, 30.0f}, {450.0f, 230.0f});
     picture(card, "mode_card");
-    card->addComponent<engine::Button>()->onClick.add(screenObject, "CharacterSelection", "ManageModeSelectionGlow", 0);
+    auto* cardClick = card->addComponent<engine::Button>();
+    cardClick->onClick.add(sound, "ClickSound", "Click");
+    cardClick->onClick.add(screenObject, "CharacterSelection", "ManageModeSelectionGlow", 0);
     label(widget(world, card, "Name", {0.5f, 1.0f}, {0.0f, -60.0f}, {420.0f, 50.0f}), "SINGLE PLAYER", 34,
           engine::TextAlign::MiddleCenter, kGold);
     label(widget(world, card, "About", {0.5f, 0.0f}, {0.0f, 70.0f}, {420.0f, 80.0f}),
           "Climb the ladder: 25 levels of ever tougher opponents", 20, engine::TextAlign::MiddleCenter, kPale);
-    GameObject* play = menuButton(world, step, "nextBtn", "go_button", {0.5f, 0.0f}, {0.0f, 90.0f}, {260.0f, 66.0f},
-                                  "CONTINUE", 26);
-    play->getComponent<engine::Button>()->onClick.add(screenObject, "CharacterSelection", "OnSelect");
+    GameObject* play = menuButton(world, step, {"nextBtn", "CONTINUE", {0.5f, 0.0f}, {0.0f, 90.0f}, {260.0f, 66.0f},
+                                                "menu_button_green"},
+                                  screenObject, "CharacterSelection", "OnSelect", sound);
     play->setActive(false);
     screen->nextBtn = play;
     step->setActive(false);

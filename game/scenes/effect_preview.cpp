@@ -10,6 +10,8 @@
 #include "engine/sim/look.h"
 #include "engine/sim/particles.h"
 #include "engine/sim/physics.h"
+#include "game/common/ButtonAnimation.h"
+#include "game/common/MenuKeys.h"
 #include "game/match/GameManager.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/kit.h"
@@ -82,11 +84,18 @@ void buildEffectPreview(World& world) {
 
     solid(world, "BG", {0.0f, 0.0f, 1.0f}, engine::ShapeKind::Box, {13.0f, 7.4f, 0.2f}, {0.12f, 0.14f, 0.22f, 1.0f});
     const vec2 left{-5.0f, -2.6f}, right{5.0f, -2.6f}, notes{0.0f, 2.5f};
-    solid(world, "UI-arrow-left", {left.x, left.y, 0.0f}, engine::ShapeKind::Ball, {1.0f, 1.0f, 0.3f}, {0.95f, 0.74f, 0.18f, 1.0f});
-    solid(world, "UI-arrow-right", {right.x, right.y, 0.0f}, engine::ShapeKind::Ball, {1.0f, 1.0f, 0.3f},
-          {0.95f, 0.74f, 0.18f, 1.0f});
+    // The arrows bounce when used ("Go").
+    for (const auto& [name, at] : {std::pair{"UI-arrow-left", left}, std::pair{"UI-arrow-right", right}}) {
+        GameObject* arrow = solid(world, name, {at.x, at.y, 0.0f}, engine::ShapeKind::Ball, {1.0f, 1.0f, 0.3f},
+                                  {0.95f, 0.74f, 0.18f, 1.0f});
+        auto* bounce = arrow->addComponent<ButtonAnimation>();
+        bounce->factor = 0.75f;
+        bounce->speed = 1.05f;
+    }
+    // The back key leaves for the first scene.
+    world.createObject("ExitOut")->addComponent<ExitOut>();
 
-    GameObject* canvas = menuCanvas(world, "Canvas", engine::RenderMode::Camera);
+    GameObject* canvas = screenCanvas(world, "Canvas", engine::RenderMode::Camera);
     for (const auto& [name, at, text] : {std::tuple{"LeftMark", left, "<"}, std::tuple{"RightMark", right, ">"}})
         darkLabel(widget(world, canvas, name, vec2(0.0f), onCanvas(at), {80.0f, 80.0f}), text, 44,
                   engine::TextAlign::MiddleCenter);

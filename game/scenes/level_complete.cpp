@@ -5,11 +5,13 @@
 
 #include "engine/core/world.h"
 #include "engine/sim/animator.h"
+#include "engine/sim/audio.h"
 #include "engine/sim/tween.h"
 #include "game/results/LevelCompletePolicies.h"
 #include "game/results/RewardManagerScript.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/kit.h"
+#include "game/scenes/menu_kit.h"
 #include "game/scenes/menu_parts.h"
 #include "game/state/keys.h"
 
@@ -43,10 +45,9 @@ void buildLevelComplete(World& world) {
     // The level just won is the one the ladder last chose.
     const int level = std::clamp(read(world.prefs(), keys::ELevelNumber) + 1, 1, keys::kLevelCount);
 
-    GameObject* canvas = menuCanvas(world, "Canvas", engine::RenderMode::Overlay);
-    picture(group(world, canvas, "Backdrop"), "menu_backdrop", kWhite, false);
+    GameObject* canvas = menuCanvas(world, "Canvas");
     GameObject* panelObject = widget(world, canvas, "LevelCompletePanel", vec2(0.5f), {0.0f, 0.0f}, {720.0f, 520.0f});
-    picture(panelObject, "menu_frame", kWhite, false);
+    picture(panelObject, "menu_panel", kWhite, false);
     auto* claim = panelObject->addComponent<LevelCompletePolicies>();
     claim->animationcompletetime = timing(panelObject, "ClaimPanel");
     auto* pop = panelObject->addComponent<engine::TweenScale>();
@@ -73,13 +74,15 @@ void buildLevelComplete(World& world) {
     claim->earnedcoinstxt = row("earnedcoinstxt", "EARNED", -160.0f, kGold);
     claim->totalcoinstxt = row("totalcoinstxt", "TOTAL", -250.0f, kPale);
 
-    GameObject* claimButton = button(world, panelObject, "claimbtn", "go_button", {0.5f, 0.0f}, {-150.0f, 80.0f},
-                                     {250.0f, 70.0f}, "CLAIM", 30);
-    auto* claimClick = claimButton->getComponent<engine::Button>();
-    claimClick->onClick.add(panelObject, "LevelCompletePolicies", "claim_btn_pressed");
-    claim->claimbtn = claimClick;
-    GameObject* doubleButton = button(world, panelObject, "doublecoinsbtn", "menu_button", {0.5f, 0.0f}, {150.0f, 80.0f},
-                                      {250.0f, 70.0f}, "DOUBLE (AD)", 26);
+    GameObject* sound = menuClickSound(world);
+    if (read(world.prefs(), keys::Sound) != "On") sound->getComponent<engine::AudioSource>()->setEnabled(false);
+    GameObject* claimButton = menuButton(world, panelObject, {"claimbtn", "CLAIM", {0.5f, 0.0f}, {-150.0f, 80.0f},
+                                                              {250.0f, 70.0f}, "menu_button_green", 30},
+                                         panelObject, "LevelCompletePolicies", "claim_btn_pressed", sound);
+    claim->claimbtn = claimButton->getComponent<engine::Button>();
+    GameObject* doubleButton = menuButton(world, panelObject, {"doublecoinsbtn", "DOUBLE (AD)", {0.5f, 0.0f}, {150.0f, 80.0f},
+                                                               {250.0f, 70.0f}},
+                                          nullptr, nullptr, nullptr, sound);
     auto* doubleClick = doubleButton->getComponent<engine::Button>();
     auto* adEvents = doubleButton->addComponent<RewaredAdsEvents>();
     adEvents->onRewardedAdsDisplayed.add(panelObject, "LevelCompletePolicies", "onrewardComplete");

@@ -11,6 +11,7 @@
 #include "game/results/RewardManagerScript.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/kit.h"
+#include "game/scenes/menu_kit.h"
 #include "game/scenes/menu_parts.h"
 
 namespace game::scenes {
@@ -48,14 +49,13 @@ void buildLevelSelection(World& world) {
     GameObject* screenObject = world.createObject("Levels");
     auto* screen = screenObject->addComponent<Levels>();
     screenObject->addComponent<RewardManagerScript>();
-    GameObject* sound = world.createObject("sound", screenObject);
-    sound->addComponent<engine::AudioSource>()->playOnAwake = false;
+    screen->_Music = menuMusic();
+    GameObject* sound = menuClickSound(world);
     screen->sound = sound;
 
-    GameObject* canvas = menuCanvas(world, "Canvas", engine::RenderMode::Overlay);
-    picture(group(world, canvas, "Backdrop"), "menu_backdrop", kWhite, false);
+    GameObject* canvas = menuCanvas(world, "Canvas");
     screenTitle(world, canvas, "SELECT LEVEL");
-    backButton(world, canvas, screenObject, "Levels", "Back");
+    backButton(world, canvas, screenObject, "Levels", "Back", sound);
     screen->Coins_Text = coinBadge(world, canvas, "Coins_Text");
 
     // The mode headers: Easy is the only ladder that is played.
@@ -100,7 +100,9 @@ void buildLevelSelection(World& world) {
 
         GameObject* tile = widget(world, content, fmt::format("Level{}", level), {0.5f, 1.0f}, tileAt(i), vec2(kTile));
         picture(tile, "level_tile");
-        tile->addComponent<engine::Button>()->onClick.add(screenObject, "Levels", "SelectedLevel", level);
+        auto* tileClick = tile->addComponent<engine::Button>();
+        tileClick->onClick.add(sound, "ClickSound", "Click");
+        tileClick->onClick.add(screenObject, "Levels", "SelectedLevel", level);
         label(widget(world, tile, "Number", vec2(0.5f), {0.0f, 12.0f}, {kTile, 70.0f}), std::to_string(level), 56,
               engine::TextAlign::MiddleCenter, kPale);
         label(widget(world, tile, "Caption", {0.5f, 0.0f}, {0.0f, 24.0f}, {kTile, 26.0f}), "LEVEL", 18,
@@ -127,9 +129,9 @@ void buildLevelSelection(World& world) {
         screen->level_position[at] = anchor;
     }
 
-    GameObject* play = button(world, canvas, "NextBtn", "go_button", {1.0f, 0.0f}, {-150.0f, 56.0f}, {220.0f, 64.0f},
-                              "PLAY", 28);
-    play->getComponent<engine::Button>()->onClick.add(screenObject, "Levels", "Play");
+    GameObject* play = menuButton(world, canvas, {"NextBtn", "PLAY", {1.0f, 0.0f}, {-150.0f, 56.0f}, {220.0f, 64.0f},
+                                                  "menu_button_green", 28},
+                                  screenObject, "Levels", "Play", sound);
     play->setActive(false);
     screen->NextBtn = play;
     label(widget(world, canvas, "Hint", {0.0f, 0.0f}, {330.0f, 56.0f}, {560.0f, 30.0f}),

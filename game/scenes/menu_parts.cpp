@@ -4,7 +4,9 @@
 
 #include "engine/core/world.h"
 #include "engine/sim/tween.h"
+#include "game/common/MenuKeys.h"
 #include "game/scenes/kit.h"
+#include "game/scenes/menu_kit.h"
 
 namespace game::scenes {
 
@@ -13,7 +15,7 @@ using engine::vec2;
 using engine::vec4;
 using engine::World;
 
-GameObject* menuCanvas(World& world, const std::string& name, engine::RenderMode mode, int sortingOrder) {
+GameObject* screenCanvas(World& world, const std::string& name, engine::RenderMode mode, int sortingOrder) {
     GameObject* o = world.createObject(name);
     auto* canvas = o->addComponent<engine::Canvas>();
     canvas->renderMode = mode;
@@ -28,16 +30,17 @@ engine::Text* screenTitle(World& world, GameObject* parent, const std::string& t
 }
 
 GameObject* backButton(World& world, GameObject* parent, GameObject* target, const char* component,
-                       const char* operation) {
-    GameObject* b = menuButton(world, parent, "BackButton", "back_button", {0.0f, 1.0f}, {90.0f, -48.0f}, {130.0f, 56.0f},
-                               "< BACK", 22);
-    b->getComponent<engine::Button>()->onClick.add(target, component, operation);
+                       const char* operation, GameObject* clickSound) {
+    GameObject* b = menuButton(world, parent, {"BackButton", "< BACK", {0.0f, 1.0f}, {90.0f, -48.0f}, {130.0f, 56.0f},
+                                               "menu_button_grey", 22},
+                               target, component, operation, clickSound);
+    target->addComponent<BackKey>()->onBack.add(target, component, operation);
     return b;
 }
 
 engine::Text* coinBadge(World& world, GameObject* parent, const std::string& name) {
     GameObject* badge = widget(world, parent, "CoinBadge", {1.0f, 1.0f}, {-130.0f, -48.0f}, {220.0f, 56.0f});
-    picture(badge, "menu_frame", kWhite, false);
+    picture(badge, "coin_panel", kWhite, false);
     GameObject* icon = widget(world, badge, "CoinIcon", {0.0f, 0.5f}, {30.0f, 0.0f}, {36.0f, 36.0f});
     picture(icon, "coin_icon", kWhite, false);
     label(group(world, icon, "Mark"), "$", 22, engine::TextAlign::MiddleCenter, {0.45f, 0.3f, 0.02f, 1.0f});
@@ -60,7 +63,7 @@ void padlock(World& world, GameObject* body, vec4 colour) {
 }
 
 GameObject* loadingOverlay(World& world, const std::string& name, const std::string& message) {
-    GameObject* overlay = menuCanvas(world, name, engine::RenderMode::Overlay, 50);
+    GameObject* overlay = screenCanvas(world, name, engine::RenderMode::Overlay, 50);
     panel(world, overlay, "Shade", {0.03f, 0.04f, 0.07f, 0.93f});
     label(widget(world, overlay, "Message", {0.5f, 0.5f}, {0.0f, 40.0f}, {800.0f, 70.0f}), message, 40,
           engine::TextAlign::MiddleCenter, kPale);
@@ -77,11 +80,6 @@ GameObject* loadingOverlay(World& world, const std::string& name, const std::str
     run->loop = engine::TweenLoop::PingPong;
     overlay->setActive(false);
     return overlay;
-}
-
-GameObject* menuButton(World& world, GameObject* parent, const std::string& name, const char* sprite, vec2 anchor,
-                       vec2 position, vec2 size, const std::string& caption, int captionSize) {
-    return button(world, parent, name, sprite, anchor, position, size, caption, captionSize);
 }
 
 }  // namespace game::scenes

@@ -17,14 +17,16 @@ inline constexpr engine::vec4 kGold{0.98f, 0.8f, 0.2f, 1.0f};
 inline constexpr engine::vec4 kPale{0.85f, 0.88f, 0.95f, 1.0f};
 inline constexpr engine::vec4 kDim{0.55f, 0.6f, 0.7f, 1.0f};
 
-// A root canvas named `name` in `mode`.
-engine::GameObject* menuCanvas(engine::World& world, const std::string& name, engine::RenderMode mode,
-                               int sortingOrder = 0);
+// A root canvas named `name` in `mode`, without a backdrop (the 3D scene or another canvas shows
+// under it).
+engine::GameObject* screenCanvas(engine::World& world, const std::string& name, engine::RenderMode mode,
+                                 int sortingOrder = 0);
 // A big title along the top of `parent`.
 engine::Text* screenTitle(engine::World& world, engine::GameObject* parent, const std::string& text);
-// The back button in the top left corner, its click bound to `operation` of `component` on `target`.
+// The back button in the top left corner, its click bound to `operation` of `component` on `target`;
+// the back key (escape) does the same.
 engine::GameObject* backButton(engine::World& world, engine::GameObject* parent, engine::GameObject* target,
-                               const char* component, const char* operation);
+                               const char* component, const char* operation, engine::GameObject* clickSound);
 // The coin balance in the top right corner: a coin and the text (returned), in gold.
 engine::Text* coinBadge(engine::World& world, engine::GameObject* parent, const std::string& name);
 // Makes `body` (a widget with its own picture) a padlock: a shackle of three bars on top of it
@@ -33,9 +35,5 @@ void padlock(engine::World& world, engine::GameObject* body, engine::vec4 colour
 // A full-screen overlay (its own canvas over everything) with a message and a turning bar,
 // built inactive.
 engine::GameObject* loadingOverlay(engine::World& world, const std::string& name, const std::string& message);
-// A clickable menu button with a caption in dark text on its picture.
-engine::GameObject* menuButton(engine::World& world, engine::GameObject* parent, const std::string& name,
-                               const char* sprite, engine::vec2 anchor, engine::vec2 position, engine::vec2 size,
-                               const std::string& caption, int captionSize = 22);
 
 }  // namespace game::scenes

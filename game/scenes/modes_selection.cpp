@@ -9,6 +9,7 @@
 #include "game/menus/ModeSelection.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/kit.h"
+#include "game/scenes/menu_kit.h"
 #include "game/scenes/menu_parts.h"
 
 namespace game::scenes {
@@ -39,14 +40,13 @@ constexpr vec2 kCard{250.0f, 340.0f};
 void buildModesSelection(World& world) {
     GameObject* screenObject = world.createObject("ModeSelection");
     auto* screen = screenObject->addComponent<ModeSelection>();
-    GameObject* sound = world.createObject("sound", screenObject);
-    sound->addComponent<engine::AudioSource>()->playOnAwake = false;
+    screen->_Music = menuMusic();
+    GameObject* sound = menuClickSound(world);
     screen->sound = sound;
 
-    GameObject* canvas = menuCanvas(world, "Canvas", engine::RenderMode::Overlay);
-    picture(group(world, canvas, "Backdrop"), "menu_backdrop", kWhite, false);
+    GameObject* canvas = menuCanvas(world, "Canvas");
     screenTitle(world, canvas, "SELECT MODE");
-    backButton(world, canvas, screenObject, "ModeSelection", "Back");
+    backButton(world, canvas, screenObject, "ModeSelection", "Back", sound);
 
     for (std::size_t i = 0; i < kCards.size(); ++i) {
         const Card& c = kCards[i];
@@ -58,6 +58,7 @@ void buildModesSelection(World& world) {
         GameObject* card = widget(world, canvas, c.name, vec2(0.5f), at, kCard);
         picture(card, "mode_card");
         auto* b = card->addComponent<engine::Button>();
+        b->onClick.add(sound, "ClickSound", "Click");
         b->onClick.add(screenObject, "ModeSelection", "selectorClick", static_cast<int>(i));
         b->onClick.add(screenObject, "ModeSelection", c.name);
         picture(widget(world, card, "Stripe", {0.5f, 1.0f}, {0.0f, -10.0f}, {kCard.x, 20.0f}), "", c.colour, false);

@@ -12,7 +12,7 @@ struct NamedPicture {
 };
 
 // The HUD's buttons in the colours of what they do, the joystick grey, the bars and panels dark.
-constexpr std::array<NamedPicture, 37> kPictures{{
+constexpr std::array<NamedPicture, 44> kPictures{{
     {"combo_button", {{0.85f, 0.6f, 0.1f}, true}},
     {"zoom_in", {{0.27f, 0.555999994f, 0.6f}, true}},
     {"zoom_out", {{0.27f, 0.528500021f, 0.6f}, true}},
@@ -31,13 +31,23 @@ constexpr std::array<NamedPicture, 37> kPictures{{
     {"timer_panel", {{0.12f, 0.13f, 0.16f}, false}},
     {"round_over_panel", {{0.12f, 0.13f, 0.16f}, true}},
     {"AdFrame", {{0.12f, 0.13f, 0.16f}, false}},  // the banner background's frame
-    // The menus: dark plates and frames, gold for what is chosen, green to go on, red for a lock.
+    // The menus: buttons by what they do (go on orange, choices blue, yes green, leave red, quiet
+    // grey), the framed panels and the coin purse dark, the coin and the badges gold.
+    {"menu_button", {{0.93f, 0.5f, 0.1f}, false}},
+    {"menu_button_blue", {{0.16f, 0.4f, 0.78f}, false}},
+    {"menu_button_green", {{0.16f, 0.6f, 0.32f}, false}},
+    {"menu_button_red", {{0.75f, 0.16f, 0.16f}, false}},
+    {"menu_button_grey", {{0.36f, 0.38f, 0.44f}, false}},
+    {"menu_panel", {{0.13f, 0.15f, 0.22f}, false}},
+    {"coin_panel", {{0.13f, 0.15f, 0.22f}, false}},
+    {"coin_icon", {{0.98f, 0.78f, 0.22f}, true}},
+    {"loading_sign", {{0.98f, 0.78f, 0.22f}, true}},
+    {"bar_track", {{0.13f, 0.15f, 0.22f}, false}},
+    {"bar_fill_gold", {{0.98f, 0.78f, 0.22f}, false}},
+    // The menu screens' tiles, plates, locks and highlights: dark tiles, blue and gold plates, gold
+    // for what is chosen.
     {"menu_backdrop", {{0.07f, 0.08f, 0.12f}, false}},
     {"menu_frame", {{0.14f, 0.16f, 0.23f}, false}},
-    {"menu_button", {{0.95f, 0.74f, 0.18f}, false}},
-    {"go_button", {{0.25f, 0.72f, 0.36f}, false}},
-    {"back_button", {{0.85f, 0.87f, 0.9f}, true}},
-    {"coin_icon", {{0.98f, 0.8f, 0.2f}, true}},
     {"glow", {{1.0f, 0.82f, 0.25f}, false}},
     {"roster_tile", {{0.18f, 0.2f, 0.28f}, false}},
     {"plate_blue", {{0.16f, 0.3f, 0.62f}, false}},

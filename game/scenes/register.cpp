@@ -12,7 +12,11 @@ void registerAll(engine::World& world) {
     assets::installEmbedded();
     world.input().setMap(keyboardScheme());
     const std::map<std::string_view, engine::SceneBuilder> builders{
+        {Startup, buildStartup},
         {Adsinitialization, buildAdsinitialization},
+        {Splash, buildSplash},
+        {MainMenu, buildMainMenu},
+        {Loading, buildLoading},
         {GamePlay, buildGamePlay},
         {CharacterSelection, buildCharacterSelection},
         {ModesSelection, buildModesSelection},

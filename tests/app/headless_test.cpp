@@ -58,7 +58,7 @@ TEST_F(HeadlessRun, SixtyFramesLoadTheFirstSceneAndDumpThePrefsAsJson) {
     const Result r = run("--headless --frames 60 --dump-prefs " + data());
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_THAT(r.out, testing::HasSubstr("[    0.000] scene \"Startup\" loaded (build index 0)"));
-    EXPECT_THAT(r.out, testing::HasSubstr("scene \"Startup\" is empty: its content is not built yet"));
+    EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("is empty")));
     EXPECT_THAT(r.out, testing::HasSubstr("run ended: 60 frames, 1.000 s simulated"));
     const auto json = nlohmann::json::parse(lastLine(r.out));
     EXPECT_TRUE(json.is_object());
@@ -67,13 +67,13 @@ TEST_F(HeadlessRun, SixtyFramesLoadTheFirstSceneAndDumpThePrefsAsJson) {
 
 TEST_F(HeadlessRun, StartSceneSecondsAndTheLogFile) {
     const std::string logPath = (dir / "run.log").string();
-    const Result r = run("--headless --scene Splash --seconds 0.5 --seed 3 --log-out " + logPath + " " + data());
+    const Result r = run("--headless --scene Adsinitialization --seconds 0.5 --seed 3 --log-out " + logPath + " " + data());
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_THAT(r.out, testing::HasSubstr("scene \"Splash\" loaded (build index 3)"));
+    EXPECT_THAT(r.out, testing::HasSubstr("scene \"Adsinitialization\" loaded (build index 1)"));
     EXPECT_THAT(r.out, testing::HasSubstr("run ended: 30 frames, 0.500 s"));
     std::ifstream log(logPath);
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_THAT(text, testing::HasSubstr("0.000 warning Scene \"Splash\" has no content yet"));
+    EXPECT_THAT(text, testing::HasSubstr("0.033 info Remote configuration is available"));
 }
 
 TEST_F(HeadlessRun, ScriptNamingAMissingObjectIsReportedAndTheRunFails) {

@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "app/sound/mixer.h"
+#include "app/sound/music.h"
 #include "app/sound/synth.h"
 #include "app/sound/voice_data.h"
+#include "engine/core/world.h"
+#include "game/menus/StartUp.h"
+#include "game/scenes/menu_kit.h"
 
 using namespace app::sound;
 
@@ -50,6 +54,38 @@ TEST(Synth, EveryKindIsHeardForTheClipsLengthAndNamesSoundApart) {
     EXPECT_NE(synthesize("hit_low_1", 0.3f), synthesize("hit_low_2", 0.3f)) << "three hit sounds, not one";
     EXPECT_EQ(synthesize("block_1", 0.0f).size(), static_cast<std::size_t>(0.05f * kRate)) << "never empty";
     EXPECT_EQ(synthesize("block_1", 1e9f).size(), static_cast<std::size_t>(10 * kRate)) << "never endless";
+}
+
+TEST(Music, EveryTrackTheMenuMusicListsIsARealLoopOfItsOwn) {
+    // The tracks the game's menu-music object chooses from.
+    engine::World world;
+    engine::GameObject* music = nullptr;
+    world.build([&] { music = world.instantiate(game::scenes::menuMusic()); });
+    auto* tracks = music->getComponent<game::MusicMan>();
+    ASSERT_NE(tracks, nullptr);
+    ASSERT_GE(tracks->MusicList.size(), 2u);
+    std::vector<std::vector<float>> rendered;
+    for (const auto& clip : tracks->MusicList) {
+        SCOPED_TRACE(clip.name);
+        const auto samples = menuTrack(clip.name);
+        ASSERT_TRUE(samples.has_value());
+        EXPECT_EQ(soundFor(clip.name, clip.length), *samples);  // what the window plays
+        const float seconds = static_cast<float>(samples->size()) / kRate;
+        EXPECT_GT(seconds, 12.0f);
+        EXPECT_LT(seconds, 20.0f);
+        EXPECT_NEAR(seconds, clip.length, 1.5f);  // the clip's length tells the engine when a play ends
+        float peak = 0.0f;
+        for (float v : *samples) peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, 0.7f);
+        EXPECT_GT(rms(*samples), 0.05f);
+        // Every note ends inside its bar, so the loop joins without a click.
+        EXPECT_LT(std::fabs(samples->back()), 0.02f);
+        EXPECT_LT(std::fabs(samples->front()), 0.02f);
+        rendered.push_back(*samples);
+    }
+    for (std::size_t i = 1; i < rendered.size(); ++i) EXPECT_NE(rendered[i], rendered[0]);
+    EXPECT_EQ(menuTrack("hit_low_1"), std::nullopt);
+    EXPECT_EQ(menuTrackNames().size(), tracks->MusicList.size());
 }
 
 TEST(Voice, TheVoiceLinesAreSpeechRecordedByTheBuild) {
