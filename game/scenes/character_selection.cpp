@@ -51,16 +51,17 @@ GameObject* buildStage(World& world) {
           {0.85f, 0.66f, 0.2f, 1.0f});
     shape(node(world, stage, "Wall", {0.0f, 2.5f, 3.0f}), engine::ShapeKind::Box, {14.0f, 5.0f, 0.2f},
           {0.13f, 0.15f, 0.24f, 1.0f});
-    for (int i = 0; i < 2; ++i) {
-        const float x = i == 0 ? -3.0f : 1.0f;
-        shape(node(world, stage, fmt::format("Pillar{}", i), {x, 1.5f, 2.2f}), engine::ShapeKind::Cylinder,
-              {0.25f, 3.0f, 0.25f}, {0.35f, 0.38f, 0.5f, 1.0f});
-    }
+    // A post and its ropes behind the wrestler, as at a ring's corner.
+    shape(node(world, stage, "Post", kStage + vec3{-0.9f, 0.75f, 1.2f}), engine::ShapeKind::Cylinder, {0.14f, 1.5f, 0.14f},
+          {0.55f, 0.56f, 0.6f, 1.0f});
+    for (int i = 0; i < 3; ++i)
+        shape(node(world, stage, fmt::format("Rope{}", i), kStage + vec3{0.6f, 0.55f + 0.4f * static_cast<float>(i), 1.2f}),
+              engine::ShapeKind::Box, {3.0f, 0.04f, 0.04f}, {0.85f, 0.2f, 0.2f, 1.0f});
 
     // The rig stands in front of the stage and turns a little to its right, so the wrestler is on
     // the left of the picture and the roster on the right; the camera's presets are local to it.
-    GameObject* rig = node(world, stage, "CameraRig", kStage + vec3{0.0f, 1.2f, -1.6f});
-    rig->transform().setLocalEulerAngles({0.0f, 17.0f, 0.0f});
+    GameObject* rig = node(world, stage, "CameraRig", kStage + vec3{0.0f, 1.12f, -4.0f});
+    rig->transform().setLocalEulerAngles({0.0f, 22.0f, 0.0f});
     GameObject* cam = world.createObject("Main Camera", rig);
     cam->setTag("MainCamera");
     auto* camera = cam->addComponent<engine::Camera>();
@@ -96,7 +97,7 @@ GameObject* buildPreview(World& world, GameObject* parent, int i, const std::sha
 // A little bust of wrestler `i` on its tile: a head over the shoulders in the outfit's colours.
 void bust(World& world, GameObject* tile, int i) {
     const engine::Outfit& look = outfits()[static_cast<std::size_t>(i)];
-    GameObject* art = widget(world, tile, "Bust", {0.5f, 1.0f}, {0.0f, -62.0f}, {96.0f, 100.0f});
+    GameObject* art = widget(world, tile, "Bust", {0.5f, 1.0f}, {0.0f, -58.0f}, {96.0f, 100.0f});
     picture(widget(world, art, "Shoulders", {0.5f, 0.0f}, {0.0f, 22.0f}, {80.0f, 44.0f}), "", opaque(look.primary), false);
     picture(widget(world, art, "Head", {0.5f, 0.0f}, {0.0f, 64.0f}, {42.0f, 42.0f}), "round_button",
             opaque(look.mask ? look.secondary : look.skin), false);
@@ -131,13 +132,13 @@ void buildCharacterSelection(World& world) {
     screen->coin = coinBadge(world, canvasObject, "coin");
 
     // Who is on show, under the stage.
-    GameObject* caption = widget(world, canvasObject, "Caption", {0.0f, 0.0f}, {300.0f, 70.0f}, {480.0f, 90.0f});
+    GameObject* caption = widget(world, canvasObject, "Caption", {0.0f, 1.0f}, {300.0f, -135.0f}, {480.0f, 90.0f});
     auto* captionText = caption->addComponent<RosterCaption>();
     captionText->title = label(widget(world, caption, "Name", {0.5f, 1.0f}, {0.0f, -22.0f}, {480.0f, 44.0f}), "", 34,
                                engine::TextAlign::MiddleCenter, kPale);
     captionText->status = label(widget(world, caption, "Status", {0.5f, 0.0f}, {0.0f, 22.0f}, {480.0f, 34.0f}), "", 22,
                                 engine::TextAlign::MiddleCenter, kGold);
-    menuButton(world, canvasObject, {"CameraButton", "VIEW", {0.0f, 0.0f}, {80.0f, 200.0f}, {110.0f, 44.0f},
+    menuButton(world, canvasObject, {"CameraButton", "VIEW", {0.0f, 0.0f}, {80.0f, 60.0f}, {110.0f, 44.0f},
                                      "menu_button_blue", 18},
                previewCamera, "CameraManager", "OnCameraClick", sound);
 
@@ -166,13 +167,13 @@ void buildCharacterSelection(World& world) {
         tileClick->onClick.add(sound, "ClickSound", "Click");
         tileClick->onClick.add(screenObject, "CharacterSelection", "Counter", i);
         bust(world, tile, i);
-        label(widget(world, tile, "Number", {0.5f, 1.0f}, {0.0f, -124.0f}, {kTile.x, 24.0f}), fmt::format("#{}", i + 1),
+        label(widget(world, tile, "Number", {0.5f, 1.0f}, {0.0f, -116.0f}, {kTile.x, 24.0f}), fmt::format("#{}", i + 1),
               18, engine::TextAlign::MiddleCenter, kPale);
 
         // The lock plate over the tile's foot: its bar holds the lock and the price.
-        GameObject* plate = widget(world, tile, fmt::format("BuyButton{}", i), {0.5f, 0.0f}, {0.0f, 26.0f}, {kTile.x - 8.0f, 44.0f});
+        GameObject* plate = widget(world, tile, fmt::format("BuyButton{}", i), {0.5f, 0.0f}, {0.0f, 24.0f}, {kTile.x - 8.0f, 40.0f});
         picture(plate, i == 0 ? "plate_yellow" : "plate_blue", kWhite, false);
-        GameObject* bar = widget(world, plate, "Bar", {0.5f, 0.5f}, {0.0f, 0.0f}, {kTile.x - 16.0f, 34.0f});
+        GameObject* bar = widget(world, plate, "Bar", {0.5f, 0.5f}, {0.0f, 0.0f}, {kTile.x - 16.0f, 30.0f});
         picture(bar, i == 0 ? "bar_selected" : "bar_unselected", kWhite, false);
         GameObject* lock = widget(world, bar, "Lock", {0.0f, 0.5f}, {15.0f, -3.0f}, {18.0f, 16.0f});
         picture(lock, i == 0 ? "lock_selected" : "lock_unselected", kWhite, false);

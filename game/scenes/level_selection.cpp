@@ -110,8 +110,8 @@ void buildLevelSelection(World& world) {
 
         // Child 2: the lock, a dark cover with a padlock; its child 1 offers the rewarded unlock.
         GameObject* lock = widget(world, tile, "Lock", vec2(0.5f), vec2(0.0f), vec2(kTile));
-        picture(lock, "level_lock", {0.06f, 0.07f, 0.09f, 0.86f}, false);
-        GameObject* body = widget(world, lock, "Padlock", vec2(0.5f), {0.0f, 8.0f}, {48.0f, 40.0f});
+        picture(lock, "level_lock", {0.05f, 0.06f, 0.08f, 0.62f}, false);
+        GameObject* body = widget(world, lock, "Padlock", {1.0f, 1.0f}, {-26.0f, -34.0f}, {30.0f, 26.0f});
         picture(body, "lock_unselected", kWhite, false);
         padlock(world, body, {0.75f, 0.78f, 0.85f, 1.0f});
         GameObject* marker = button(world, lock, "RewardUnlock", "reward_marker", {0.5f, 0.0f}, {0.0f, 22.0f},

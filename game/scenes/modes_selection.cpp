@@ -64,17 +64,17 @@ void buildModesSelection(World& world) {
         picture(widget(world, card, "Stripe", {0.5f, 1.0f}, {0.0f, -10.0f}, {kCard.x, 20.0f}), "", c.colour, false);
         label(widget(world, card, "Title", {0.5f, 1.0f}, {0.0f, -70.0f}, {kCard.x, 56.0f}), c.title, 40,
               engine::TextAlign::MiddleCenter, c.colour);
-        label(widget(world, card, "About", {0.5f, 0.0f}, {0.0f, 100.0f}, {kCard.x - 30.0f, 90.0f}), c.about, 20,
+        label(widget(world, card, "About", {0.5f, 0.0f}, {0.0f, 62.0f}, {kCard.x - 30.0f, 90.0f}), c.about, 20,
               engine::TextAlign::MiddleCenter, kPale);
 
         // A lock over the card: the press still reaches the card, whose handler sees the lock.
         if (i == 1 || i == 2) {
             GameObject* lock = widget(world, card, i == 1 ? "m_Lock" : "h_Lock", vec2(0.5f), vec2(0.0f), kCard);
             picture(lock, "", {0.02f, 0.02f, 0.04f, 0.72f}, false);
-            GameObject* body = widget(world, lock, "Padlock", vec2(0.5f), {0.0f, -10.0f}, {56.0f, 46.0f});
+            GameObject* body = widget(world, lock, "Padlock", vec2(0.5f), {0.0f, 30.0f}, {56.0f, 46.0f});
             picture(body, "lock_selected", kWhite, false);
             padlock(world, body, {0.92f, 0.93f, 0.96f, 1.0f});
-            label(widget(world, lock, "Locked", {0.5f, 0.0f}, {0.0f, 50.0f}, {kCard.x, 36.0f}), "LOCKED", 26,
+            label(widget(world, lock, "Locked", vec2(0.5f), {0.0f, -30.0f}, {kCard.x, 36.0f}), "LOCKED", 26,
                   engine::TextAlign::MiddleCenter, kPale);
             (i == 1 ? screen->m_Lock : screen->h_Lock) = lock;
         }
