@@ -63,14 +63,16 @@ std::optional<GameManager::Ray> GameManager::pointerRay(engine::vec2 canvasPoint
 }
 
 engine::Collider* GameManager::hitAt(engine::vec2 point) const {
+    // Nearest along the camera's view: what is drawn in front is what the click lands on.
     const engine::Camera* cam = engine::Camera::main(world());
     const engine::vec3 eye = cam ? cam->transform().position() : engine::vec3(0.0f, 0.0f, -10.0f);
+    const engine::vec3 forward = cam ? cam->transform().forward() : engine::vec3(0.0f, 0.0f, 1.0f);
     engine::Collider* best = nullptr;
     float nearest = std::numeric_limits<float>::infinity();
     for (engine::Collider* c : engine::physics::overlapBox(world(), {point.x, point.y, 0.0f}, {1e-3f, 1e-3f, 100.0f},
                                                   engine::quat(1.0f, 0.0f, 0.0f, 0.0f), engine::kAllLayers,
                                                   engine::QueryTriggers::Collide)) {
-        const float d = glm::length(c->transform().position() - eye);
+        const float d = glm::dot(c->transform().position() - eye, forward);
         if (d < nearest) {
             nearest = d;
             best = c;

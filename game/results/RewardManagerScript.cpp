@@ -94,10 +94,16 @@ const engine::OpTable& RewaredAdsEvents::operations() const {
     return table;
 }
 
-void RewaredAdsEvents::onEnable() { invoke("UserEnared", 1.0f); }
+// The wait is on real time: a reward button on a screen that freezes the game behind it (the coin
+// claim) must still hear its reward.
+void RewaredAdsEvents::onEnable() { startCoroutine(subscribeSoon()); }
+
+engine::Routine RewaredAdsEvents::subscribeSoon() {
+    co_await engine::realtimeSeconds(1.0f);
+    UserEnared();
+}
 
 void RewaredAdsEvents::onDisable() {
-    cancelInvoke("UserEnared");
     if (auto* m = dynamic_cast<AdsManager*>(subscribedTo_.get())) m->OnUserEarnedReward.remove(subscription_);
     subscribedTo_ = nullptr;
     subscription_ = 0;

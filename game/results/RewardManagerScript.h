@@ -4,6 +4,7 @@
 // the events' list to the dispatcher, RewardManagerScript, which pays the reward of the number
 // asked for last.
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/core/world_local.h"
 #include "engine/ui/ui.h"
 
@@ -40,7 +41,7 @@ public:
 };
 
 // One per reward button or panel: asks the ad manager for a rewarded video, and while active (from
-// 1 s after it became so) passes each reward on to its event list.
+// 1 s of real time after it became so) passes each reward on to its event list.
 class RewaredAdsEvents : public engine::Component {
 public:
     engine::EventList onRewardedAdsDisplayed;
@@ -53,6 +54,7 @@ public:
     void UserEnared();
 
 private:
+    engine::Routine subscribeSoon();
     void OnRewardedAdsDisplayed();
     int subscription_ = 0;
     engine::Ref<engine::Component> subscribedTo_;

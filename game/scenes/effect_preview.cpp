@@ -82,7 +82,7 @@ void buildEffectPreview(World& world) {
     camera->fieldOfView = kFieldOfView;
     camera->backgroundColor = {0.04f, 0.05f, 0.08f, 1.0f};
 
-    solid(world, "BG", {0.0f, 0.0f, 1.0f}, engine::ShapeKind::Box, {13.0f, 7.4f, 0.2f}, {0.12f, 0.14f, 0.22f, 1.0f});
+    solid(world, "BG", {0.0f, 0.0f, 1.0f}, engine::ShapeKind::Box, {12.4f, 6.8f, 0.2f}, {0.12f, 0.14f, 0.22f, 1.0f});
     const vec2 left{-5.0f, -2.6f}, right{5.0f, -2.6f}, notes{0.0f, 2.5f};
     // The arrows bounce when used ("Go").
     for (const auto& [name, at] : {std::pair{"UI-arrow-left", left}, std::pair{"UI-arrow-right", right}}) {
