@@ -283,6 +283,9 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
             running = false;
         }
         SDL_GL_SwapWindow(sdl.window);
+        // The game may hide the system cursor over the window (MouseLock).
+        if (const int wanted = world.input().cursorVisible() ? SDL_ENABLE : SDL_DISABLE; SDL_ShowCursor(SDL_QUERY) != wanted)
+            SDL_ShowCursor(wanted);
         const auto end = Clock::now();
         work.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         worldPart.push_back(std::chrono::duration<double, std::milli>(stepped - start).count());

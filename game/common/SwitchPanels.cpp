@@ -31,4 +31,12 @@ void SwitchPanels::OnToggleClick(bool isActive) {
     setActive(Panel.get(), !isActive);
 }
 
+const engine::OpTable& PanelToggle::operations() const {
+    static const engine::OpTable table{engine::op("Show", &PanelToggle::Show), engine::op("Hide", &PanelToggle::Hide)};
+    return table;
+}
+
+void PanelToggle::Show() { setActive(panel.get(), true); }
+void PanelToggle::Hide() { setActive(panel.get(), false); }
+
 }  // namespace game

@@ -19,4 +19,14 @@ private:
     int subscription_ = 0;
 };
 
+// Shows or hides one panel, for a button that opens it or closes it.
+class PanelToggle : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> panel;
+
+    const engine::OpTable& operations() const override;
+    void Show();
+    void Hide();
+};
+
 }  // namespace game

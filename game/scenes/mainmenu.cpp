@@ -4,7 +4,9 @@
 #include "engine/ui/ui.h"
 #include "game/common/MenuKeys.h"
 #include "game/common/ShareApp.h"
+#include "game/common/SwitchPanels.h"
 #include "game/menus/MainMenusScripto.h"
+#include "game/menus/Profile.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/kit.h"
 #include "game/scenes/menu_kit.h"
@@ -36,11 +38,106 @@ void switchRow(World& world, GameObject* box, GameObject* menu, GameObject* soun
                         menu, kMenu, onOperation, sound);
 }
 
+constexpr int kProfileChoices = 4;
+constexpr const char* kAvatarPictures[kProfileChoices] = {"avatar_0", "avatar_1", "avatar_2", "avatar_3"};
+constexpr const char* kFlagPictures[kProfileChoices] = {"flag_0", "flag_1", "flag_2", "flag_3"};
+constexpr const char* kFlagNames[kProfileChoices] = {"EN", "ES", "FR", "DE"};
+constexpr const char* kGreetings[kProfileChoices] = {"Hello, champ!", "Hola, campeon!", "Salut, champion !", "Hallo, Meister!"};
+
+// The profile badge under the coins (picture, name, flag) and the panel that makes the profile.
+void buildProfile(World& world, GameObject* canvas, GameObject* sound) {
+    GameObject* badge = widget(world, canvas, "Profile", {0.0f, 1.0f}, {150.0f, -118.0f}, {240.0f, 56.0f});
+    picture(badge, "coin_panel", vec4(1.0f), false);
+    auto* widgetOwner = badge->addComponent<mainmenu>();
+    widgetOwner->CharctImg = picture(widget(world, badge, "CharctImg", {0.0f, 0.5f}, {34.0f, 0.0f}, {22.0f, 22.0f}),
+                                     kAvatarPictures[0], vec4(1.0f), false);
+    widgetOwner->nameText = label(widget(world, badge, "nameText", {0.0f, 0.5f}, {120.0f, 0.0f}, {130.0f, 40.0f}), "", 22,
+                                  TextAlign::MiddleLeft, kSoftWhite);
+    widgetOwner->flagimage = picture(widget(world, badge, "flagimage", {1.0f, 0.5f}, {-24.0f, 0.0f}, {22.0f, 14.0f}),
+                                     kFlagPictures[0], vec4(1.0f), false);
+    for (const char* p : kAvatarPictures) widgetOwner->charctersImg.emplace_back(p);
+    for (const char* p : kFlagPictures) widgetOwner->flagimages.emplace_back(p);
+
+    // The panel: a name, a picture, a flag and its greeting, the rank and the ladder's progress.
+    GameObject* panelObject = menuDialog(world, canvas, "ProfilePanel", {760.0f, 560.0f}, "YOUR PROFILE");
+    GameObject* box = &panelObject->transform().find("Box")->gameObject();
+    auto* profile = panelObject->addComponent<Avatar>();
+
+    GameObject* field = widget(world, box, "InputField", {0.5f, 1.0f}, {0.0f, -120.0f}, {420.0f, 56.0f});
+    picture(field, "name_field");
+    auto* input = field->addComponent<engine::InputField>();
+    input->characterLimit = 14;
+    input->textComponent = label(group(world, field, "Text", 12.0f), "", 26, TextAlign::MiddleLeft, kMenuBackdrop);
+    input->onValueChanged.add(panelObject, "Avatar", "CheckState");
+    profile->InputField = input;
+
+    // The ticks sit on the corner of the chosen picture and flag.
+    profile->tickcharct = widget(world, box, "tickcharct", {1.0f, 1.0f}, {0.0f, 0.0f}, {20.0f, 20.0f}, {1.0f, 1.0f});
+    picture(profile->tickcharct.get(), "coin_icon", vec4(1.0f), false);
+    profile->tickflag = widget(world, box, "tickflag", {1.0f, 1.0f}, {0.0f, 0.0f}, {20.0f, 20.0f}, {1.0f, 1.0f});
+    picture(profile->tickflag.get(), "coin_icon", vec4(1.0f), false);
+    for (int i = 0; i < kProfileChoices; ++i) {
+        const float x = -165.0f + 110.0f * static_cast<float>(i);
+        GameObject* pic = menuButton(world, box, {"CharacterImg", "", {0.5f, 1.0f}, {x, -210.0f}, {80.0f, 80.0f},
+                                                  kAvatarPictures[i], 20},
+                                     nullptr, nullptr, nullptr, sound);
+        pic->setName("CharacterImg" + std::to_string(i));
+        pic->getComponentInChildren<engine::Text>()->text = std::to_string(i + 1);
+        pic->getComponent<engine::Button>()->onClick.add(panelObject, "Avatar", "GetCharct", i);
+        profile->CharacterImg.emplace_back(pic);
+        profile->charctersImg.emplace_back(kAvatarPictures[i]);
+
+        GameObject* flag = menuButton(world, box, {"flagimages", kFlagNames[i], {0.5f, 1.0f}, {x, -300.0f}, {90.0f, 56.0f},
+                                                   kFlagPictures[i], 22},
+                                      nullptr, nullptr, nullptr, sound);
+        flag->setName("flagimages" + std::to_string(i));
+        flag->getComponent<engine::Button>()->onClick.add(panelObject, "Avatar", "GetFlag", i);
+        profile->flagimages.emplace_back(flag);
+        profile->flagsprit.emplace_back(kFlagPictures[i]);
+
+        GameObject* greeting = widget(world, box, "greetings" + std::to_string(i), {0.5f, 1.0f}, {0.0f, -360.0f},
+                                      {600.0f, 40.0f});
+        label(greeting, kGreetings[i], 26, TextAlign::MiddleCenter, kMenuGold);
+        greeting->setActive(i == 0);
+        profile->greetings.emplace_back(greeting);
+    }
+    placeTick(profile->tickcharct.get(), profile->CharacterImg[0].get());
+    placeTick(profile->tickflag.get(), profile->flagimages[0].get());
+    profile->rank = label(widget(world, box, "rank", {0.5f, 0.0f}, {-150.0f, 150.0f}, {200.0f, 36.0f}), "RANK 01", 24,
+                          TextAlign::MiddleCenter, kSoftWhite);
+    GameObject* track = widget(world, box, "slider", {0.5f, 0.0f}, {110.0f, 150.0f}, {300.0f, 18.0f});
+    picture(track, "bar_track", vec4(1.0f), false);
+    auto* progress = track->addComponent<engine::Slider>();
+    GameObject* fill = group(world, track, "Fill", 3.0f);
+    picture(fill, "bar_fill_gold", vec4(1.0f), false);
+    progress->fillRect = fill->getComponent<engine::RectTransform>();
+    progress->interactable = false;
+    profile->slider = progress;
+
+    profile->ContinueBtn = menuButton(world, box, {"ContinueBtn", "CONTINUE", {0.5f, 0.0f}, {0.0f, 65.0f}, {260.0f, 64.0f},
+                                                   "menu_button_green", 26},
+                                      panelObject, "Avatar", "ContinueAvatar", sound);
+    profile->ContinueBtn->setActive(false);
+    panelObject->setActive(false);
+
+    // The chooser that opens the panel until a profile is confirmed.
+    GameObject* chooser = menuButton(world, canvas, {"AwatarSelect", "MAKE YOUR PROFILE", {0.0f, 1.0f}, {150.0f, -118.0f},
+                                                     {240.0f, 56.0f}, "menu_button_blue", 18},
+                                     nullptr, nullptr, nullptr, sound);
+    chooser->addComponent<PanelToggle>()->panel = panelObject;
+    auto& clicked = chooser->getComponent<engine::Button>()->onClick;
+    clicked.add(chooser, "PanelToggle", "Show");
+    clicked.add(panelObject, "Avatar", "updateprogressbar");
+    clicked.add(panelObject, "Avatar", "checkrank");
+    widgetOwner->AwatarSelect = chooser;
+}
+
 }  // namespace
 
 void buildMainMenu(World& world) {
     GameObject* sound = menuClickSound(world);
-    GameObject* canvas = menuCanvas(world, "Canvas");
+    menuRing(world, 0, 3);
+    GameObject* canvas = menuCanvas(world, "Canvas", false);
     GameObject* menuObject = world.createObject("MainMenu");
     auto* menu = menuObject->addComponent<MainMenusScripto>();
     menu->music = menuMusic();
@@ -60,15 +157,15 @@ void buildMainMenu(World& world) {
                menuObject, kMenu, "WatchForCoins", sound);
 
     // The way to a match.
-    GameObject* play = menuButton(world, canvas, {"PlayButton", "PLAY", {0.5f, 0.5f}, {0.0f, 70.0f}, {380.0f, 100.0f},
+    GameObject* play = menuButton(world, canvas, {"PlayButton", "PLAY", {0.5f, 0.5f}, {0.0f, 70.0f}, {320.0f, 100.0f},
                                                   "menu_button", 48},
                                   menuObject, kMenu, "Play", sound);
     menu->ADtext = label(widget(world, play, "ADtext", {1.0f, 1.0f}, {-28.0f, -16.0f}, {48.0f, 22.0f}), "AD", 16,
                          TextAlign::MiddleCenter, {1.0f, 1.0f, 1.0f, 0.9f});
-    menuButton(world, canvas, {"CharacterSelectionButton", "WRESTLERS", {0.5f, 0.5f}, {-125.0f, -60.0f}, {230.0f, 70.0f},
+    menuButton(world, canvas, {"CharacterSelectionButton", "WRESTLERS", {0.5f, 0.5f}, {0.0f, -50.0f}, {300.0f, 66.0f},
                                "menu_button_blue", 26},
                menuObject, kMenu, "Car_Selecion", sound);
-    menuButton(world, canvas, {"ModesSelectionButton", "MODES", {0.5f, 0.5f}, {125.0f, -60.0f}, {230.0f, 70.0f},
+    menuButton(world, canvas, {"ModesSelectionButton", "MODES", {0.5f, 0.5f}, {0.0f, -130.0f}, {300.0f, 66.0f},
                                "menu_button_blue", 26},
                menuObject, kMenu, "ModeSelecion", sound);
 
@@ -78,6 +175,8 @@ void buildMainMenu(World& world) {
                menuObject, kMenu, "OnSetting", sound);
     menuButton(world, canvas, {"ExitButton", "EXIT", {1.0f, 0.0f}, {-130.0f, 60.0f}, {200.0f, 64.0f}, "menu_button_red", 24},
                menuObject, kMenu, "onClickExit", sound);
+
+    buildProfile(world, canvas, sound);
 
     // The settings panel: the switches, the links and the way back.
     GameObject* settings = menuDialog(world, canvas, "settingPanel", {720.0f, 560.0f}, "SETTINGS");

@@ -7,6 +7,12 @@
 #include "game/common/ClickSound.h"
 #include "game/menus/StartUp.h"
 #include "game/scenes/kit.h"
+#include "game/scenes/gameplay_parts.h"
+#include "game/scenes/outfits.h"
+#include "engine/sim/animator.h"
+#include "engine/sim/camera.h"
+#include "engine/sim/look.h"
+#include "engine/sim/pose_asset.h"
 
 namespace game::scenes {
 
@@ -28,6 +34,33 @@ engine::Prefab menuMusic() {
             }};
 }
 
+void menuRing(World& world, int left, int right) {
+    auto poses = engine::PoseLibrary::load("Match");
+    GameObject* camera = world.createObject("Main Camera");
+    camera->setTag("MainCamera");
+    camera->transform().setPosition({0.0f, 2.6f, -7.6f});
+    camera->transform().lookAt(engine::vec3{0.0f, 1.1f, 0.0f});
+    auto* lens = camera->addComponent<engine::Camera>();
+    lens->fieldOfView = 47.0f;
+    lens->backgroundColor = kMenuBackdrop;
+    buildRing(world, nullptr, matchAssets());
+    const struct {
+        const char* name;
+        int outfit;
+        float x;
+        const char* controller;
+    } corners[] = {{"LeftWrestler", left, -2.5f, "Winner"}, {"RightWrestler", right, 2.5f, "Winner"}};
+    for (const auto& c : corners) {
+        GameObject* w = world.createObject(c.name);
+        w->transform().setPosition({c.x, 0.0f, 0.4f});
+        w->transform().lookAt(engine::vec3{0.0f, 0.0f, -7.2f});
+        engine::Look::addFigure(*w, outfits()[static_cast<std::size_t>(c.outfit)], poses);
+        auto* animator = w->addComponent<engine::Animator>();
+        animator->setController(engine::AnimatorController::load(c.controller));
+        animator->applyRootMotion = false;  // they stay in their corners
+    }
+}
+
 GameObject* menuClickSound(World& world) {
     GameObject* o = world.createObject("sound");
     auto* source = o->addComponent<engine::AudioSource>();
@@ -36,9 +69,10 @@ GameObject* menuClickSound(World& world) {
     return o;
 }
 
-GameObject* menuCanvas(World& world, const std::string& name) {
+GameObject* menuCanvas(World& world, const std::string& name, bool backdrop) {
     GameObject* canvas = world.createObject(name);
     canvas->addComponent<engine::Canvas>()->renderMode = engine::RenderMode::Overlay;
+    if (!backdrop) return canvas;
     GameObject* back = panel(world, canvas, "Backdrop", kMenuBackdrop);
     back->getComponent<engine::Image>()->raycastTarget = false;
     // A ring apron along the bottom and its ropes, to set the scene.

@@ -22,8 +22,15 @@ engine::Prefab menuMusic();
 // The screen's sound-effects source, named "sound", with the button click on it.
 engine::GameObject* menuClickSound(engine::World& world);
 
-// An overlay canvas named `name` with the dark backdrop over it; returns the canvas object.
-engine::GameObject* menuCanvas(engine::World& world, const std::string& name);
+// An overlay canvas named `name` with the dark backdrop over it and a drawn ring apron and ropes
+// along the bottom; returns the canvas object. Without the backdrop the canvas is see-through, for
+// a screen that shows the ring itself (menuRing).
+engine::GameObject* menuCanvas(engine::World& world, const std::string& name, bool backdrop = true);
+
+// The ring under the menu, seen from the crowd, with two wrestlers in their outfits standing in
+// the corners (roster outfits `left` and `right`), celebrating: the camera's
+// background is the menu's backdrop colour.
+void menuRing(engine::World& world, int left, int right);
 
 // A big title line and a smaller line under it, along the top of `parent`.
 void menuTitle(engine::World& world, engine::GameObject* parent, const std::string& title, const std::string& subtitle);

@@ -12,7 +12,7 @@ struct NamedPicture {
 };
 
 // The HUD's buttons in the colours of what they do, the joystick grey, the bars and panels dark.
-constexpr std::array<NamedPicture, 44> kPictures{{
+constexpr std::array<NamedPicture, 53> kPictures{{
     {"combo_button", {{0.85f, 0.6f, 0.1f}, true}},
     {"zoom_in", {{0.27f, 0.555999994f, 0.6f}, true}},
     {"zoom_out", {{0.27f, 0.528500021f, 0.6f}, true}},
@@ -44,6 +44,16 @@ constexpr std::array<NamedPicture, 44> kPictures{{
     {"loading_sign", {{0.98f, 0.78f, 0.22f}, true}},
     {"bar_track", {{0.13f, 0.15f, 0.22f}, false}},
     {"bar_fill_gold", {{0.98f, 0.78f, 0.22f}, false}},
+    // The profile: four pictures and four flags in colours of their own, the name field light.
+    {"avatar_0", {{0.85f, 0.3f, 0.25f}, true}},
+    {"avatar_1", {{0.25f, 0.55f, 0.9f}, true}},
+    {"avatar_2", {{0.35f, 0.75f, 0.35f}, true}},
+    {"avatar_3", {{0.7f, 0.4f, 0.85f}, true}},
+    {"flag_0", {{0.2f, 0.3f, 0.65f}, false}},
+    {"flag_1", {{0.8f, 0.65f, 0.1f}, false}},
+    {"flag_2", {{0.25f, 0.4f, 0.8f}, false}},
+    {"flag_3", {{0.55f, 0.12f, 0.12f}, false}},
+    {"name_field", {{0.92f, 0.93f, 0.96f}, false}},
     // The menu screens' tiles, plates, locks and highlights: dark tiles, blue and gold plates, gold
     // for what is chosen.
     {"menu_backdrop", {{0.07f, 0.08f, 0.12f}, false}},

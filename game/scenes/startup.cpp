@@ -53,8 +53,8 @@ void buildSplash(World& world) {
     menuTitle(world, splash, "WRESTLE", "Step into the ring");
     label(widget(world, splash, "Tagline", {0.5f, 0.5f}, {0.0f, 40.0f}, {900.0f, 60.0f}),
           "Pick your wrestler, climb the ladder, win the belt.", 30, TextAlign::MiddleCenter, kSoftWhite);
-    engine::Image* fill = progressBar(world, splash, "fillImage", 250.0f);
-    label(widget(world, splash, "LoadingText", {0.5f, 0.0f}, {0.0f, 290.0f}, {600.0f, 36.0f}), "Loading...", 22,
+    engine::Image* fill = progressBar(world, splash, "fillImage", 300.0f);
+    label(widget(world, splash, "LoadingText", {0.5f, 0.0f}, {0.0f, 342.0f}, {600.0f, 36.0f}), "Loading...", 22,
           TextAlign::MiddleCenter, kSoftWhite);
 
     GameObject* policy = menuDialog(world, canvas, "privacyPolicy", {760.0f, 420.0f}, "Your privacy");
@@ -79,11 +79,11 @@ void buildSplash(World& world) {
 void buildLoading(World& world) {
     GameObject* canvas = menuCanvas(world, "Canvas");
     menuTitle(world, canvas, "GET READY", "The crowd is on its feet");
-    GameObject* sign = widget(world, canvas, "loadingSign", {0.5f, 0.5f}, {0.0f, 30.0f}, {90.0f, 90.0f});
+    GameObject* sign = widget(world, canvas, "loadingSign", {0.5f, 0.5f}, {0.0f, 60.0f}, {90.0f, 90.0f});
     picture(sign, "loading_sign", engine::vec4(1.0f), false);
     label(group(world, sign, "Text"), "VS", 34, TextAlign::MiddleCenter, kMenuBackdrop);
-    engine::Image* fill = progressBar(world, canvas, "fillImage", 250.0f);
-    engine::Text* text = label(widget(world, canvas, "LoadingText", {0.5f, 0.0f}, {0.0f, 290.0f}, {600.0f, 36.0f}),
+    engine::Image* fill = progressBar(world, canvas, "fillImage", 300.0f);
+    engine::Text* text = label(widget(world, canvas, "LoadingText", {0.5f, 0.0f}, {0.0f, 342.0f}, {600.0f, 36.0f}),
                                "Loading the match...", 24, TextAlign::MiddleCenter, kSoftWhite);
     GameObject* sound = menuClickSound(world);
 

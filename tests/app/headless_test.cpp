@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -215,4 +216,50 @@ TEST_F(HeadlessRun, APlayerWhoFightsThroughTheHudWinsTheBout) {
     ASSERT_GT(stampOf("result: level complete"), 0.0) << r.out;
     EXPECT_NEAR(stampOf("result: level complete") - stampOf("is beaten"), 9.4, 1.0 / 60 + 1e-6);
     EXPECT_NE(r.out.find("0 script problems, 0 errors"), std::string::npos);
+}
+
+// The way in, end to end: a fresh install walks the start-up chain to the main menu by its timers,
+// and the main menu's exit quits cleanly with the saved game on disk.
+TEST_F(HeadlessRun, AFreshInstallReachesTheMainMenuByTheTimersWithTheFirstRunDefaults) {
+    const std::string logPath = (dir / "run.log").string();
+    const Result r = run("--headless --seconds 30 --dump-prefs --log-out " + logPath + " " + data());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::vector<std::string> loads;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("] scene \"") != std::string::npos) loads.push_back(line);
+    EXPECT_THAT(loads, testing::ElementsAre(testing::StartsWith("[    0.000] scene \"Startup\" loaded (build index 0)"),
+                                            testing::StartsWith("[    6.017] scene \"Adsinitialization\" loaded"),
+                                            testing::StartsWith("[   13.033] scene \"Splash\" loaded"),
+                                            testing::StartsWith("[   17.050] scene \"MainMenu\" loaded")));
+    EXPECT_THAT(r.out, testing::HasSubstr("scene \"MainMenu\", 0 script problems, 0 errors"));
+    const auto prefs = nlohmann::json::parse(lastLine(r.out));
+    const std::vector<std::pair<const char*, int>> prices{{"Big", 1200},  {"G1", 1500},    {"P5", 2000},
+                                                          {"P4", 2500},   {"G2", 3500},    {"Vorn", 5000},
+                                                          {"Brask", 6500}, {"Telvo", 8000}, {"Mirdu", 10000}};
+    for (const auto& [key, price] : prices) EXPECT_EQ(prefs.value(key, -1), price) << key;
+    EXPECT_EQ(prefs.value("Coin", -1), 500);
+    EXPECT_EQ(prefs.value("Music", ""), "On");
+    EXPECT_EQ(prefs.value("Sound", ""), "On");
+    EXPECT_EQ(prefs.value("PrivacyPolicy", -1), 2);
+    // The consent flow ran against the local ad network's consent API.
+    std::ifstream log(logPath);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, testing::HasSubstr("Consent information updated: required, form available"));
+    EXPECT_THAT(text, testing::HasSubstr("Consent form answered: obtained"));
+}
+
+TEST_F(HeadlessRun, ExitYesQuitsAtOnceWithStatusZeroAndTheSavedGameKeepsBothSwitchesOn) {
+    const std::string script = file("exit.txt",
+                                    "0.5 click SettingButton\n1 click musicOff\n1.5 click soundOff\n2 click SettingBack\n"
+                                    "2.5 click ExitButton\n3 click YesButton\n");
+    const Result r = run("--headless --scene MainMenu --seconds 60 --script " + script + " " + data());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("run ended: 181 frames"));  // quit in the frame of the click
+    const Result next = run("--headless --scene Loading --frames 1 --dump-prefs " + data());
+    ASSERT_EQ(next.exitCode, 0) << next.out;
+    const auto prefs = nlohmann::json::parse(lastLine(next.out));
+    EXPECT_EQ(prefs.value("Music", ""), "On");
+    EXPECT_EQ(prefs.value("Sound", ""), "On");
+    EXPECT_EQ(prefs.value("FirstUser", 0), 1);
 }

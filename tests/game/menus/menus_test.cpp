@@ -7,6 +7,7 @@
 #include "engine/sim/audio.h"
 #include "engine/ui/ui.h"
 #include "game/menus/MainMenusScripto.h"
+#include "game/menus/Profile.h"
 #include "game/menus/StartUp.h"
 #include "game/services/AdsManager.h"
 #include "game/state/keys.h"
@@ -270,6 +271,81 @@ TEST_F(MenusTest, TheFreeCoinsVideoPaysFiveHundredOnceWatched) {
     video->watchToEnd();
     frames(3);
     EXPECT_EQ(read(*prefs, keys::Coin), 1000);
+}
+
+TEST_F(MenusTest, AProfileMadeOnThePanelIsSavedShownOnTheBadgeAndTheChooserGoes) {
+    open(scenes::MainMenu);
+    EXPECT_TRUE(shown("AwatarSelect"));
+    click("AwatarSelect");
+    ASSERT_TRUE(shown("ProfilePanel"));
+    click("CharacterImg2");
+    click("flagimages1");
+    EXPECT_TRUE(shown("greetings1"));
+    EXPECT_FALSE(shown("greetings0"));
+    click("InputField");
+    for (int i = 0; i < 6; ++i) {  // "Player" out, "Kim" in
+        world->input().queueKey("backspace", true);
+        frames(1);
+        world->input().queueKey("backspace", false);
+        frames(1);
+    }
+    for (const char* k : {"K", "i", "m"}) {
+        world->input().queueKey(k, true);
+        frames(1);
+        world->input().queueKey(k, false);
+        frames(1);
+    }
+    click("ContinueBtn");
+    EXPECT_FALSE(shown("ProfilePanel"));
+    EXPECT_EQ(read(*prefs, keys::Avatar), 2);
+    EXPECT_EQ(read(*prefs, keys::Flag), 1);
+    EXPECT_EQ(read(*prefs, keys::Greetings), 1);
+    EXPECT_EQ(read(*prefs, keys::Name), "Kim");
+    EXPECT_EQ(read(*prefs, keys::Open), 1);
+    EXPECT_EQ(read(*prefs, keys::Avatar1), 1);
+    EXPECT_EQ(world->find("nameText")->getComponent<engine::Text>()->text, "Kim");
+    EXPECT_EQ(world->find("CharctImg")->getComponent<engine::Image>()->sprite, "avatar_2");
+    EXPECT_EQ(world->find("flagimage")->getComponent<engine::Image>()->sprite, "flag_1");
+
+    relaunch();
+    open(scenes::MainMenu);
+    EXPECT_FALSE(shown("AwatarSelect"));
+    EXPECT_EQ(world->find("nameText")->getComponent<engine::Text>()->text, "Kim");
+    EXPECT_EQ(world->find("CharctImg")->getComponent<engine::Image>()->sprite, "avatar_2");
+}
+
+TEST_F(MenusTest, ASavedProfileChoiceOffTheListKeepsThePictureAndSaysSo) {
+    write(*prefs, keys::Avatar, 7);
+    write(*prefs, keys::Flag, -1);
+    open(scenes::MainMenu);
+    EXPECT_EQ(world->find("CharctImg")->getComponent<engine::Image>()->sprite, "avatar_0");
+    EXPECT_EQ(world->find("flagimage")->getComponent<engine::Image>()->sprite, "flag_0");
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "saved picture 7 is not one of the 4 pictures"));
+}
+
+TEST_F(MenusTest, TheRankFollowsTheUnlockedLevelsAndTheBarTheLevel) {
+    open(scenes::MainMenu);
+    click("AwatarSelect");
+    auto* profile = world->find("ProfilePanel")->getComponent<Avatar>();
+    engine::Text* rank = world->find("rank")->getComponent<engine::Text>();
+    struct Case {
+        int mode, unlocked;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, 0, "RANK 01"}, Case{1, 5, "RANK 01"}, Case{1, 6, "RANK 02"}, Case{0, 15, "RANK 03"},
+                          Case{1, 20, "RANK 04"}, Case{1, 21, "RANK 05"}, Case{2, 0, "RANK 05"}, Case{1, -3, "RANK 05"}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", unlocked " << c.unlocked);
+        write(*prefs, keys::ModeSelected, c.mode);
+        write(*prefs, keys::LevelsUnlocked, c.unlocked);
+        profile->checkrank();  // a negative count leaves the text as the case before left it
+        EXPECT_EQ(rank->text, c.text);
+    }
+    profile->currentlevel = 5;
+    profile->updateprogressbar();
+    EXPECT_FLOAT_EQ(world->find("slider")->getComponent<engine::Slider>()->value(), 0.2f);
+    profile->totalLevels = 0;
+    profile->updateprogressbar();
+    EXPECT_FLOAT_EQ(world->find("slider")->getComponent<engine::Slider>()->value(), 0.0f);
 }
 
 }  // namespace
