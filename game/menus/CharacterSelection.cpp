@@ -115,6 +115,7 @@ void CharacterSelection::SelectCounter(int number) {
     setSprite(bar, selectedBar);
     setSprite(childOf(bar, 0), selectedLoack);
     SelectedCharacter();
+    world().transcript(fmt::format("wrestler on show: {}", Counter));
 }
 
 void CharacterSelection::SelectedCharacter() {
