@@ -68,7 +68,7 @@ void buildLevelComplete(World& world) {
         GameObject* icon = widget(world, r, "CoinIcon", {1.0f, 0.5f}, {-40.0f, 0.0f}, {40.0f, 40.0f});
         picture(icon, "coin_icon", kWhite, false);
         label(group(world, icon, "Mark"), "$", 24, engine::TextAlign::MiddleCenter, {0.45f, 0.3f, 0.02f, 1.0f});
-        return label(widget(world, r, name, {1.0f, 0.5f}, {-160.0f, 0.0f}, {200.0f, 56.0f}), "", 40,
+        return label(widget(world, r, name, {1.0f, 0.5f}, {-172.0f, 0.0f}, {200.0f, 56.0f}), "", 40,
                      engine::TextAlign::MiddleRight, colour);
     };
     claim->earnedcoinstxt = row("earnedcoinstxt", "EARNED", -160.0f, kGold);
