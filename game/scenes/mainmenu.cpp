@@ -45,7 +45,7 @@ constexpr const char* kFlagNames[kProfileChoices] = {"EN", "ES", "FR", "DE"};
 constexpr const char* kGreetings[kProfileChoices] = {"Hello, champ!", "Hola, campeon!", "Salut, champion !", "Hallo, Meister!"};
 
 // The profile badge under the coins (picture, name, flag) and the panel that makes the profile.
-void buildProfile(World& world, GameObject* canvas, GameObject* sound) {
+void buildProfile(World& world, GameObject* canvas, GameObject* sound, GameObject* menuObject) {
     GameObject* badge = widget(world, canvas, "Profile", {0.0f, 1.0f}, {150.0f, -118.0f}, {240.0f, 56.0f});
     picture(badge, "coin_panel", vec4(1.0f), false);
     auto* widgetOwner = badge->addComponent<mainmenu>();
@@ -117,6 +117,12 @@ void buildProfile(World& world, GameObject* canvas, GameObject* sound) {
     profile->ContinueBtn = menuButton(world, box, {"ContinueBtn", "CONTINUE", {0.5f, 0.0f}, {0.0f, 65.0f}, {260.0f, 64.0f},
                                                    "menu_button_green", 26},
                                       panelObject, "Avatar", "ContinueAvatar", sound);
+    // Confirming a profile may be followed by an ad (remote switch "playerprofile_ok"), and says so.
+    profile->ContinueBtn->getComponent<engine::Button>()->onClick.add(menuObject, kMenu, "PlayerProfileAds");
+    GameObject* adNote = widget(world, profile->ContinueBtn.get(), "ADTexts0", {1.0f, 1.0f}, {-26.0f, -14.0f}, {44.0f, 20.0f});
+    label(adNote, "AD", 15, TextAlign::MiddleCenter, {1.0f, 1.0f, 1.0f, 0.9f});
+    adNote->setActive(false);
+    menuObject->getComponent<MainMenusScripto>()->ADTexts[0] = adNote;
     profile->ContinueBtn->setActive(false);
     panelObject->setActive(false);
 
@@ -152,9 +158,9 @@ void buildMainMenu(World& world) {
     picture(coinIcon, "coin_icon", vec4(1.0f), false);
     menu->coin = label(widget(world, purse, "coin", {0.0f, 0.5f}, {140.0f, 0.0f}, {170.0f, 50.0f}), " 0", 30,
                        TextAlign::MiddleLeft, kMenuGold);
-    menuButton(world, canvas, {"FreeCoinsButton", "+500 COINS", {1.0f, 1.0f}, {-150.0f, -50.0f}, {240.0f, 60.0f},
-                               "menu_button_green", 22},
-               menuObject, kMenu, "WatchForCoins", sound);
+    GameObject* freeCoins = menuButton(world, canvas, {"FreeCoinsButton", "+500 COINS", {1.0f, 1.0f}, {-150.0f, -50.0f},
+                                                       {240.0f, 60.0f}, "menu_button_green", 22},
+                                       nullptr, nullptr, nullptr, sound);
 
     // The way to a match.
     GameObject* play = menuButton(world, canvas, {"PlayButton", "PLAY", {0.5f, 0.5f}, {0.0f, 70.0f}, {320.0f, 100.0f},
@@ -176,7 +182,36 @@ void buildMainMenu(World& world) {
     menuButton(world, canvas, {"ExitButton", "EXIT", {1.0f, 0.0f}, {-130.0f, 60.0f}, {200.0f, 64.0f}, "menu_button_red", 24},
                menuObject, kMenu, "onClickExit", sound);
 
-    buildProfile(world, canvas, sound);
+    buildProfile(world, canvas, sound, menuObject);
+
+    // The free coins: a video for 500 coins, or no thanks (after either of which an ad may follow,
+    // as the remote switches say).
+    GameObject* offer = menuDialog(world, canvas, "RewardPanel", {700.0f, 340.0f}, "FREE COINS");
+    GameObject* offerBox = &offer->transform().find("Box")->gameObject();
+    offer->addComponent<PanelToggle>()->panel = offer;
+    label(widget(world, offerBox, "Offer", {0.5f, 0.5f}, {0.0f, 20.0f}, {640.0f, 60.0f}),
+          "Watch a short video and get 500 coins.", 26, TextAlign::MiddleCenter, kSoftWhite);
+    GameObject* watch = menuButton(world, offerBox, {"WatchButton", "WATCH", {0.5f, 0.0f}, {-130.0f, 70.0f}, {200.0f, 70.0f},
+                                                     "menu_button_green", 30},
+                                   menuObject, kMenu, "WatchForCoins", sound);
+    watch->getComponent<engine::Button>()->onClick.add(offer, "PanelToggle", "Hide");
+    GameObject* cancel = menuButton(world, offerBox, {"CancelButton", "NO THANKS", {0.5f, 0.0f}, {130.0f, 70.0f},
+                                                      {200.0f, 70.0f}, "menu_button_grey", 24},
+                                    menuObject, kMenu, "CallForInterstitial", sound);
+    cancel->getComponent<engine::Button>()->onClick.add(offer, "PanelToggle", "Hide");
+    GameObject* close = menuButton(world, offerBox, {"CloseButton", "X", {1.0f, 1.0f}, {-36.0f, -36.0f}, {48.0f, 48.0f},
+                                                     "menu_button_red", 24},
+                                   menuObject, kMenu, "CallForInterstitialcancel", sound);
+    close->getComponent<engine::Button>()->onClick.add(offer, "PanelToggle", "Hide");
+    int adLabel = 1;
+    for (GameObject* b : {cancel, close}) {
+        GameObject* note = widget(world, b, "ADTexts" + std::to_string(adLabel), {0.5f, 0.0f}, {0.0f, -14.0f}, {44.0f, 20.0f});
+        label(note, "AD", 15, TextAlign::MiddleCenter, {1.0f, 1.0f, 1.0f, 0.9f});
+        note->setActive(false);
+        menu->ADTexts[static_cast<std::size_t>(adLabel++)] = note;
+    }
+    offer->setActive(false);
+    freeCoins->getComponent<engine::Button>()->onClick.add(offer, "PanelToggle", "Show");
 
     // The settings panel: the switches, the links and the way back.
     GameObject* settings = menuDialog(world, canvas, "settingPanel", {720.0f, 560.0f}, "SETTINGS");

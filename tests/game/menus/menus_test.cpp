@@ -263,6 +263,9 @@ TEST_F(MenusTest, TheFreeCoinsVideoPaysFiveHundredOnceWatched) {
     open(scenes::MainMenu);
     EXPECT_FALSE(world->find("ADtext") && world->find("ADtext")->getComponent<engine::Text>()->enabled());
     click("FreeCoinsButton");
+    ASSERT_TRUE(shown("RewardPanel"));
+    click("WatchButton");
+    EXPECT_FALSE(shown("RewardPanel"));
     seconds(0.5);
     std::shared_ptr<testing_support::FakeAd> video = ads().fill(engine::AdFormat::Rewarded);
     ASSERT_NE(video, nullptr);
@@ -271,10 +274,24 @@ TEST_F(MenusTest, TheFreeCoinsVideoPaysFiveHundredOnceWatched) {
     video->watchToEnd();
     frames(3);
     EXPECT_EQ(read(*prefs, keys::Coin), 1000);
+
+    // No thanks and the cross close the offer; with their switches off no ad follows and their
+    // ad labels stay hidden.
+    for (const char* button : {"CancelButton", "CloseButton"}) {
+        SCOPED_TRACE(button);
+        click("FreeCoinsButton");
+        click(button);
+        EXPECT_FALSE(shown("RewardPanel"));
+        EXPECT_FALSE(world->findIncludingInactive("ADTexts1")->activeSelf());
+        EXPECT_FALSE(world->findIncludingInactive("ADTexts2")->activeSelf());
+    }
+    EXPECT_EQ(read(*prefs, keys::Coin), 1000);
 }
 
 TEST_F(MenusTest, AProfileMadeOnThePanelIsSavedShownOnTheBadgeAndTheChooserGoes) {
+    remote().setActive({{"playerprofile_ok", "true"}});
     open(scenes::MainMenu);
+    EXPECT_TRUE(world->find("ADtext")->getComponent<engine::Text>()->enabled());  // the switch is on
     EXPECT_TRUE(shown("AwatarSelect"));
     click("AwatarSelect");
     ASSERT_TRUE(shown("ProfilePanel"));
@@ -297,6 +314,7 @@ TEST_F(MenusTest, AProfileMadeOnThePanelIsSavedShownOnTheBadgeAndTheChooserGoes)
     }
     click("ContinueBtn");
     EXPECT_FALSE(shown("ProfilePanel"));
+    EXPECT_TRUE(world->findIncludingInactive("ADTexts0")->activeSelf());  // an ad follows the profile
     EXPECT_EQ(read(*prefs, keys::Avatar), 2);
     EXPECT_EQ(read(*prefs, keys::Flag), 1);
     EXPECT_EQ(read(*prefs, keys::Greetings), 1);
