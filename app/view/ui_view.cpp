@@ -93,6 +93,8 @@ bool showsPictureName(const engine::UiDrawItem& item) {
     if (item.kind != engine::UiDrawItem::Kind::Image || item.sprite.empty() || item.fillMethod != engine::FillMethod::None ||
         item.rect.size().y < 24.0f || !item.graphic)
         return false;
+    // A picture the game gives a look of its own is that look, not a name.
+    if (game::scenes::pictureLookFor(item.sprite)) return false;
     // Graphics under it are drawn over its name: a frame with its fill, a pad with its knob.
     engine::GameObject& o = item.graphic->gameObject();
     if (o.getComponentsInChildren<engine::Graphic>().size() > 1) return false;

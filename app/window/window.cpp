@@ -201,6 +201,18 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                         pointer(engine::PointerPhase::Up, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                     }
                     break;
+                case SDL_MOUSEWHEEL: {
+                    // A notch of the wheel moves a scroll view by a short step, at the pointer.
+                    constexpr float kWheelStep = 60.0f;
+                    int mx = 0, my = 0, w = 0, h = 0;
+                    SDL_GetMouseState(&mx, &my);
+                    SDL_GetWindowSize(sdl.window, &w, &h);
+                    const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                    const engine::vec2 at = view::windowToCanvas(view::fitCanvas(w, h), h, static_cast<float>(mx), static_cast<float>(my));
+                    if (!(ads && ads->onScreen()))
+                        world.input().queueScroll(at, flip * kWheelStep * engine::vec2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)));
+                    break;
+                }
                 case SDL_FINGERDOWN:
                 case SDL_FINGERMOTION:
                 case SDL_FINGERUP: {

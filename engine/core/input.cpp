@@ -53,9 +53,19 @@ void Input::queuePointer(PointerPhase phase, vec2 canvasPoint, int pointer) {
     queue_.push_back(Queued{false, {}, false, phase, canvasPoint, pointer});
 }
 
+void Input::queueScroll(vec2 canvasPoint, vec2 delta) {
+    std::lock_guard lock(mutex_);
+    Queued q;
+    q.position = canvasPoint;
+    q.isScroll = true;
+    q.delta = delta;
+    queue_.push_back(std::move(q));
+}
+
 std::vector<Input::Queued> Input::beginFrame() {
     downThisFrame_.clear();
     upThisFrame_.clear();
+    pointerDownThisFrame_ = false;
     std::lock_guard lock(mutex_);
     return std::exchange(queue_, {});
 }

@@ -40,6 +40,8 @@ public:
     virtual void onPointerUp(const PointerEvent&) {}
     // Down and up on the same widget.
     virtual void onPointerClick(const PointerEvent&) {}
+    // A mouse wheel turned over this widget; `delta` is the wheel's travel (y up, x right).
+    virtual void onPointerScroll(const PointerEvent&) {}
 };
 
 // Named axes and buttons over the held keys, as the game defines them.
@@ -76,12 +78,19 @@ public:
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
     vec2 pointerPosition() const { return pointerPosition_; }
+    // True only in the frame a press began (even when it ended in that frame too), with where it
+    // began: for components that read the pointer themselves rather than through a widget.
+    bool getPointerDown() const { return pointerDownThisFrame_; }
+    vec2 pointerDownPosition() const { return pointerDownPosition_; }
 
     // Thread-safe: queued for the next frame. Each `pointer` (a finger of a touch screen, or the
     // mouse) presses, drags and releases a widget of its own, so one thumb can hold the joystick
     // while another taps a button.
     void queueKey(std::string key, bool down);
     void queuePointer(PointerPhase phase, vec2 canvasPoint, int pointer = 0);
+    // A wheel turned by `delta` (canvas units, y up) with the pointer at `canvasPoint`; it goes to
+    // the widget under the pointer, pressed or not.
+    void queueScroll(vec2 canvasPoint, vec2 delta);
 
 private:
     friend class World;
@@ -92,6 +101,8 @@ private:
         PointerPhase phase = PointerPhase::Down;
         vec2 position{0.0f};
         int pointer = 0;
+        bool isScroll = false;
+        vec2 delta{0.0f};
     };
     // Clears the per-frame key edges and hands back this frame's events.
     std::vector<Queued> beginFrame();
@@ -106,6 +117,8 @@ private:
     bool pointerHeld_ = false;
     bool cursorVisible_ = true;
     vec2 pointerPosition_{0.0f};
+    bool pointerDownThisFrame_ = false;
+    vec2 pointerDownPosition_{0.0f};
 };
 
 }  // namespace engine

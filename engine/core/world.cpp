@@ -475,7 +475,17 @@ void World::processInput() {
             input_.applyKey(e.key, e.down);
             continue;
         }
+        if (e.isScroll) {
+            if (PointerTarget* t = topTargetAt(e.position))
+                if (auto* c = dynamic_cast<Component*>(t))
+                    guard(*c, "onPointerScroll", [&] { t->onPointerScroll({PointerPhase::Drag, e.position, e.delta, e.position}); });
+            continue;
+        }
         input_.pointerPosition_ = e.position;
+        if (e.phase == PointerPhase::Down && !input_.pointerDownThisFrame_) {
+            input_.pointerDownThisFrame_ = true;
+            input_.pointerDownPosition_ = e.position;
+        }
         routePointer(e.phase, e.position, e.pointer);
         input_.pointerHeld_ = !presses_.empty();
     }

@@ -311,15 +311,17 @@ std::size_t AnimatorSystem::size() const {
         std::count_if(entries_.begin(), entries_.end(), [this](const Entry& e) { return current(e); }));
 }
 
-void AnimatorSystem::animate(World&, float dt) {
-    if (dt > 0.0f) {
+void AnimatorSystem::animate(World& world, float dt) {
+    const float unscaled = world.time().unscaledDeltaTime;
+    if (dt > 0.0f || unscaled > 0.0f) {
         // By index over the animators there were at the start: an event may enable more.
         const std::size_t n = entries_.size();
         for (std::size_t i = 0; i < n; ++i) {
             const Entry e = entries_[i];
             const auto alive = e.alive.lock();
             if (!alive || e.animator->ticket_ != e.ticket) continue;
-            e.animator->step(dt);
+            const float step = e.animator->unscaledTime ? unscaled : dt;
+            if (step > 0.0f) e.animator->step(step);
         }
     }
     if (std::exchange(stale_, false)) std::erase_if(entries_, [this](const Entry& e) { return !current(e); });

@@ -69,6 +69,9 @@ public:
     float speed = 1.0f;
     // Root motion moves the object when set.
     bool applyRootMotion = true;
+    // Steps on unscaled time when set, so it plays on while the time scale is 0 (a screen that
+    // freezes the game behind it).
+    bool unscaledTime = false;
 
     // Starts the controller from its default state at time 0 with its default parameter values.
     // Null clears it: the animator then does nothing and reports no state.

@@ -234,6 +234,10 @@ void Graphic::onPointerUp(const PointerEvent& e) {
     }
 }
 
+void Graphic::onPointerScroll(const PointerEvent& e) {
+    if (UiPointerHandler* h = handlerFor(UiPointerHandler::Scroll)) h->uiScroll(e);
+}
+
 void Graphic::onPointerClick(const PointerEvent& e) {
     UiPointerHandler* press = nullptr;
     const auto keep = lockHandler(press_, press);
@@ -465,13 +469,28 @@ void ScrollRect::uiDrag(const PointerEvent& e) {
     if (!c) return;
     const Transform* parent = c->transform().parent();
     const vec2 scale = parent ? layoutOf(parent->gameObject()).scale : vec2(1.0f);
-    const vec2 moved = (e.position - e.pressPosition) / glm::max(glm::abs(scale), vec2(1e-6f));
-    if (horizontal) c->anchoredPosition.x = start_.x + moved.x;
-    if (vertical) c->anchoredPosition.y = start_.y + moved.y;
+    moveTo(*c, start_ + (e.position - e.pressPosition) / glm::max(glm::abs(scale), vec2(1e-6f)));
+}
+
+void ScrollRect::uiScroll(const PointerEvent& e) {
+    RectTransform* c = content.get();
+    if (!c) return;
+    const Transform* parent = c->transform().parent();
+    const vec2 scale = parent ? layoutOf(parent->gameObject()).scale : vec2(1.0f);
+    // The wheel's y is "up"; turned up, the view goes up the content, which moves down.
+    const vec2 travel = vec2(e.delta.x, -e.delta.y) * scrollSensitivity / glm::max(glm::abs(scale), vec2(1e-6f));
+    moveTo(*c, c->anchoredPosition + travel);
+}
+
+void ScrollRect::moveTo(RectTransform& c, vec2 position) {
+    const Transform* parent = c.transform().parent();
+    const vec2 scale = parent ? layoutOf(parent->gameObject()).scale : vec2(1.0f);
+    if (horizontal) c.anchoredPosition.x = position.x;
+    if (vertical) c.anchoredPosition.y = position.y;
     const RectTransform* view = viewport ? viewport.get() : getComponent<RectTransform>();
     if (!unrestricted && view) {
         const Rect v = view->rect();
-        const Rect r = c->rect();
+        const Rect r = c.rect();
         for (int axis = 0; axis < 2; ++axis) {
             if (axis == 0 ? !horizontal : !vertical) continue;
             float shift = 0.0f;
@@ -482,10 +501,10 @@ void ScrollRect::uiDrag(const PointerEvent& e) {
                 // Smaller than the window: held against its top (vertically) or its left.
                 shift = axis == 1 ? v.max[axis] - r.max[axis] : v.min[axis] - r.min[axis];
             }
-            c->anchoredPosition[axis] += shift / std::max(std::abs(scale[axis]), 1e-6f);
+            c.anchoredPosition[axis] += shift / std::max(std::abs(scale[axis]), 1e-6f);
         }
     }
-    scrolled.invoke(c->anchoredPosition);
+    scrolled.invoke(c.anchoredPosition);
 }
 
 // ---------------------------------------------------------------- walks

@@ -86,7 +86,7 @@ class RectMask : public Component {};
 // press the button it started on).
 class UiPointerHandler {
 public:
-    enum Event : unsigned { Down = 1u, Drag = 2u, Up = 4u, Click = 8u };
+    enum Event : unsigned { Down = 1u, Drag = 2u, Up = 4u, Click = 8u, Scroll = 16u };
     static constexpr float kClickSlop = 10.0f;
 
     virtual ~UiPointerHandler() = default;
@@ -99,6 +99,8 @@ public:
     virtual void uiBeginDrag(const PointerEvent&) {}
     virtual void uiDrag(const PointerEvent&) {}
     virtual void uiEndDrag(const PointerEvent&) {}
+    // The wheel turned over it: the event's delta is the wheel's travel.
+    virtual void uiScroll(const PointerEvent&) {}
 };
 
 // Something drawn on a canvas. A graphic with `raycastTarget` takes the touches that land on it,
@@ -127,6 +129,8 @@ public:
     void onPointerDrag(const PointerEvent& e) override;
     void onPointerUp(const PointerEvent& e) override;
     void onPointerClick(const PointerEvent& e) override;
+    // Goes to the nearest handler of Scroll from this object upwards.
+    void onPointerScroll(const PointerEvent& e) override;
 
 private:
     std::weak_ptr<Component> press_, drag_;  // this press's handlers
@@ -327,8 +331,8 @@ private:
     bool focused_ = false;
 };
 
-// Moves its content with a drag, kept covering the viewport where the content is larger than it
-// (and against the top left where it is smaller) unless unrestricted.
+// Moves its content with a drag or the mouse wheel, kept covering the viewport where the content
+// is larger than it (and against the top left where it is smaller) unless unrestricted.
 class ScrollRect : public Component, public UiPointerHandler {
 public:
     Ref<RectTransform> content;
@@ -336,13 +340,18 @@ public:
     bool horizontal = true;
     bool vertical = true;
     bool unrestricted = false;
+    float scrollSensitivity = 1.0f;  // content travel per unit of wheel travel
     Delegate<vec2> scrolled;  // the content's anchored position after each move
 
-    unsigned handledEvents() const override { return Drag; }
+    unsigned handledEvents() const override { return Drag | Scroll; }
     void uiBeginDrag(const PointerEvent& e) override;
     void uiDrag(const PointerEvent& e) override;
+    // A wheel turned up shows what is above (the content moves down), as a drag downwards would.
+    void uiScroll(const PointerEvent& e) override;
 
 private:
+    // Sets the content's position (parent units) and holds it inside the viewport.
+    void moveTo(RectTransform& c, vec2 position);
     vec2 start_{0.0f};
 };
 

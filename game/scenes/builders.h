@@ -13,5 +13,10 @@ void buildSplash(engine::World& world);
 void buildMainMenu(engine::World& world);
 void buildLoading(engine::World& world);
 void buildGamePlay(engine::World& world);
+void buildCharacterSelection(engine::World& world);
+void buildModesSelection(engine::World& world);
+void buildLevelSelection(engine::World& world);
+void buildLevelComplete(engine::World& world);
+void buildEffectPreview(engine::World& world);
 
 }  // namespace game::scenes

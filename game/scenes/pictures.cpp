@@ -12,7 +12,7 @@ struct NamedPicture {
 };
 
 // The HUD's buttons in the colours of what they do, the joystick grey, the bars and panels dark.
-constexpr std::array<NamedPicture, 41> kPictures{{
+constexpr std::array<NamedPicture, 56> kPictures{{
     {"combo_button", {{0.85f, 0.6f, 0.1f}, true}},
     {"zoom_in", {{0.27f, 0.555999994f, 0.6f}, true}},
     {"zoom_out", {{0.27f, 0.528500021f, 0.6f}, true}},
@@ -57,6 +57,23 @@ constexpr std::array<NamedPicture, 41> kPictures{{
     {"flag_2", {{0.25f, 0.4f, 0.8f}, false}},
     {"flag_3", {{0.55f, 0.12f, 0.12f}, false}},
     {"name_field", {{0.92f, 0.93f, 0.96f}, false}},
+    // The menu screens' tiles, plates, locks and highlights: dark tiles, blue and gold plates, gold
+    // for what is chosen.
+    {"menu_backdrop", {{0.07f, 0.08f, 0.12f}, false}},
+    {"menu_frame", {{0.14f, 0.16f, 0.23f}, false}},
+    {"glow", {{1.0f, 0.82f, 0.25f}, false}},
+    {"roster_tile", {{0.18f, 0.2f, 0.28f}, false}},
+    {"plate_blue", {{0.16f, 0.3f, 0.62f}, false}},
+    {"plate_yellow", {{0.9f, 0.68f, 0.15f}, false}},
+    {"bar_unselected", {{0.08f, 0.12f, 0.3f}, false}},
+    {"bar_selected", {{0.45f, 0.3f, 0.04f}, false}},
+    {"lock_unselected", {{0.75f, 0.78f, 0.85f}, true}},
+    {"lock_selected", {{1.0f, 0.95f, 0.8f}, true}},
+    {"level_tile", {{0.2f, 0.36f, 0.62f}, false}},
+    {"level_lock", {{0.1f, 0.11f, 0.14f}, false}},
+    {"reward_marker", {{0.85f, 0.3f, 0.55f}, false}},
+    {"mode_card", {{0.2f, 0.24f, 0.34f}, false}},
+    {"coin_flight", {{0.98f, 0.8f, 0.2f}, true}},
 }};
 
 }  // namespace

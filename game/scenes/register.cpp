@@ -18,6 +18,11 @@ void registerAll(engine::World& world) {
         {MainMenu, buildMainMenu},
         {Loading, buildLoading},
         {GamePlay, buildGamePlay},
+        {CharacterSelection, buildCharacterSelection},
+        {ModesSelection, buildModesSelection},
+        {LevelSelection, buildLevelSelection},
+        {LevelComplete, buildLevelComplete},
+        {EffectPreview, buildEffectPreview},
     };
     std::vector<std::string> list;
     for (std::string_view name : kBuildList) {

@@ -58,7 +58,8 @@ std::set<std::string> fighterPoses() {
     game::assets::installEmbedded();
     std::set<std::string> poses;
     for (const auto& name : engine::AnimatorController::assetNames(engine::AssetCatalog::global())) {
-        if (name == "CameraPivot" || name == "RingShake") continue;  // the camera's and the ring's
+        // The camera's, the ring's and the coin-claim panel's timers.
+        if (name == "CameraPivot" || name == "RingShake" || name == "ClaimPanel" || name == "CoinFlight") continue;
         for (const auto& clip : engine::AnimatorController::load(name)->clips()) poses.insert(clip.pose);
     }
     return poses;

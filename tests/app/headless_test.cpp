@@ -263,3 +263,27 @@ TEST_F(HeadlessRun, ExitYesQuitsAtOnceWithStatusZeroAndTheSavedGameKeepsBothSwit
     EXPECT_EQ(prefs.value("Sound", ""), "On");
     EXPECT_EQ(prefs.value("FirstUser", 0), 1);
 }
+
+// The way in of the README: from a fresh install the start-up timers reach the main menu, and
+// clicks walk through the wrestler choice (a preview, a refused buy, the free wrestler), the game
+// mode and the level ladder to the match.
+TEST_F(HeadlessRun, AFreshInstallWalksFromTheMainMenuToTheMatchByClicks) {
+    const Result r = run("--headless --seconds 36 --dump-prefs --script " WRESTLE_DOCS "/the-way-in.txt " + data());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    std::size_t at = 0;
+    for (const std::string line :
+         {"scene \"Startup\" loaded", "scene \"MainMenu\" loaded", "scene \"Character Selection\" loaded",
+          "wrestler on show: 1", "not enough coins for wrestler 1: 500 of 1200", "wrestler on show: 0",
+          "wrestler chosen: 0", "scene \"Level Selection\" loaded", "level chosen: 1", "scene \"Loading\" loaded",
+          "scene \"GamePlay\" loaded", "line-up: player 0"}) {
+        const std::size_t found = r.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.out;
+        at = found;
+    }
+    const auto json = nlohmann::json::parse(lastLine(r.out));
+    EXPECT_EQ(json.at("Coin"), 500) << "the refused buy took nothing";
+    EXPECT_EQ(json.at("Big"), 1200);
+    EXPECT_EQ(json.at("PlayerID"), 0);
+    EXPECT_EQ(json.at("E_LevelNumber"), 0);
+    EXPECT_EQ(json.at("GamePlay"), "SinglePlayer");
+}

@@ -204,9 +204,11 @@ TEST_F(UiLooks, APictureShowsItsNameUnlessItsWidgetIsLabelled) {
     engine::Image* bar = image("Fill", c, "bar_fill", {395, 34});
     bar->fillMethod = engine::FillMethod::Horizontal;
     image("Tiny", c, "dot", {12, 12});
+    image("Dial", c, "volume_dial", {90, 90});
     frames(1);
 
-    EXPECT_TRUE(showsPictureName(item("Knob")));
+    EXPECT_TRUE(showsPictureName(item("Dial"))) << "a picture the game gives no look";
+    EXPECT_FALSE(showsPictureName(item("Knob"))) << "the game gives the knob a look of its own";
     EXPECT_FALSE(showsPictureName(item("Pad"))) << "the knob is drawn over it";
     EXPECT_FALSE(showsPictureName(item("KickButton"))) << "the button has its label";
     EXPECT_FALSE(showsPictureName(item("KickIcon"))) << "and so has the icon on it";

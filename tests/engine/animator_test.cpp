@@ -867,6 +867,21 @@ TEST_F(AnimatorTest, SpeedZeroTimeScaleZeroAndADisabledAnimatorFreezeEverything)
     }
 }
 
+TEST_F(AnimatorTest, AnAnimatorOnUnscaledTimePlaysOnWhileTheTimeScaleIsZero) {
+    const std::string doc = R"({"name": "T", "clips": [{"name": "c", "length": 1, "loop": true,
+        "events": [{"time": 0.5, "function": "Mark", "string": "half"}]}],
+        "states": [{"name": "A", "clip": "c"}]})";
+    Rig paused = make(doc, "paused");
+    Rig unscaled = make(doc, "unscaled");
+    unscaled.animator->unscaledTime = true;
+    world->time().timeScale = 0.0f;
+    seconds(0.75);
+    EXPECT_FLOAT_EQ(timeOf(paused.animator), 0.0f);
+    EXPECT_NEAR(timeOf(unscaled.animator), 0.75f, 0.02f);
+    EXPECT_TRUE(paused.receiver->calls.empty());
+    EXPECT_EQ(unscaled.receiver->calls.size(), 1u);
+}
+
 TEST_F(AnimatorTest, DeactivatingTheObjectStartsTheAnimatorAfreshWhenItComesBack) {
     Rig r = make(twoStates(R"([{"parameter": "b", "mode": "if"}])"));
     Animator* a = r.animator;

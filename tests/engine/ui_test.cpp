@@ -641,6 +641,35 @@ TEST_F(UiTest, ScrollViewDragsItsContentWithinLimitsAndClipsWhatIsOutside) {
     EXPECT_FLOAT_EQ(crt->anchoredPosition.y, 0.0f);
     tap({200, 550});
     EXPECT_THAT(clicks, testing::ElementsAre("Level1"));
+
+    // The wheel over a button in the list scrolls the list (turned down: further down it), held
+    // at the same ends; over anything else it moves nothing, and it presses no button.
+    const auto wheel = [&](engine::vec2 at, float notch) {
+        world->input().queueScroll(at, {0.0f, notch});
+        frames(1);
+    };
+    wheel({200, 550}, -120.0f);
+    EXPECT_FLOAT_EQ(crt->anchoredPosition.y, 120.0f);
+    wheel({200, 550}, 50.0f);
+    EXPECT_FLOAT_EQ(crt->anchoredPosition.y, 70.0f);
+    wheel({200, 550}, -5000.0f);
+    EXPECT_FLOAT_EQ(crt->anchoredPosition.y, 400.0f);
+    wheel({600, 550}, 300.0f);  // outside the window
+    EXPECT_FLOAT_EQ(crt->anchoredPosition.y, 400.0f);
+    EXPECT_THAT(clicks, testing::ElementsAre("Level1"));
+}
+
+TEST_F(UiTest, APressIsSeenInTheFrameItBeganEvenWhenItEndedInThatFrame) {
+    world->input().queuePointer(PointerPhase::Down, {300, 200});
+    world->input().queuePointer(PointerPhase::Up, {300, 200});
+    world->input().queuePointer(PointerPhase::Down, {900, 100});  // a second press that frame: the first counts
+    world->input().queuePointer(PointerPhase::Up, {900, 100});
+    frames(1);
+    EXPECT_TRUE(world->input().getPointerDown());
+    EXPECT_EQ(world->input().pointerDownPosition(), engine::vec2(300, 200));
+    EXPECT_FALSE(world->input().pointerHeld());
+    frames(1);
+    EXPECT_FALSE(world->input().getPointerDown());
 }
 
 // ---------------------------------------------------------------- the renderer's walk
