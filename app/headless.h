@@ -32,6 +32,7 @@ struct RunOptions {
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 inline constexpr long kDefaultFrames = 600;  // ten seconds when neither --frames nor --seconds is given
 inline constexpr long kDefaultScreenshotFrames = 60;  // a screenshot is taken after one second
+inline constexpr long kMaxFrames = 100L * 365 * 24 * 3600 * 60;  // a century at 60 frames a second
 
 // "WxH" as a window size, each side 64..16384; false when it is not one.
 bool parseResolution(const std::string& text, int& width, int& height);

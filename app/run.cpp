@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/services.h"
+#include "engine/platform/outside.h"
 #include "engine/services/sqlite_prefs.h"
 #include "game/state/scenes.h"
 
@@ -42,11 +45,14 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     // Everything the run reads from outside is checked before the world starts.
     std::vector<ScriptAction> actions;
     if (o.script) {
-        std::ifstream in(*o.script);
-        if (!in) {
-            err << "wrestle: cannot read the script " << o.script->string() << '\n';
+        // Only a regular file of a sensible size: a FIFO, a device or a folder is refused at once.
+        std::string problem;
+        const std::optional<std::string> text = engine::readRegularFile(*o.script, kMaxScriptBytes, problem);
+        if (!text) {
+            err << "wrestle: cannot read the script " << o.script->string() << ": it " << problem << '\n';
             return 2;
         }
+        std::istringstream in(*text);
         ScriptParse parsed = parseScript(in);
         if (!parsed.error.empty()) {
             err << "wrestle: script " << o.script->string() << ' ' << parsed.error << '\n';
@@ -100,8 +106,20 @@ int finishRun(Run& run, const RunOptions& o, long frames, std::ostream& out) {
     world.transcript(fmt::format("run ended: {} frames, {:.3f} s simulated, scene \"{}\", {} script problems, {} errors",
                                  frames, world.time().unscaledTime, world.activeSceneName(), run.player->problems(),
                                  run.log->errors()));
-    if (o.dumpPrefs) out << prefsAsJson(world.prefs()).dump() << '\n';
+    // A stored string need not be UTF-8 (one damaged byte is enough): it is shown with U+FFFD in
+    // place of what cannot be read, and the store itself keeps the bytes.
+    if (o.dumpPrefs)
+        out << prefsAsJson(world.prefs()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     out.flush();
+    // A log file that could not take every line (a full disk, /dev/full) is a failed run.
+    if (run.logFile.is_open()) {
+        run.logFile.flush();
+        if (!run.logFile) {
+            run.log->err() << "wrestle: the log file " << o.logOut->string()
+                           << " could not be written in full (is the disk full?)\n";
+            return 2;
+        }
+    }
     return run.player->problems() > 0 ? 1 : 0;
 }
 

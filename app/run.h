@@ -28,6 +28,7 @@ public:
     void stampWith(const engine::Time& time) { time_ = &time; }
     void write(const engine::LogRecord& r) override;
     int errors() const { return errors_; }
+    std::ostream& err() { return err_; }
 
 private:
     const engine::Time* time_ = nullptr;
@@ -35,6 +36,9 @@ private:
     std::ostream& err_;
     int errors_ = 0;
 };
+
+// The longest input script read: far beyond any hand-written one.
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
 
 // A world ready to play: its start scene loaded, the transcript going to `out`, the script ready.
 struct Run {
@@ -58,7 +62,7 @@ long framesToRun(const RunOptions& options, long otherwise);
 
 // Ends a run after `frames` frames: reports the unreached script actions, writes the summary line to
 // the transcript and the saved keys when asked. Returns the exit code: 1 when the script had
-// problems, else 0.
+// problems, 2 when the log file could not be written in full, else 0.
 int finishRun(Run& run, const RunOptions& options, long frames, std::ostream& out);
 
 }  // namespace app

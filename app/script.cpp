@@ -158,9 +158,10 @@ ScriptParse parseScript(std::istream& in) {
     return result;
 }
 
-void ScriptPlayer::runDue(engine::World& world) {
-    const double now = world.time().unscaledTime + 1e-9;
-    while (next_ < actions_.size() && actions_[next_].time <= now) run(world, actions_[next_++]);
+void ScriptPlayer::runDue(engine::World& world, double frameSeconds) {
+    const double now = world.time().unscaledTime;
+    const auto due = [&](double t) { return frameSeconds > 0.0 ? t < now + frameSeconds - 1e-9 : t <= now + 1e-9; };
+    while (next_ < actions_.size() && due(actions_[next_].time)) run(world, actions_[next_++]);
 }
 
 void ScriptPlayer::run(engine::World& world, const ScriptAction& a) {

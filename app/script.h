@@ -42,8 +42,10 @@ ScriptParse parseScript(std::istream& in);
 class ScriptPlayer {
 public:
     explicit ScriptPlayer(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
-    // Carries out every action that is due by the world's current unscaled time.
-    void runDue(engine::World& world);
+    // Carries out every action that is due by the world's current unscaled time, and with a
+    // frame's length given, also those due before the coming frame ends: an action falls in the
+    // frame whose span holds its time, the last frame of a run included.
+    void runDue(engine::World& world, double frameSeconds = 0.0);
     // Reports the actions the run ended before; call once at the end.
     void reportUnreached(engine::World& world);
     int problems() const { return problems_; }

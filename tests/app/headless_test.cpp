@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/services/sqlite_prefs.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +89,9 @@ TEST_F(HeadlessRun, ScriptNamingAMissingObjectIsReportedAndTheRunFails) {
 
 TEST_F(HeadlessRun, BadInputGivesOneLineAndExitCodeTwo) {
     const std::string badScript = file("bad.txt", "0.5 click ok\nsoon click ok\n");
+    const std::string fifo = (dir / "script.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string hugeScript = file("huge.txt", std::string(5u << 20, '#'));
     const std::vector<std::pair<std::string, std::string>> cases{
         {"--headless --frames abc", "wrestle: --frames: \"abc\" is not a positive number"},
         {"--headless --frames 10 --seconds 1", "excludes"},
@@ -104,6 +110,18 @@ TEST_F(HeadlessRun, BadInputGivesOneLineAndExitCodeTwo) {
         {"--resolution 10x10", "is not WxH"},
         {"--resolution 800x600x2", "is not WxH"},
         {"--resolution x600", "is not WxH"},
+        // Lengths whose frame count would overflow, and seeds outside 0 .. 2^64 - 1.
+        {"--headless --seconds 2e17", "wrestle: --seconds: \"2e17\" is not a positive number up to"},
+        {"--headless --seconds 1e300", "is not a positive number up to"},
+        {"--headless --frames 1e30", "is not a positive number up to"},
+        {"--headless --seed -1", "wrestle: --seed: \"-1\" is not a whole number from 0 to 18446744073709551615"},
+        {"--headless --seed 18446744073709551616", "--seed: \"18446744073709551616\" is not a whole number"},
+        {"--headless --seed 1.5", "--seed: \"1.5\" is not a whole number"},
+        // Only a regular file of a sensible size is read as a script.
+        {"--headless --script " + dir.string(), "cannot read the script " + dir.string() + ": it is a folder"},
+        {"--headless --script /dev/zero", "cannot read the script /dev/zero: it is not a regular file"},
+        {"--headless --script " + fifo, "it is not a regular file"},
+        {"--headless --script " + hugeScript, "it is larger than 4194304 bytes"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);
@@ -145,6 +163,70 @@ TEST_F(HeadlessRun, AMissingRemoteFileIsAFailedFetchNotAFailedRun) {
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_THAT(text, testing::HasSubstr("info Fetch encountered an error."));
     EXPECT_THAT(text, testing::HasSubstr("info Fetch failed for unknown reason"));
+}
+
+TEST_F(HeadlessRun, TheLargestLengthsAndSeedsAndAnUpperCaseSchemeAreTaken) {
+    for (const std::string args : {"--seed 18446744073709551615 --frames 1", "--seed 0 --frames 1",
+                                   "--frames 1 --remote-config HTTP://127.0.0.1:1/rc.json",
+                                   "--frames 1 --remote-config Https://example.test/rc.json"}) {
+        SCOPED_TRACE(args);
+        const Result r = run("--headless " + args + " " + data());
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_THAT(r.out, testing::HasSubstr("run ended: 1 frames"));
+    }
+}
+
+// One damaged byte in a stored string must not stop the program on every start after.
+TEST_F(HeadlessRun, AStoredStringThatIsNotUtf8IsDumpedWithAReplacementCharacter) {
+    {
+        engine::SqlitePrefs store(engine::prefsFileIn(dir));
+        store.setString("PlayerName", "Ro\xffk");
+        store.setInt("Coins", 40);
+    }
+    const Result r = run("--headless --frames 2 --dump-prefs " + data());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto json = nlohmann::json::parse(lastLine(r.out));
+    EXPECT_EQ(json.at("PlayerName"), "Ro\xef\xbf\xbdk");
+    EXPECT_EQ(json.at("Coins"), 40);
+    engine::SqlitePrefs reopened(engine::prefsFileIn(dir));
+    EXPECT_EQ(reopened.getString("PlayerName"), "Ro\xffk") << "the store keeps the bytes as they were";
+}
+
+TEST_F(HeadlessRun, AnActionDueInTheLastFrameIsCarriedOut) {
+    const std::string script = file("s.txt", "0.99 key down j\n1.0 key up j\n");
+    const Result r = run("--headless --seconds 1 --script " + script + " " + data());
+    EXPECT_THAT(r.out, testing::HasSubstr("script line 1: key down j"));
+    EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("script line 1 failed")));
+    // The run ends at 1 s: an action due then falls after its last frame.
+    EXPECT_THAT(r.out, testing::HasSubstr("script line 2 failed: not reached: due at 1.000 s"));
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(HeadlessRun, ALogFileThatCannotBeWrittenFailsTheRun) {
+    const Result r = run("--headless --frames 5 --log-out /dev/full " + data());
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("the log file /dev/full could not be written in full"));
+}
+
+// A remote-configuration "file" that is a FIFO nobody writes to, and an address with a user and
+// password: the fetch fails at once, the run ends on time, and the password stays out of the log.
+TEST_F(HeadlessRun, RemoteServersThatMustNotHangOrLeakIntoTheLog) {
+    const std::string fifo = (dir / "rc.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string script = file("s.txt", "0.5 call PlumoInitializer FetchDataAsync\n");
+    for (const std::string& server : {fifo, std::string("http://player:s3cret@127.0.0.1:1/rc.json")}) {
+        SCOPED_TRACE(server);
+        const std::string logPath = (dir / "run.log").string();
+        const Result r = run("--headless --scene Adsinitialization --seconds 2 --remote-config " + server +
+                             " --script " + script + " --log-out " + logPath + " " + data());
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_THAT(r.out, testing::HasSubstr("remote config: fetch failed"));
+        std::ifstream log(logPath);
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_THAT(text + r.out, testing::Not(testing::HasSubstr("s3cret")));
+        const std::string shown = server == fifo ? "it is not a regular file" : "http://***@127.0.0.1:1/rc.json";
+        EXPECT_THAT(text, testing::HasSubstr(shown));
+    }
 }
 
 TEST_F(HeadlessRun, HelpAndVersionExitZero) {
