@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/platform/device.h"
+#include "engine/platform/outside.h"
 #include "engine/services/http_remote_config.h"
 #include "engine/services/json_lines_analytics.h"
 #include "engine/services/local_ad_network.h"
@@ -16,7 +17,7 @@ std::string checkRemoteConfigServer(const std::string& server) {
     if (server.empty()) return "an empty server";
     const auto scheme = server.find("://");
     if (scheme == std::string::npos) return {};
-    const std::string name = server.substr(0, scheme);
+    const std::string name = engine::withLowerCaseScheme(server).substr(0, scheme);
     if (name != "http" && name != "https") return "\"" + server + "\" is neither a file nor an http or https address";
     if (server.size() == scheme + 3) return "\"" + server + "\" names no host";
     return {};
@@ -26,7 +27,7 @@ void installServices(engine::World& world, const ServiceOptions& o) {
     const engine::Poster post = engine::mainThreadPoster(world);
 
     engine::RemoteConfigSettings remote;
-    remote.server = o.remoteConfig.value_or("");
+    remote.server = engine::withLowerCaseScheme(o.remoteConfig.value_or(""));
     // On a virtual clock a fetch lands at its simulated latency, so a run repeats exactly.
     remote.lockstep = o.headless;
     remote.http = engine::httpDownload;

@@ -1,4 +1,5 @@
 #include "engine/platform/application.h"
+#include "engine/platform/outside.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,7 +31,7 @@ std::string percentEncode(std::string_view text) {
 
 bool acceptLink(std::string_view url) {
     if (isOpenableLink(url)) return true;
-    Debug::logError(fmt::format("Link refused (only http, https and market links open): \"{}\"", url));
+    Debug::logError(fmt::format("Link refused (only http, https and market links open): \"{}\"", loggable(url)));
     return false;
 }
 
@@ -54,7 +55,7 @@ public:
     WallTime now() const override { return systemNow(); }
 
 private:
-    static void note(std::string_view link) { Debug::log(fmt::format("Link not opened in this run: {}", link)); }
+    static void note(std::string_view link) { Debug::log(fmt::format("Link not opened in this run: {}", loggable(link))); }
     World& world_;
 };
 }  // namespace
