@@ -161,7 +161,7 @@ TEST_F(RemoteConfigTest, EveryFailingServerEndsInAFaultWithItsReason) {
         {server.url("/broken"), FetchFailureReason::Error, "answered with status 500"},
         {server.url("/missing"), FetchFailureReason::Error, "answered with status 404"},
         {unreachable, FetchFailureReason::Error, "could not be reached"},
-        {server.url("/slow"), FetchFailureReason::Error, "could not be reached"},
+        {server.url("/slow"), FetchFailureReason::Error, "did not answer within 0.3 s"},
         {server.url("/busy"), FetchFailureReason::Throttled, "asked to wait 120 s"},
         {(dir_ / "no-such.json").string(), FetchFailureReason::Error, "cannot read the file"},
         {"", FetchFailureReason::Error, "no server is set"},
