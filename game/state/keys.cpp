@@ -2,7 +2,35 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+
 namespace game {
+
+int readIndex(const engine::PrefStore& prefs, IntKey key, int lowest, int highest) {
+    const std::string name(key.name);
+    const auto stored = prefs.all().find(name);
+    if (stored == prefs.all().end()) return key.defaultValue;
+    const int value = read(prefs, key);
+    if (value >= lowest && value <= highest) return value;
+    if (std::holds_alternative<int>(stored->second))
+        engine::Debug::logWarning(fmt::format("Saved \"{}\" holds {}, outside {} to {}; playing with {}", name, value,
+                                              lowest, highest, key.defaultValue));
+    return key.defaultValue;
+}
+
+std::string readOneOf(const engine::PrefStore& prefs, StringKey key, std::initializer_list<std::string_view> allowed,
+                      std::string_view fallback) {
+    const std::string name(key.name);
+    if (prefs.all().find(name) == prefs.all().end()) return std::string(fallback);
+    const std::string value = read(prefs, key);
+    if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return value;
+    engine::Debug::logWarning(fmt::format("Saved \"{}\" holds \"{}\", which is not one the game knows; playing with "
+                                          "\"{}\"",
+                                          name, value, fallback));
+    return std::string(fallback);
+}
 
 int unlockedLevels(const engine::PrefStore& prefs) {
     return std::clamp(read(prefs, keys::EUnlockLevel), 1, keys::kLevelCount);

@@ -192,6 +192,52 @@ TEST_F(HeadlessRun, AStoredStringThatIsNotUtf8IsDumpedWithAReplacementCharacter)
     EXPECT_EQ(reopened.getString("PlayerName"), "Ro\xffk") << "the store keeps the bytes as they were";
 }
 
+// Saved indices out of their range (a damaged store, another build's) never stop a match: each falls
+// back to its default with one warning naming key and value, and the bout starts.
+TEST_F(HeadlessRun, SavedIndicesOutOfRangeFallBackAndTheBoutStarts) {
+    const struct {
+        std::vector<std::pair<std::string, engine::PrefValue>> stored;
+        std::string lineUp;
+        std::vector<std::string> warned;
+    } cases[] = {
+        {{{"Players", 1}, {"PlayerID", 99}}, "line-up: player 0 against E1", {"\"PlayerID\" holds 99, outside 0 to 9"}},
+        {{{"Players", 1}, {"PlayerID", -1}, {"Enemy1", std::string("E3")}}, "line-up: player 0 against E3",
+         {"\"PlayerID\" holds -1"}},
+        {{{"Players", 1}, {"PlayerID", 4}, {"Enemy1", std::string("Boss")}}, "line-up: player 4 against E1",
+         {"\"Enemy1\" holds \"Boss\", which is not one the game knows; playing with \"E1\""}},
+        {{{"Players", 7}, {"PlayerID", 2}}, "line-up: player 0 against E1", {"\"Players\" holds 7, outside 0 to 3"}},
+        {{{"Players", 1}, {"PlayerID", 3}, {"Mode", 1}, {"E_LevelNumber", -3}}, "line-up: player 3 against E1",
+         {"\"E_LevelNumber\" holds -3, outside 0 to 24"}},
+        {{{"Players", 1}, {"Mode", 1}, {"E_LevelNumber", 1000}, {"Entry", 7}}, "line-up: player 0 against E1",
+         {"\"E_LevelNumber\" holds 1000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warned.front());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            engine::SqlitePrefs store(engine::prefsFileIn(dir));
+            for (const auto& [key, value] : c.stored)
+                std::visit([&, k = key](const auto& v) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>) store.setInt(k, v);
+                    else store.setString(k, v);
+                }, value);
+        }
+        const std::string logPath = (dir / "run.log").string();
+        const Result r = run("--headless --scene GamePlay --seconds 6 --log-out " + logPath + " " + data());
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_THAT(r.out, testing::HasSubstr(c.lineUp));
+        EXPECT_THAT(r.out, testing::HasSubstr("round starts"));
+        EXPECT_THAT(r.out, testing::HasSubstr("0 script problems, 0 errors"));
+        std::ifstream log(logPath);
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        for (const std::string& w : c.warned) {
+            EXPECT_THAT(text, testing::HasSubstr(w));
+            EXPECT_EQ(text.find(w), text.rfind(w)) << "warned more than once: " << w;
+        }
+    }
+}
+
 TEST_F(HeadlessRun, AnActionDueInTheLastFrameIsCarriedOut) {
     const std::string script = file("s.txt", "0.99 key down j\n1.0 key up j\n");
     const Result r = run("--headless --seconds 1 --script " + script + " " + data());
