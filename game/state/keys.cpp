@@ -9,15 +9,22 @@
 namespace game {
 
 int readIndex(const engine::PrefStore& prefs, IntKey key, int lowest, int highest) {
+    return readIndex(prefs, key, lowest, highest, key.defaultValue);
+}
+
+int readIndex(const engine::PrefStore& prefs, IntKey key, int lowest, int highest, int fallback) {
     const std::string name(key.name);
     const auto stored = prefs.all().find(name);
     if (stored == prefs.all().end()) return key.defaultValue;
     const int value = read(prefs, key);
     if (value >= lowest && value <= highest) return value;
     if (std::holds_alternative<int>(stored->second))
-        engine::Debug::logWarning(fmt::format("Saved \"{}\" holds {}, outside {} to {}; playing with {}", name, value,
-                                              lowest, highest, key.defaultValue));
-    return key.defaultValue;
+        engine::Debug::logWarning(fmt::format("Saved \"{}\" holds {}, outside {} to {}; {}", name, value, lowest,
+                                              highest,
+                                              fallback >= lowest && fallback <= highest
+                                                  ? fmt::format("playing with {}", fallback)
+                                                  : std::string("the game goes on without it")));
+    return fallback;
 }
 
 std::string readOneOf(const engine::PrefStore& prefs, StringKey key, std::initializer_list<std::string_view> allowed,

@@ -119,6 +119,8 @@ inline constexpr IntKey ModeSelected{"ModeSelected"};
 // store, an older build's) reads as the key's default, with one warning naming key and value. A
 // key never written reads its default without a word.
 int readIndex(const engine::PrefStore& prefs, IntKey key, int lowest, int highest);
+// The same with a fallback of the reader's own for a value out of range (one the reader then skips).
+int readIndex(const engine::PrefStore& prefs, IntKey key, int lowest, int highest, int fallback);
 // A saved name that must be one of `allowed`: anything else reads as `fallback`, with one warning
 // naming key and value unless the key was never written.
 std::string readOneOf(const engine::PrefStore& prefs, StringKey key, std::initializer_list<std::string_view> allowed,
