@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/world.h"
+#include "engine/platform/application.h"
 #include "engine/platform/device.h"
 #include "engine/platform/outside.h"
 #include "engine/services/http_remote_config.h"
@@ -25,16 +26,19 @@ std::string checkRemoteConfigServer(const std::string& server) {
 
 void installServices(engine::World& world, const ServiceOptions& o) {
     const engine::Poster post = engine::mainThreadPoster(world);
+    // Every age a service measures (the throttle, the last fetch, an app-open ad's) runs on the
+    // world's clock.
+    const engine::WallClockFn now = engine::worldWallClock(world);
 
     engine::RemoteConfigSettings remote;
     remote.server = engine::withLowerCaseScheme(o.remoteConfig.value_or(""));
     // On a virtual clock a fetch lands at its simulated latency, so a run repeats exactly.
     remote.lockstep = o.headless;
     remote.http = engine::httpDownload;
-    world.system<engine::RemoteConfigSystem>().install(std::make_shared<engine::LocalRemoteConfig>(remote, post));
+    world.system<engine::RemoteConfigSystem>().install(std::make_shared<engine::LocalRemoteConfig>(remote, post, now));
 
     world.system<engine::AnalyticsSystem>().install(
-        std::make_shared<engine::JsonLinesAnalytics>(engine::analyticsFileIn(o.dataDir)));
+        std::make_shared<engine::JsonLinesAnalytics>(engine::analyticsFileIn(o.dataDir), now));
 
     engine::LocalAdNetworkSettings ads;
     ads.autoClose = o.headless;
@@ -45,6 +49,7 @@ void installServices(engine::World& world, const ServiceOptions& o) {
     if (!o.headless) {
         engine::SystemApplicationOptions application;
         application.onQuit = [&world] { world.quit(); };
+        application.now = now;
         world.system<engine::ApplicationSystem>().install(std::make_shared<engine::SystemApplication>(application));
     }
 
