@@ -102,6 +102,13 @@ long framesToRun(const RunOptions& o, long otherwise) {
 
 int finishRun(Run& run, const RunOptions& o, long frames, std::ostream& out) {
     engine::World& world = *run.world;
+    // A finger or mouse button still down when the run ends (the window closed mid-punch) is
+    // lifted now, in a frame of no length, while every component it may reach still stands;
+    // teardown would otherwise hand the release to a button whose listeners are already gone.
+    if (world.input().pointerHeld()) {
+        world.input().queuePointer(engine::PointerPhase::Up, world.input().pointerPosition());
+        world.runFrames(1, 0.0);
+    }
     run.player->reportUnreached(world);
     world.transcript(fmt::format("run ended: {} frames, {:.3f} s simulated, scene \"{}\", {} script problems, {} errors",
                                  frames, world.time().unscaledTime, world.activeSceneName(), run.player->problems(),

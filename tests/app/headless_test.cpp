@@ -248,6 +248,16 @@ TEST_F(HeadlessRun, AnActionDueInTheLastFrameIsCarriedOut) {
     EXPECT_EQ(r.exitCode, 1);
 }
 
+// The run ends (the window closes) while the punch button is held: the release reaches the match
+// while it still stands, not a button torn down after its listeners.
+TEST_F(HeadlessRun, EndingWhileAFightButtonIsHeldLogsNoError) {
+    const std::string script = file("s.txt", "5.5 pointer down 1130 110\n");
+    const Result r = run("--headless --scene GamePlay --seconds 6 --script " + script + " " + data());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("0 script problems, 0 errors"));
+    EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("wrestle: error"))) << "no error line, before or after the summary";
+}
+
 TEST_F(HeadlessRun, ALogFileThatCannotBeWrittenFailsTheRun) {
     const Result r = run("--headless --frames 5 --log-out /dev/full " + data());
     EXPECT_EQ(r.exitCode, 2) << r.out;
