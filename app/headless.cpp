@@ -57,7 +57,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
                            ->check(lengthCheck(static_cast<double>(kMaxFrames) * kFrameSeconds));
     framesOpt->excludes(secondsOpt);
     auto* seedOpt = cli.add_option("--seed", seed, "seed of the random numbers (0 to 18446744073709551615)");
-    std::string dataDir, scene, script, logOut, remoteConfig;
+    std::string dataDir, scene, script, logOut, remoteConfig, adNetwork;
     auto* dataOpt = cli.add_option("--data-dir", dataDir, "folder of the saved game (default: the user's data folder)");
     auto* sceneOpt = cli.add_option("--scene", scene, "start in this scene instead of the first one");
     auto* scriptOpt = cli.add_option("--script", script, "timed input to play (see README)");
@@ -66,6 +66,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     auto* remoteOpt = cli.add_option("--remote-config", remoteConfig,
                                      "PATH|URL: the remote-configuration server, a JSON file or an http(s) address "
                                      "(none: every remote switch reads false)");
+    auto* adNetworkOpt = cli.add_option("--ad-network", adNetwork,
+                                        "FILE: the local ad network's load latency and fill per ad format (JSON, "
+                                        "see README)");
     std::string resolution, screenshot;
     auto* fullscreenOpt = cli.add_flag("--fullscreen", o.fullscreen, "fill the screen (window)");
     auto* resolutionOpt = cli.add_option("--resolution", resolution, "WxH: the window's size (default 1280x720)");
@@ -99,6 +102,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     if (sceneOpt->count()) o.scene = scene;
     if (scriptOpt->count()) o.script = script;
     if (logOpt->count()) o.logOut = logOut;
+    if (adNetworkOpt->count()) o.adNetwork = adNetwork;
     if (o.headless)
         for (const CLI::Option* windowOnly : {fullscreenOpt, resolutionOpt, screenshotOpt, frameTimesOpt})
             if (windowOnly->count()) {

@@ -21,6 +21,7 @@ struct RunOptions {
     bool dumpPrefs = false;
     std::optional<std::filesystem::path> logOut;
     std::optional<std::string> remoteConfig;  // the remote-configuration server: a file or an http(s) address
+    std::optional<std::filesystem::path> adNetwork;  // the local ad network's latency and fill per format
     // The window's own options; refused together with --headless.
     bool fullscreen = false;
     int width = 1280;

@@ -60,6 +60,17 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
         }
         actions = std::move(parsed.actions);
     }
+    AdNetworkTuning adFormats;
+    if (o.adNetwork) {
+        std::string problem;
+        const std::optional<std::string> text = engine::readRegularFile(*o.adNetwork, 1u << 20, problem);
+        if (text) problem = parseAdNetworkTuning(*text, adFormats);
+        else problem = "it " + problem;
+        if (!problem.empty()) {
+            err << "wrestle: --ad-network " << o.adNetwork->string() << ": " << problem << '\n';
+            return 2;
+        }
+    }
     auto run = std::make_unique<Run>();
     if (o.logOut) {
         run->logFile.open(*o.logOut, std::ios::out | std::ios::trunc);
@@ -86,7 +97,7 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     run->world = std::make_unique<engine::World>(engine::WorldOptions{std::move(clock), prefs, o.seed});
     engine::World& world = *run->world;
     run->log->stampWith(world.time());
-    installServices(world, ServiceOptions{run->dataDir, o.remoteConfig, headless, o.seed});
+    installServices(world, ServiceOptions{run->dataDir, o.remoteConfig, headless, o.seed, std::move(adFormats)});
     world.onTranscript.add([&out](double t, const std::string& line) { out << fmt::format("[{:9.3f}] {}\n", t, line); });
     game::scenes::registerAll(world);  // with the game's built-in data files
     world.loadSceneNow(startScene);

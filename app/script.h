@@ -5,6 +5,10 @@
 //   <t> pointer down|drag|up <x> <y>     reference-canvas coordinates (1280 x 720, origin bottom left)
 //   <t> key down|up <key name>
 //   <t> call <object name> <operation> [int|float|string argument]
+//   <t> app background|foreground        the app goes away and comes back (the ad network and the
+//                                        game hear it)
+//   <t> random <number> [<number> ...]   the next random draws of the world, in order (a defend
+//                                        mark, a line-up), each within the range its draw asks
 //
 // Times are unscaled seconds since the start. A name or argument with spaces goes in double quotes.
 #include <istream>
@@ -17,7 +21,7 @@
 namespace app {
 
 struct ScriptAction {
-    enum class Kind { Click, Pointer, Key, Call };
+    enum class Kind { Click, Pointer, Key, Call, App, Random };
     int line = 0;
     double time = 0.0;
     Kind kind = Kind::Click;
@@ -27,7 +31,8 @@ struct ScriptAction {
     engine::PointerPhase phase = engine::PointerPhase::Down;
     engine::vec2 position{0.0f};
     std::string key;
-    bool down = false;
+    bool down = false;       // key; app: true for foreground
+    std::vector<double> draws;  // random
     std::string text;        // the action as written, for the transcript
 };
 

@@ -285,6 +285,36 @@ TEST_F(HeadlessRun, RemoteServersThatMustNotHangOrLeakIntoTheLog) {
     }
 }
 
+// --ad-network sets each format's load latency and fill: an interstitial that never fills, an
+// app-open ad that takes two seconds, and the app sent away and back by the script.
+TEST_F(HeadlessRun, TheAdNetworkFileSetsLatencyAndFillPerFormat) {
+    const std::string config = file("rc.json", R"({"appOpen_Start": false})");
+    const std::string ads = file("ads.json", R"({"interstitial": {"fill": 0}, "appOpen": {"loadSeconds": 2.0}})");
+    const std::string script = file("s.txt", "0.5 call PlumoInitializer FetchDataAsync\n4 app background\n"
+                                             "4.5 app foreground\n");
+    const Result r = run("--headless --scene Adsinitialization --seconds 6 --remote-config " + config +
+                         " --ad-network " + ads + " --script " + script + " " + data());
+    EXPECT_THAT(r.out, testing::HasSubstr("ad failed to load: interstitial"));
+    EXPECT_THAT(r.out, testing::HasSubstr("[    2.017] ad loaded: app open"));  // two seconds instead of half a second
+    EXPECT_THAT(r.out, testing::HasSubstr("script line 3: app foreground"));
+    EXPECT_THAT(r.out, testing::HasSubstr("0 script problems"));
+
+    const std::vector<std::pair<std::string, std::string>> bad{
+        {"[1]", "it is not a JSON object"},
+        {R"({"popup": {}})", "\"popup\" is not an ad format"},
+        {R"({"banner": {"fill": 1.5}})", "banner.fill must be a number from 0 to 1"},
+        {R"({"rewarded": {"loadSeconds": -1}})", "rewarded.loadSeconds must be a number of seconds"},
+        {R"({"appOpen": {"delay": 1}})", "appOpen: \"delay\" is not a setting"},
+        {"{", "it is not valid JSON"},
+    };
+    for (const auto& [text, message] : bad) {
+        SCOPED_TRACE(text);
+        const Result b = run("--headless --frames 1 --ad-network " + file("bad.json", text) + " " + data());
+        EXPECT_EQ(b.exitCode, 2);
+        EXPECT_THAT(b.out, testing::HasSubstr("wrestle: --ad-network " + (dir / "bad.json").string() + ": " + message));
+    }
+}
+
 TEST_F(HeadlessRun, HelpAndVersionExitZero) {
     EXPECT_EQ(run("--version").out, "wrestle 0.1.0\n");
     const Result help = run("--help");
