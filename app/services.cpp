@@ -43,8 +43,10 @@ std::string parseAdNetworkTuning(std::string_view text, AdNetworkTuning& out) {
                                engine::loggable(format));
         if (!settings.is_object()) return fmt::format("\"{}\" must be an object of loadSeconds and fill", format);
         AdFormatTuning t;
-        for (const auto& [name, value] : settings.items()) {
-            const auto within = [&](double lowest, double highest) -> std::optional<double> {
+        for (const auto& item : settings.items()) {
+            const std::string& name = item.key();
+            const nlohmann::json& value = item.value();
+            const auto within = [&value](double lowest, double highest) -> std::optional<double> {
                 if (!value.is_number()) return std::nullopt;
                 const double v = value.get<double>();
                 if (!(v >= lowest && v <= highest)) return std::nullopt;

@@ -12,6 +12,8 @@ packages=(
   libsdl2-dev libepoxy-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev espeak-ng
   # the screenshot test: a virtual X server and software OpenGL
   xvfb xauth libgl1-mesa-dri
+  # the fuzz targets: clang with libFuzzer
+  clang libfuzzer-14-dev
 )
 
 missing=()
