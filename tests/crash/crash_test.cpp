@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,11 +119,13 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     const fs::path file = engine::prefsFileIn(dir);
     std::mt19937 random(seed);
-    long acknowledged = 0;
+    long acknowledged = 0;  // saves acknowledged over all runs (each run goes on from the last count)
     int failures = 0;
+    int before = 0;
     for (int run = 1; run <= runs; ++run) {
         const Outcome o = killOne(argv[0], file, random);
-        acknowledged += o.acknowledged;
+        if (o.acknowledged > before) acknowledged += o.acknowledged - before;
+        before = std::max(before, o.found);
         if (!o.held) {
             ++failures;
             std::printf("run %d: %s\n", run, o.problem.c_str());
