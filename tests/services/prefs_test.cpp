@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -772,6 +774,44 @@ TEST_F(SqlitePrefsTest, ClosingWaitsBrieflyForAHeldChange) {
     sqlite3_close(other);
     SqlitePrefs reopened(file());
     EXPECT_EQ(reopened.getInt("coins"), 9);
+}
+
+// A real full disk: a small tmpfs of the test's own (skipped where it may not mount one). The
+// outage is called a full disk, and once space is free again the held changes all go in.
+TEST_F(SqlitePrefsTest, AFullDiskHoldsTheChangesUntilThereIsRoomAgain) {
+    const fs::path disk = dir_.path() / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "cannot mount a small disk here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const fs::path file = prefsFileIn(disk);
+    {
+        SqlitePrefs store(file);
+        ASSERT_TRUE(store.durable());
+        store.setInt("Coin", 1);
+        const fs::path filler = disk / "filler";
+        {
+            std::ofstream out(filler, std::ios::binary);
+            const std::string block(1 << 16, 'x');
+            for (int i = 0; i < 8; ++i) out << block;
+        }
+        log_.clear();
+        for (int i = 0; i < 200; ++i) store.setString("entry." + std::to_string(i), std::string(200, 'v'));
+        store.setInt("Coin", 42);
+        ASSERT_GT(store.unsavedChanges(), 0u) << "the disk was not full";
+        EXPECT_EQ(log_.count(LogLevel::Error), 1);
+        EXPECT_TRUE(loggedLine(log_, LogLevel::Error, {file.string(), "the disk is full"}));
+
+        fs::remove(filler);
+        ASSERT_TRUE(drained(store));
+        EXPECT_TRUE(loggedLine(log_, LogLevel::Info, {"takes writes again"}));
+    }
+    SqlitePrefs reopened(file);
+    EXPECT_EQ(reopened.getInt("Coin"), 42);
+    EXPECT_EQ(reopened.all().size(), 201u);
 }
 
 TEST(StoreErrorTextTest, AFullDiskIsCalledSoWhateverCodeCarriesIt) {
