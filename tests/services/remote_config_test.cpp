@@ -263,6 +263,18 @@ TEST_F(RemoteConfigTest, WithoutLockstepACompletionWaitsForTheFetchInsteadOfTheF
     EXPECT_EQ(outcome, TaskOutcome::Completed);
 }
 
+// Closing the game while a fetch waits on a server that never answers must not wait for it.
+TEST_F(RemoteConfigTest, LeavingNeverWaitsForAFetchOnItsWay) {
+    LoopbackServer server;
+    server.answerNever("/slow");
+    use(server.url("/slow"), true, 5.0).fetch(0.0, nullptr);
+    frames(1);
+    const auto started = std::chrono::steady_clock::now();
+    world.reset();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(took, 2.0) << "the world waited for the fetch's 5 s timeout";
+}
+
 TEST_F(RemoteConfigTest, AServerSettingOfAnotherSchemeMakesTheServiceUnavailable) {
     for (std::string server : {"ftp://example.test/rc.json", "http://", "https:// spaced"}) {
         SCOPED_TRACE(server);
