@@ -156,6 +156,18 @@ std::string headerProblem(const std::filesystem::path& file) {
     if (!known(writeVersion) || !known(readVersion))
         return fmt::format("its header names a file format this build cannot use (write version {}, read version {})",
                            writeVersion, readVersion);
+    // The schema format (bytes 44-47: 1 to 4, or 0 in a file without tables) and the text encoding
+    // (bytes 56-59: 1 to 3, or 0) are further format numbers SQLite refuses beyond these.
+    const auto word = [&head, got](std::size_t at) -> std::uint32_t {
+        if (got < static_cast<std::streamsize>(at + 4)) return 0;
+        std::uint32_t v = 0;
+        for (std::size_t i = at; i < at + 4; ++i) v = (v << 8) | static_cast<unsigned char>(head[i]);
+        return v;
+    };
+    if (const std::uint32_t schema = word(44); schema > 4)
+        return fmt::format("its header names a schema format this build cannot use ({})", schema);
+    if (const std::uint32_t encoding = word(56); encoding > 3)
+        return fmt::format("its header names an unknown text encoding ({})", encoding);
     return {};
 }
 

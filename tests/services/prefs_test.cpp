@@ -471,6 +471,17 @@ const BrokenFileCase kBrokenFiles[] = {
          bytes[18] = 3;
          writeBytes(file, bytes);
      }},
+    // The same for the schema format number, which SQLite only checks when it reads the schema.
+    {"StoreOfAnUnknownSchemaFormat",
+     [](const fs::path& file) {
+         {
+             SqlitePrefs store(file);
+             store.setInt("volume", 6);
+         }
+         std::string bytes = readBytes(file);
+         bytes[47] = 14;
+         writeBytes(file, bytes);
+     }},
     {"AnotherProgramsDatabase",
      [](const fs::path& file) {
          runSql(file, "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 3);");
