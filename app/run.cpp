@@ -31,9 +31,9 @@ RunLog::RunLog(std::ofstream* file, std::ostream& err) : file_(file), err_(err) 
 RunLog::~RunLog() { engine::removeLogSink(this); }
 
 void RunLog::write(const engine::LogRecord& r) {
-    if (file_)
-        *file_ << fmt::format("{:.3f} {} {}\n", time_ ? time_->unscaledTime : 0.0, engine::logLevelName(r.level),
-                              r.message);
+    double stamp = lastStamp_.load();
+    if (time_ && std::this_thread::get_id() == mainThread_) lastStamp_.store(stamp = time_->unscaledTime);
+    if (file_) *file_ << fmt::format("{:.3f} {} {}\n", stamp, engine::logLevelName(r.level), r.message);
     if (r.level == engine::LogLevel::Error) {
         err_ << "wrestle: error: " << r.message << '\n';
         ++errors_;

@@ -1,10 +1,12 @@
 #pragma once
 // What every run of the game shares, with or without a window: the checks of what it reads from
 // outside, the log, the saved game, the world with its services and scenes, and the input script.
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iosfwd>
 #include <memory>
+#include <thread>
 #include <variant>
 
 #include "app/headless.h"
@@ -17,7 +19,8 @@
 namespace app {
 
 // Writes every debug log line to a file, stamped with the world's unscaled time; errors also go to
-// `err` and are counted.
+// `err` and are counted. A line logged on another thread (the store's retries) carries the last
+// stamp the main thread wrote, never a read of the world's clock mid-frame.
 class RunLog : public engine::LogSink {
 public:
     RunLog(std::ofstream* file, std::ostream& err);
@@ -32,6 +35,8 @@ public:
 
 private:
     const engine::Time* time_ = nullptr;
+    std::thread::id mainThread_ = std::this_thread::get_id();
+    std::atomic<double> lastStamp_{0.0};
     std::ofstream* file_;
     std::ostream& err_;
     int errors_ = 0;
