@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "app/run.h"
 #include "app/services.h"
@@ -35,24 +36,28 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     CLI::App cli{"A wrestling game. Without a display, run it with --headless."};
     cli.set_version_flag("--version", kVersion);
     cli.add_flag("--headless", o.headless, "run without a window, on a virtual clock, printing a transcript");
-    const CLI::Validator positive(
-        [](std::string& v) -> std::string {
-            try {
-                std::size_t used = 0;
-                const double d = std::stod(v, &used);
-                if (used == v.size() && d > 0.0 && std::isfinite(d)) return {};
-            } catch (const std::exception&) {
-            }
-            return "\"" + v + "\" is not a positive number";
-        },
-        "POSITIVE");
+    // Lengths beyond a century of frames are refused rather than overflowing a frame count.
+    const auto lengthCheck = [](double most) {
+        return CLI::Validator(
+            [most](std::string& v) -> std::string {
+                double d = 0.0;
+                const char* end = v.data() + v.size();
+                const auto [p, ec] = std::from_chars(v.data(), end, d);
+                if (ec == std::errc() && p == end && d > 0.0 && std::isfinite(d) && d <= most) return {};
+                return fmt::format("\"{}\" is not a positive number up to {:g}", v, most);
+            },
+            "POSITIVE");
+    };
     long frames = 0;
     double seconds = 0.0;
-    auto* framesOpt = cli.add_option("--frames", frames, "frames to run (1/60 s each)")->check(positive);
-    auto* secondsOpt = cli.add_option("--seconds", seconds, "simulated seconds to run")->check(positive);
+    std::string seed;
+    auto* framesOpt = cli.add_option("--frames", frames, "frames to run (1/60 s each)")
+                          ->check(lengthCheck(static_cast<double>(kMaxFrames)));
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "simulated seconds to run")
+                           ->check(lengthCheck(static_cast<double>(kMaxFrames) * kFrameSeconds));
     framesOpt->excludes(secondsOpt);
-    cli.add_option("--seed", o.seed, "seed of the random numbers");
-    std::string dataDir, scene, script, logOut, remoteConfig;
+    auto* seedOpt = cli.add_option("--seed", seed, "seed of the random numbers (0 to 18446744073709551615)");
+    std::string dataDir, scene, script, logOut, remoteConfig, adNetwork;
     auto* dataOpt = cli.add_option("--data-dir", dataDir, "folder of the saved game (default: the user's data folder)");
     auto* sceneOpt = cli.add_option("--scene", scene, "start in this scene instead of the first one");
     auto* scriptOpt = cli.add_option("--script", script, "timed input to play (see README)");
@@ -61,6 +66,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     auto* remoteOpt = cli.add_option("--remote-config", remoteConfig,
                                      "PATH|URL: the remote-configuration server, a JSON file or an http(s) address "
                                      "(none: every remote switch reads false)");
+    auto* adNetworkOpt = cli.add_option("--ad-network", adNetwork,
+                                        "FILE: the local ad network's load latency and fill per ad format (JSON, "
+                                        "see README)");
     std::string resolution, screenshot;
     auto* fullscreenOpt = cli.add_flag("--fullscreen", o.fullscreen, "fill the screen (window)");
     auto* resolutionOpt = cli.add_option("--resolution", resolution, "WxH: the window's size (default 1280x720)");
@@ -80,12 +88,21 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
         err << "wrestle: " << e.what() << " (see --help)\n";
         return 2;
     }
+    if (seedOpt->count()) {
+        const char* end = seed.data() + seed.size();
+        const auto [p, ec] = std::from_chars(seed.data(), end, o.seed);
+        if (seed.empty() || ec != std::errc() || p != end) {
+            err << "wrestle: --seed: \"" << seed << "\" is not a whole number from 0 to 18446744073709551615\n";
+            return 2;
+        }
+    }
     if (framesOpt->count()) o.frames = frames;
     if (secondsOpt->count()) o.seconds = seconds;
     if (dataOpt->count()) o.dataDir = dataDir;
     if (sceneOpt->count()) o.scene = scene;
     if (scriptOpt->count()) o.script = script;
     if (logOpt->count()) o.logOut = logOut;
+    if (adNetworkOpt->count()) o.adNetwork = adNetwork;
     if (o.headless)
         for (const CLI::Option* windowOnly : {fullscreenOpt, resolutionOpt, screenshotOpt, frameTimesOpt})
             if (windowOnly->count()) {
@@ -116,7 +133,7 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const long totalFrames = framesToRun(o, kDefaultFrames);
     long ran = 0;
     for (; ran < totalFrames && !world.quitRequested(); ++ran) {
-        run.player->runDue(world);
+        run.player->runDue(world, kFrameSeconds);
         world.runFrames(1, kFrameSeconds);
     }
     return finishRun(run, o, ran, out);

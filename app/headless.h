@@ -21,6 +21,7 @@ struct RunOptions {
     bool dumpPrefs = false;
     std::optional<std::filesystem::path> logOut;
     std::optional<std::string> remoteConfig;  // the remote-configuration server: a file or an http(s) address
+    std::optional<std::filesystem::path> adNetwork;  // the local ad network's latency and fill per format
     // The window's own options; refused together with --headless.
     bool fullscreen = false;
     int width = 1280;
@@ -32,6 +33,7 @@ struct RunOptions {
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 inline constexpr long kDefaultFrames = 600;  // ten seconds when neither --frames nor --seconds is given
 inline constexpr long kDefaultScreenshotFrames = 60;  // a screenshot is taken after one second
+inline constexpr long kMaxFrames = 100L * 365 * 24 * 3600 * 60;  // a century at 60 frames a second
 
 // "WxH" as a window size, each side 64..16384; false when it is not one.
 bool parseResolution(const std::string& text, int& width, int& height);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/services.h"
+#include "engine/platform/outside.h"
 #include "engine/services/sqlite_prefs.h"
 #include "game/state/scenes.h"
 
@@ -28,9 +31,9 @@ RunLog::RunLog(std::ofstream* file, std::ostream& err) : file_(file), err_(err) 
 RunLog::~RunLog() { engine::removeLogSink(this); }
 
 void RunLog::write(const engine::LogRecord& r) {
-    if (file_)
-        *file_ << fmt::format("{:.3f} {} {}\n", time_ ? time_->unscaledTime : 0.0, engine::logLevelName(r.level),
-                              r.message);
+    double stamp = lastStamp_.load();
+    if (time_ && std::this_thread::get_id() == mainThread_) lastStamp_.store(stamp = time_->unscaledTime);
+    if (file_) *file_ << fmt::format("{:.3f} {} {}\n", stamp, engine::logLevelName(r.level), r.message);
     if (r.level == engine::LogLevel::Error) {
         err_ << "wrestle: error: " << r.message << '\n';
         ++errors_;
@@ -42,17 +45,31 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     // Everything the run reads from outside is checked before the world starts.
     std::vector<ScriptAction> actions;
     if (o.script) {
-        std::ifstream in(*o.script);
-        if (!in) {
-            err << "wrestle: cannot read the script " << o.script->string() << '\n';
+        // Only a regular file of a sensible size: a FIFO, a device or a folder is refused at once.
+        std::string problem;
+        const std::optional<std::string> text = engine::readRegularFile(*o.script, kMaxScriptBytes, problem);
+        if (!text) {
+            err << "wrestle: cannot read the script " << o.script->string() << ": it " << problem << '\n';
             return 2;
         }
+        std::istringstream in(*text);
         ScriptParse parsed = parseScript(in);
         if (!parsed.error.empty()) {
             err << "wrestle: script " << o.script->string() << ' ' << parsed.error << '\n';
             return 2;
         }
         actions = std::move(parsed.actions);
+    }
+    AdNetworkTuning adFormats;
+    if (o.adNetwork) {
+        std::string problem;
+        const std::optional<std::string> text = engine::readRegularFile(*o.adNetwork, 1u << 20, problem);
+        if (text) problem = parseAdNetworkTuning(*text, adFormats);
+        else problem = "it " + problem;
+        if (!problem.empty()) {
+            err << "wrestle: --ad-network " << o.adNetwork->string() << ": " << problem << '\n';
+            return 2;
+        }
     }
     auto run = std::make_unique<Run>();
     if (o.logOut) {
@@ -80,7 +97,7 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     run->world = std::make_unique<engine::World>(engine::WorldOptions{std::move(clock), prefs, o.seed});
     engine::World& world = *run->world;
     run->log->stampWith(world.time());
-    installServices(world, ServiceOptions{run->dataDir, o.remoteConfig, headless, o.seed});
+    installServices(world, ServiceOptions{run->dataDir, o.remoteConfig, headless, o.seed, std::move(adFormats)});
     world.onTranscript.add([&out](double t, const std::string& line) { out << fmt::format("[{:9.3f}] {}\n", t, line); });
     game::scenes::registerAll(world);  // with the game's built-in data files
     world.loadSceneNow(startScene);
@@ -96,12 +113,31 @@ long framesToRun(const RunOptions& o, long otherwise) {
 
 int finishRun(Run& run, const RunOptions& o, long frames, std::ostream& out) {
     engine::World& world = *run.world;
+    // A finger or mouse button still down when the run ends (the window closed mid-punch) is
+    // lifted now, in a frame of no length, while every component it may reach still stands;
+    // teardown would otherwise hand the release to a button whose listeners are already gone.
+    if (world.input().pointerHeld()) {
+        world.input().queuePointer(engine::PointerPhase::Up, world.input().pointerPosition());
+        world.runFrames(1, 0.0);
+    }
     run.player->reportUnreached(world);
     world.transcript(fmt::format("run ended: {} frames, {:.3f} s simulated, scene \"{}\", {} script problems, {} errors",
                                  frames, world.time().unscaledTime, world.activeSceneName(), run.player->problems(),
                                  run.log->errors()));
-    if (o.dumpPrefs) out << prefsAsJson(world.prefs()).dump() << '\n';
+    // A stored string need not be UTF-8 (one damaged byte is enough): it is shown with U+FFFD in
+    // place of what cannot be read, and the store itself keeps the bytes.
+    if (o.dumpPrefs)
+        out << prefsAsJson(world.prefs()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     out.flush();
+    // A log file that could not take every line (a full disk, /dev/full) is a failed run.
+    if (run.logFile.is_open()) {
+        run.logFile.flush();
+        if (!run.logFile) {
+            run.log->err() << "wrestle: the log file " << o.logOut->string()
+                           << " could not be written in full (is the disk full?)\n";
+            return 2;
+        }
+    }
     return run.player->problems() > 0 ? 1 : 0;
 }
 

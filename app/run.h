@@ -1,10 +1,12 @@
 #pragma once
 // What every run of the game shares, with or without a window: the checks of what it reads from
 // outside, the log, the saved game, the world with its services and scenes, and the input script.
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iosfwd>
 #include <memory>
+#include <thread>
 #include <variant>
 
 #include "app/headless.h"
@@ -17,7 +19,8 @@
 namespace app {
 
 // Writes every debug log line to a file, stamped with the world's unscaled time; errors also go to
-// `err` and are counted.
+// `err` and are counted. A line logged on another thread (the store's retries) carries the last
+// stamp the main thread wrote, never a read of the world's clock mid-frame.
 class RunLog : public engine::LogSink {
 public:
     RunLog(std::ofstream* file, std::ostream& err);
@@ -28,13 +31,19 @@ public:
     void stampWith(const engine::Time& time) { time_ = &time; }
     void write(const engine::LogRecord& r) override;
     int errors() const { return errors_; }
+    std::ostream& err() { return err_; }
 
 private:
     const engine::Time* time_ = nullptr;
+    std::thread::id mainThread_ = std::this_thread::get_id();
+    std::atomic<double> lastStamp_{0.0};
     std::ofstream* file_;
     std::ostream& err_;
     int errors_ = 0;
 };
+
+// The longest input script read: far beyond any hand-written one.
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
 
 // A world ready to play: its start scene loaded, the transcript going to `out`, the script ready.
 struct Run {
@@ -58,7 +67,7 @@ long framesToRun(const RunOptions& options, long otherwise);
 
 // Ends a run after `frames` frames: reports the unreached script actions, writes the summary line to
 // the transcript and the saved keys when asked. Returns the exit code: 1 when the script had
-// problems, else 0.
+// problems, 2 when the log file could not be written in full, else 0.
 int finishRun(Run& run, const RunOptions& options, long frames, std::ostream& out);
 
 }  // namespace app

@@ -7,8 +7,12 @@
 
 #include <fmt/format.h>
 
+#include "engine/platform/ads.h"
+
 namespace app {
 namespace {
+
+constexpr std::size_t kMaxDrawsALine = 1000;
 
 struct Token {
     std::string text;
@@ -126,7 +130,27 @@ std::string parseLine(const std::vector<Token>& t, ScriptAction& a) {
         a.text = fmt::format("call \"{}\" {}{}", a.object, a.operation, t.size() == 5 ? " " + t[4].text : "");
         return {};
     }
-    return fmt::format("\"{}\" is not an action (click, pointer, key or call)", verb);
+    if (verb == "app") {
+        if (t.size() != 3 || (t[2].text != "background" && t[2].text != "foreground"))
+            return "app needs background or foreground";
+        a.kind = ScriptAction::Kind::App;
+        a.down = t[2].text == "foreground";
+        a.text = "app " + t[2].text;
+        return {};
+    }
+    if (verb == "random") {
+        if (t.size() < 3) return "random needs at least one number";
+        if (t.size() > 2 + kMaxDrawsALine) return fmt::format("random takes at most {} numbers a line", kMaxDrawsALine);
+        a.kind = ScriptAction::Kind::Random;
+        for (std::size_t i = 2; i < t.size(); ++i) {
+            const auto v = number(t[i].text);
+            if (!v || t[i].quoted) return fmt::format("random draw \"{}\" is not a number", t[i].text);
+            a.draws.push_back(*v);
+        }
+        a.text = "random " + joined(t, 2);
+        return {};
+    }
+    return fmt::format("\"{}\" is not an action (click, pointer, key, call, app or random)", verb);
 }
 
 }  // namespace
@@ -158,9 +182,10 @@ ScriptParse parseScript(std::istream& in) {
     return result;
 }
 
-void ScriptPlayer::runDue(engine::World& world) {
-    const double now = world.time().unscaledTime + 1e-9;
-    while (next_ < actions_.size() && actions_[next_].time <= now) run(world, actions_[next_++]);
+void ScriptPlayer::runDue(engine::World& world, double frameSeconds) {
+    const double now = world.time().unscaledTime;
+    const auto due = [&](double t) { return frameSeconds > 0.0 ? t < now + frameSeconds - 1e-9 : t <= now + 1e-9; };
+    while (next_ < actions_.size() && due(actions_[next_].time)) run(world, actions_[next_++]);
 }
 
 void ScriptPlayer::run(engine::World& world, const ScriptAction& a) {
@@ -173,6 +198,12 @@ void ScriptPlayer::run(engine::World& world, const ScriptAction& a) {
         case ScriptAction::Kind::Key: world.input().queueKey(a.key, a.down); break;
         case ScriptAction::Kind::Call:
             if (auto error = world.call(a.object, a.operation, a.arg); !error.empty()) problem(world, a, error);
+            break;
+        case ScriptAction::Kind::App:
+            engine::adNetwork(world).notifyAppState(a.down ? engine::AppState::Foreground : engine::AppState::Background);
+            break;
+        case ScriptAction::Kind::Random:
+            for (const double v : a.draws) world.random().script({v});
             break;
     }
 }

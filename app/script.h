@@ -5,6 +5,10 @@
 //   <t> pointer down|drag|up <x> <y>     reference-canvas coordinates (1280 x 720, origin bottom left)
 //   <t> key down|up <key name>
 //   <t> call <object name> <operation> [int|float|string argument]
+//   <t> app background|foreground        the app goes away and comes back (the ad network and the
+//                                        game hear it)
+//   <t> random <number> [<number> ...]   the next random draws of the world, in order (a defend
+//                                        mark, a line-up), each within the range its draw asks
 //
 // Times are unscaled seconds since the start. A name or argument with spaces goes in double quotes.
 #include <istream>
@@ -17,7 +21,7 @@
 namespace app {
 
 struct ScriptAction {
-    enum class Kind { Click, Pointer, Key, Call };
+    enum class Kind { Click, Pointer, Key, Call, App, Random };
     int line = 0;
     double time = 0.0;
     Kind kind = Kind::Click;
@@ -27,7 +31,8 @@ struct ScriptAction {
     engine::PointerPhase phase = engine::PointerPhase::Down;
     engine::vec2 position{0.0f};
     std::string key;
-    bool down = false;
+    bool down = false;       // key; app: true for foreground
+    std::vector<double> draws;  // random
     std::string text;        // the action as written, for the transcript
 };
 
@@ -42,8 +47,10 @@ ScriptParse parseScript(std::istream& in);
 class ScriptPlayer {
 public:
     explicit ScriptPlayer(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
-    // Carries out every action that is due by the world's current unscaled time.
-    void runDue(engine::World& world);
+    // Carries out every action that is due by the world's current unscaled time, and with a
+    // frame's length given, also those due before the coming frame ends: an action falls in the
+    // frame whose span holds its time, the last frame of a run included.
+    void runDue(engine::World& world, double frameSeconds = 0.0);
     // Reports the actions the run ended before; call once at the end.
     void reportUnreached(engine::World& world);
     int problems() const { return problems_; }

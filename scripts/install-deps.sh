@@ -15,6 +15,8 @@ packages=(
   # the browser build and its test: emscripten (its optimiser uses Debian's node modules), headless
   # Chromium, and the test's DevTools client
   emscripten nodejs node-acorn chromium python3-websocket
+  # the fuzz targets: clang with libFuzzer
+  clang libfuzzer-14-dev
 )
 
 missing=()

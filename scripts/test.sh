@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs every test.
 #   scripts/test.sh              the normal build, in build/
-#   scripts/test.sh --sanitize   the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
+#   scripts/test.sh --sanitize   the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/,
+#                                then each libFuzzer target briefly (clang, in build-fuzz/; scripts/fuzz runs them long)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,3 +19,9 @@ fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}"
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+if [ "${1:-}" = "--sanitize" ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DWRESTLE_FUZZ=ON -DWRESTLE_WERROR=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build-fuzz -j "$jobs"
+  ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
+fi

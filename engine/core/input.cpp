@@ -4,8 +4,13 @@
 
 namespace engine {
 
-bool Input::getKey(std::string_view key) const { return held_.find(key) != held_.end(); }
-bool Input::getKeyDown(std::string_view key) const { return downThisFrame_.find(key) != downThisFrame_.end(); }
+bool Input::getKey(std::string_view key) const {
+    return held_.find(key) != held_.end() || (inStep_ && unseenByStep_.find(key) != unseenByStep_.end());
+}
+bool Input::getKeyDown(std::string_view key) const {
+    return downThisFrame_.find(key) != downThisFrame_.end() ||
+           (inStep_ && unseenByStep_.find(key) != unseenByStep_.end());
+}
 bool Input::getKeyUp(std::string_view key) const { return upThisFrame_.find(key) != upThisFrame_.end(); }
 
 std::string_view Input::keyOf(std::string_view button) const {
@@ -72,7 +77,10 @@ std::vector<Input::Queued> Input::beginFrame() {
 
 void Input::applyKey(const std::string& key, bool down) {
     if (down) {
-        if (held_.insert(key).second) downThisFrame_.insert(key);
+        if (held_.insert(key).second) {
+            downThisFrame_.insert(key);
+            unseenByStep_.insert(key);
+        }
     } else if (held_.erase(key) > 0) {
         upThisFrame_.insert(key);
     }

@@ -61,8 +61,10 @@ struct InputMap {
 class Input {
 public:
     // A held key reads true from the frame its down event is applied until its up event is.
+    // Inside a physics step a press is latched until a step has seen it: a key pressed (and perhaps
+    // released) in frames that ran no step reads held and down in the next step.
     bool getKey(std::string_view key) const;
-    bool getKeyDown(std::string_view key) const;  // only in the frame it went down
+    bool getKeyDown(std::string_view key) const;  // only in the frame it went down (and the latch)
     bool getKeyUp(std::string_view key) const;    // only in the frame it went up
     // The map's named axes and buttons, read from the held keys (none until a map is set). An axis
     // reads 0 while both of its directions (or neither) are held; an unknown name reads 0 or false.
@@ -107,6 +109,12 @@ private:
     // Clears the per-frame key edges and hands back this frame's events.
     std::vector<Queued> beginFrame();
     void applyKey(const std::string& key, bool down);
+    // Around each physics step: presses latched for the steps are let go once one has seen them.
+    void beginStep() { inStep_ = true; }
+    void endStep() {
+        inStep_ = false;
+        unseenByStep_.clear();
+    }
 
     std::string_view keyOf(std::string_view button) const;
 
@@ -114,6 +122,8 @@ private:
     std::mutex mutex_;
     std::vector<Queued> queue_;
     std::set<std::string, std::less<>> held_, downThisFrame_, upThisFrame_;
+    std::set<std::string, std::less<>> unseenByStep_;  // pressed since the last physics step
+    bool inStep_ = false;
     bool pointerHeld_ = false;
     bool cursorVisible_ = true;
     vec2 pointerPosition_{0.0f};

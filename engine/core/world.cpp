@@ -407,6 +407,7 @@ void World::tick(double realDelta) {
         ++steps;
         time_.fixedTime += time_.fixedDeltaTime;
         time_.inFixedStep = true;
+        input_.beginStep();
         time_.deltaTime = time_.fixedDeltaTime;
         const std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -416,6 +417,7 @@ void World::tick(double realDelta) {
             if (c.live_ && !c.destroying_) guard(c, "fixedUpdate", [&] { c.fixedUpdate(); });
         }
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(*this, time_.fixedDeltaTime);
+        input_.endStep();
         time_.inFixedStep = false;
         time_.deltaTime = frameDeltaTime;
     }

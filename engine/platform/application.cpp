@@ -1,4 +1,5 @@
 #include "engine/platform/application.h"
+#include "engine/platform/outside.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,7 +31,7 @@ std::string percentEncode(std::string_view text) {
 
 bool acceptLink(std::string_view url) {
     if (isOpenableLink(url)) return true;
-    Debug::logError(fmt::format("Link refused (only http, https and market links open): \"{}\"", url));
+    Debug::logError(fmt::format("Link refused (only http, https and market links open): \"{}\"", loggable(url)));
     return false;
 }
 
@@ -43,7 +44,7 @@ namespace {
 // world's run.
 class UnlaunchedApplication final : public ApplicationService {
 public:
-    explicit UnlaunchedApplication(World& world) : world_(world) {}
+    explicit UnlaunchedApplication(World& world) : world_(world), now_(worldWallClock(world)) {}
     bool openUrl(std::string_view url) override {
         if (!acceptLink(url)) return false;
         note(url);
@@ -51,13 +52,20 @@ public:
     }
     void quit() override { world_.quit(); }
     void shareText(std::string_view subject, std::string_view text) override { note(mailtoLink(subject, text)); }
-    WallTime now() const override { return systemNow(); }
+    WallTime now() const override { return now_(); }
 
 private:
-    static void note(std::string_view link) { Debug::log(fmt::format("Link not opened in this run: {}", link)); }
+    static void note(std::string_view link) { Debug::log(fmt::format("Link not opened in this run: {}", loggable(link))); }
     World& world_;
+    WallClockFn now_;
 };
 }  // namespace
+
+WallClockFn worldWallClock(World& world) {
+    const auto since = [&world] { return std::chrono::duration<double>(world.time().realtimeSinceStartup); };
+    const WallTime epoch = systemNow() - std::chrono::duration_cast<WallTime::duration>(since());
+    return [epoch, since] { return epoch + std::chrono::duration_cast<WallTime::duration>(since()); };
+}
 
 ApplicationService& application(World& world) {
     return serviceOf<ApplicationService>(world, [&world] { return std::make_shared<UnlaunchedApplication>(world); });

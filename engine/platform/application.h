@@ -32,11 +32,16 @@ bool acceptLink(std::string_view url);
 // The mailto: link a share hands to the link handler: the subject and the text, encoded.
 std::string mailtoLink(std::string_view subject, std::string_view text);
 
+// The date and time as `world` sees them: the system's when this is called, moved on from there by
+// the world's own real time (a virtual clock in headless runs and tests), so every age the game and
+// its services measure is a pure function of the run.
+WallClockFn worldWallClock(World& world);
+
 // Holds the world's application service.
 using ApplicationSystem = ServiceSlot<ApplicationService>;
 
-// The world's application service. Until one is installed: links are logged and not opened, and
-// quit ends the world's run.
+// The world's application service. Until one is installed: links are logged and not opened, quit
+// ends the world's run, and the time is the world's (worldWallClock).
 ApplicationService& application(World& world);
 
 }  // namespace engine

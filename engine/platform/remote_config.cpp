@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/platform/outside.h"
 
 namespace engine {
 
@@ -52,8 +55,9 @@ namespace {
 
 enum class ServerKind { None, File, Http, Invalid };
 
-ServerKind classify(const std::string& server) {
-    if (server.empty()) return ServerKind::None;
+ServerKind classify(const std::string& given) {
+    if (given.empty()) return ServerKind::None;
+    const std::string server = withLowerCaseScheme(given);
     if (server.rfind("http://", 0) == 0 || server.rfind("https://", 0) == 0) {
         const auto hostStart = server.find("://") + 3;
         const auto hostEnd = server.find_first_of("/?#", hostStart);
@@ -81,17 +85,10 @@ Download failure(std::string detail) {
 }
 
 Download fromFile(const RemoteConfigSettings& s) {
-    std::ifstream in(s.server, std::ios::binary);
-    if (!in) return failure(fmt::format("cannot read the file \"{}\"", s.server));
-    std::string text;
-    std::array<char, 8192> buffer{};
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
-        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-        if (text.size() > s.maxDocumentBytes)
-            return failure(fmt::format("\"{}\" is larger than {} bytes", s.server, s.maxDocumentBytes));
-    }
-    if (in.bad()) return failure(fmt::format("reading \"{}\" failed", s.server));
-    return LocalRemoteConfig::parseDocument(text);
+    std::string error;
+    const std::optional<std::string> text = readRegularFile(s.server, s.maxDocumentBytes, error);
+    if (!text) return failure(fmt::format("cannot read the file \"{}\": it {}", s.server, error));
+    return LocalRemoteConfig::parseDocument(*text);
 }
 
 }  // namespace
@@ -136,16 +133,14 @@ Download LocalRemoteConfig::download(const RemoteConfigSettings& settings) {
 LocalRemoteConfig::LocalRemoteConfig(RemoteConfigSettings settings, Poster post, WallClockFn now)
     : settings_(std::move(settings)), post_(std::move(post)), now_(now ? std::move(now) : WallClockFn(systemNow)) {}
 
-LocalRemoteConfig::~LocalRemoteConfig() {
-    for (auto& f : inFlight_)
-        if (f.result.valid()) f.result.wait();
-}
+// A fetch still on its way is left to finish on its own thread: leaving never waits for a server.
+LocalRemoteConfig::~LocalRemoteConfig() = default;
 
 void LocalRemoteConfig::checkAndFixDependencies(std::function<void(DependencyStatus)> done) {
     DependencyStatus status = DependencyStatus::Available;
     if (classify(settings_.server) == ServerKind::Invalid) {
         Debug::logWarning(fmt::format("Remote configuration: \"{}\" is neither a file nor an http address",
-                                      settings_.server));
+                                      loggable(settings_.server)));
         status = DependencyStatus::UnavailableInvalid;
     }
     post_([done = std::move(done), status] {
@@ -179,7 +174,11 @@ void LocalRemoteConfig::fetch(double cacheExpirationSeconds, std::function<void(
     } else if (const ServerKind kind = classify(settings_.server); kind == ServerKind::None || kind == ServerKind::Invalid) {
         f.known = download(settings_);  // nothing to ask: the answer is known at once
     } else {
-        f.result = std::async(std::launch::async, [settings = settings_] { return download(settings); });
+        std::promise<Download> answer;
+        f.result = answer.get_future();
+        std::thread([settings = settings_, answer = std::move(answer)]() mutable {
+            answer.set_value(download(settings));
+        }).detach();
     }
     inFlight_.push_back(std::move(f));
 }
@@ -218,7 +217,7 @@ void LocalRemoteConfig::finish(InFlight& f, Download d) {
             fetched_.clear();
             for (auto& [k, v] : d.values) fetched_.emplace(k, std::move(v));
             fetchedActive_ = false;
-            Debug::log(fmt::format("Remote configuration: fetched {} values from {}", fetched_.size(), settings_.server));
+            Debug::log(fmt::format("Remote configuration: fetched {} values from {}", fetched_.size(), loggable(settings_.server)));
             break;
         case Download::Kind::Throttled:
             info_.lastFetchStatus = LastFetchStatus::Failure;
@@ -226,12 +225,12 @@ void LocalRemoteConfig::finish(InFlight& f, Download d) {
             if (!(now_() < info_.throttledEndTime))
                 info_.throttledEndTime =
                     now_() + std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(d.retryAfterSeconds));
-            Debug::logWarning(fmt::format("Remote configuration: fetch throttled: {}", d.detail));
+            Debug::logWarning(fmt::format("Remote configuration: fetch throttled: {}", loggable(d.detail)));
             break;
         case Download::Kind::Error:
             info_.lastFetchStatus = LastFetchStatus::Failure;
             info_.lastFetchFailureReason = FetchFailureReason::Error;
-            Debug::logWarning(fmt::format("Remote configuration: fetch failed: {}", d.detail));
+            Debug::logWarning(fmt::format("Remote configuration: fetch failed: {}", loggable(d.detail)));
             break;
     }
     post_([cb = std::move(f.done), outcome] {

@@ -105,7 +105,7 @@ struct RemoteConfigSettings {
 class LocalRemoteConfig final : public RemoteConfigService {
 public:
     LocalRemoteConfig(RemoteConfigSettings settings, Poster post, WallClockFn now = systemNow);
-    // Waits for fetches still on their way; each is bounded by the timeout.
+    // Never waits: a fetch still on its way ends on its own thread, bounded by the timeout.
     ~LocalRemoteConfig() override;
     LocalRemoteConfig(const LocalRemoteConfig&) = delete;
     LocalRemoteConfig& operator=(const LocalRemoteConfig&) = delete;

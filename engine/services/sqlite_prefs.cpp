@@ -3,14 +3,19 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fmt/format.h>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,7 +30,8 @@ namespace {
 
 // Marks a database file as a preference store of this game ("WRPF").
 constexpr std::int32_t kApplicationId = 0x57525046;
-constexpr int kBusyTimeoutMs = 2000;
+constexpr int kBusyTimeoutMs = 2000;  // opening and closing only: a write never waits for a lock
+constexpr auto kRetryEvery = std::chrono::milliseconds(250);
 
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -128,22 +134,46 @@ OpenResult loadRows(sqlite3* db, const std::filesystem::path& file, std::map<std
     return {};
 }
 
-// True for a non-empty regular file that does not even start like an SQLite database. Such a file
-// is rejected before SQLite sees it, so neither it nor any journal beside it is touched.
-bool lacksSqliteHeader(const std::filesystem::path& file) {
+// Why a non-empty regular file cannot be a store of ours, judged from its first 100 bytes before
+// SQLite sees it (so neither it nor any journal beside it is touched); empty when it may be one.
+// Besides foreign content this catches a header naming a file format this build cannot write
+// (bytes 18 and 19: 1 for the rollback journal, 2 for WAL), which SQLite would open read-only.
+std::string headerProblem(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0 || ec) return false;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0 || ec) return {};
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;  // unreadable: SQLite reports why
+    if (!in) return {};  // unreadable: SQLite reports why
     static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: the first 16 bytes of every database
-    char head[sizeof kMagic] = {};
+    char head[100] = {};
     in.read(head, sizeof head);
-    return in.gcount() != static_cast<std::streamsize>(sizeof head) || !std::equal(head, head + sizeof head, kMagic);
+    const std::streamsize got = in.gcount();
+    if (got < static_cast<std::streamsize>(sizeof kMagic) || !std::equal(kMagic, kMagic + sizeof kMagic, head))
+        return "it is not an SQLite database";
+    if (got < 20) return "its header is cut short";
+    const auto writeVersion = static_cast<unsigned char>(head[18]);
+    const auto readVersion = static_cast<unsigned char>(head[19]);
+    const auto known = [](unsigned v) { return v == 1 || v == 2; };
+    if (!known(writeVersion) || !known(readVersion))
+        return fmt::format("its header names a file format this build cannot use (write version {}, read version {})",
+                           writeVersion, readVersion);
+    // The schema format (bytes 44-47: 1 to 4, or 0 in a file without tables) and the text encoding
+    // (bytes 56-59: 1 to 3, or 0) are further format numbers SQLite refuses beyond these.
+    const auto word = [&head, got](std::size_t at) -> std::uint32_t {
+        if (got < static_cast<std::streamsize>(at + 4)) return 0;
+        std::uint32_t v = 0;
+        for (std::size_t i = at; i < at + 4; ++i) v = (v << 8) | static_cast<unsigned char>(head[i]);
+        return v;
+    };
+    if (const std::uint32_t schema = word(44); schema > 4)
+        return fmt::format("its header names a schema format this build cannot use ({})", schema);
+    if (const std::uint32_t encoding = word(56); encoding > 3)
+        return fmt::format("its header names an unknown text encoding ({})", encoding);
+    return {};
 }
 
 // One attempt at opening `file` as a store. On success `out` owns the connection.
 OpenResult tryOpen(const std::filesystem::path& file, sqlite3*& out, std::map<std::string, PrefValue>& values) {
-    if (lacksSqliteHeader(file)) return notAStore("it is not an SQLite database");
+    if (std::string problem = headerProblem(file); !problem.empty()) return notAStore(std::move(problem));
     // A relative name starting "file:" would be taken as a URI with options if SQLite has URIs on.
     const std::filesystem::path name = file.is_absolute() ? file : std::filesystem::path(".") / file;
     sqlite3* db = nullptr;
@@ -279,9 +309,24 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
 
 }  // namespace
 
+std::string describeStoreError(int resultCode, int systemErrno, const std::string& message) {
+    if ((resultCode & 0xff) == SQLITE_FULL || systemErrno == ENOSPC || systemErrno == EDQUOT)
+        return "the disk is full";
+    if (!message.empty() && message != "not an error") return message;
+    return sqlite3_errstr(resultCode);
+}
+
 struct SqlitePrefs::Db {
     sqlite3* handle = nullptr;
     sqlite3_stmt* upsert = nullptr;
+    std::mutex connection;  // one writer on the connection at a time
+
+    mutable std::mutex heldLock;  // guards everything below
+    std::map<std::string, PrefValue> held;  // changes the file has not taken yet, newest value per key
+    bool outage = false;                    // the last write failed (logged once per outage)
+    bool stopping = false;
+    std::condition_variable wake;
+    std::thread retrier;
 };
 
 SqlitePrefs::SqlitePrefs(std::filesystem::path file) : path_(std::move(file)) { openAndLoad(); }
@@ -328,12 +373,106 @@ bool SqlitePrefs::openAndLoad() {
         sqlite3_close(handle);
         return memoryOnly(why);
     }
-    db_ = new Db{handle, upsert};
+    sqlite3_busy_timeout(handle, 0);  // a locked file holds the change instead of stopping the frame
+    db_ = new Db;
+    db_->handle = handle;
+    db_->upsert = upsert;
     return true;
+}
+
+std::size_t SqlitePrefs::unsavedChanges() const {
+    if (!db_) return 0;
+    std::lock_guard lock(db_->heldLock);
+    return db_->held.size();
+}
+
+bool SqlitePrefs::writeHeld() {
+    std::map<std::string, PrefValue> batch;
+    {
+        std::lock_guard lock(db_->heldLock);
+        if (db_->held.empty()) return true;
+        batch = db_->held;
+    }
+    sqlite3* db = db_->handle;
+    sqlite3_stmt* s = db_->upsert;
+    const auto bindText = [s](int index, const std::string& text) {
+        if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return SQLITE_TOOBIG;
+        return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    };
+    const bool single = batch.size() == 1;
+    int rc = single ? SQLITE_OK : exec(db, "BEGIN IMMEDIATE");
+    std::string failedKey;
+    for (const auto& [key, value] : batch) {
+        if (rc != SQLITE_OK) break;
+        rc = bindText(1, key);
+        if (rc == SQLITE_OK)
+            rc = std::holds_alternative<int>(value) ? sqlite3_bind_int(s, 2, std::get<int>(value))
+                                                    : bindText(2, std::get<std::string>(value));
+        if (rc == SQLITE_OK) rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        else failedKey = key;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+    if (rc == SQLITE_OK && !single) rc = exec(db, "COMMIT");
+    std::string why;
+    if (rc != SQLITE_OK) {
+        why = describeStoreError(rc, sqlite3_system_errno(db), sqlite3_errmsg(db));
+        if (!single && !sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+    }
+
+    std::lock_guard lock(db_->heldLock);
+    if (rc != SQLITE_OK) {
+        if (!db_->outage) {
+            db_->outage = true;
+            Debug::logError(fmt::format("Could not save preference \"{}\" to \"{}\" ({}); the change is kept and "
+                                        "saved as soon as the file takes writes again",
+                                        failedKey.empty() ? batch.begin()->first : failedKey, path_.string(), why));
+        }
+        return false;
+    }
+    // What was written leaves the held changes, unless the game changed it again meanwhile.
+    for (const auto& [key, value] : batch)
+        if (auto it = db_->held.find(key); it != db_->held.end() && it->second == value) db_->held.erase(it);
+    if (db_->outage) {
+        db_->outage = false;
+        Debug::log(fmt::format("Preference store \"{}\" takes writes again; saved {} held changes", path_.string(),
+                               batch.size()));
+    }
+    return true;
+}
+
+void SqlitePrefs::retryLoop() {
+    std::unique_lock lock(db_->heldLock);
+    while (!db_->stopping) {
+        if (db_->held.empty()) {
+            db_->wake.wait(lock);
+            continue;
+        }
+        db_->wake.wait_for(lock, kRetryEvery);
+        if (db_->stopping || db_->held.empty()) continue;
+        lock.unlock();
+        {
+            std::lock_guard connection(db_->connection);
+            writeHeld();
+        }
+        lock.lock();
+    }
 }
 
 void SqlitePrefs::close() {
     if (!db_) return;
+    {
+        std::lock_guard lock(db_->heldLock);
+        db_->stopping = true;
+    }
+    db_->wake.notify_all();
+    if (db_->retrier.joinable()) db_->retrier.join();
+    // A last try for what is still held; here, and only here, a lock is worth waiting for.
+    sqlite3_busy_timeout(db_->handle, kBusyTimeoutMs);
+    if (!writeHeld())
+        Debug::logError(fmt::format("{} preference changes could not be saved to \"{}\" before closing",
+                                    db_->held.size(), path_.string()));
     sqlite3_finalize(db_->upsert);
     sqlite3_close(db_->handle);
     delete db_;
@@ -342,24 +481,16 @@ void SqlitePrefs::close() {
 
 void SqlitePrefs::persist(const std::string& key, const PrefValue& value) {
     if (!db_) return;
-    sqlite3_stmt* s = db_->upsert;
-    const auto bindText = [s](int index, const std::string& text) {
-        if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return SQLITE_TOOBIG;
-        return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    };
-    int rc = bindText(1, key);
-    if (rc == SQLITE_OK)
-        rc = std::holds_alternative<int>(value) ? sqlite3_bind_int(s, 2, std::get<int>(value))
-                                                : bindText(2, std::get<std::string>(value));
-    if (rc == SQLITE_OK) rc = sqlite3_step(s);
-    const std::string why = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_->handle);
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    if (rc == SQLITE_DONE || writeFailureLogged_) return;
-    writeFailureLogged_ = true;
-    Debug::logError(fmt::format("Could not save preference \"{}\" to \"{}\" ({}); changes are kept for this session "
-                                "only",
-                                key, path_.string(), why.empty() ? sqlite3_errstr(rc) : why));
+    {
+        std::lock_guard lock(db_->heldLock);
+        db_->held[key] = value;
+    }
+    // The retrier may be writing right now; then it takes this change along on its next round.
+    std::unique_lock connection(db_->connection, std::try_to_lock);
+    if (connection.owns_lock() && writeHeld()) return;
+    std::lock_guard lock(db_->heldLock);
+    if (!db_->retrier.joinable()) db_->retrier = std::thread([this] { retryLoop(); });
+    db_->wake.notify_all();
 }
 
 // ---------------------------------------------------------------------------------------------

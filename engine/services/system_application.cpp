@@ -1,4 +1,5 @@
 #include "engine/services/system_application.h"
+#include "engine/platform/outside.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,11 +36,11 @@ bool SystemApplication::launch(const std::string& link) {
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        Debug::logError(fmt::format("Could not start {} for {}: {}", program, link, std::strerror(rc)));
+        Debug::logError(fmt::format("Could not start {} for {}: {}", program, loggable(link), std::strerror(rc)));
         return false;
     }
     children_.push_back(pid);
-    Debug::log(fmt::format("Opened {} with {}", link, program));
+    Debug::log(fmt::format("Opened {} with {}", loggable(link), program));
     return true;
 }
 

@@ -16,6 +16,8 @@ struct SystemApplicationOptions {
     // The program links are handed to, as the only argument after its name; no shell is involved.
     std::string handler = "xdg-open";
     std::function<void()> onQuit;
+    // The date and time the game reads (in a run, the world's: worldWallClock).
+    WallClockFn now = systemNow;
 };
 
 class SystemApplication final : public ApplicationService {
@@ -30,7 +32,7 @@ public:
     void quit() override;
     // A mailto: link with the subject and the text, handed to the handler.
     void shareText(std::string_view subject, std::string_view text) override;
-    WallTime now() const override { return systemNow(); }
+    WallTime now() const override { return options_.now ? options_.now() : systemNow(); }
 
 private:
     bool launch(const std::string& link);

@@ -172,6 +172,20 @@ json JsonReader::parseDocument() {
         root = json::parse(text_);
     } catch (const json::parse_error& e) {
         throw AssetError(source_, lineOfByte(text_, e.byte), syntaxProblem(e));
+    } catch (const json::out_of_range& e) {
+        // A number beyond a double ("1e999"): the library names the number but not where it is,
+        // so its first appearance outside a string gives the line.
+        const std::string what = e.what();
+        const auto open = what.find('\'');
+        const auto close = open == std::string::npos ? std::string::npos : what.find('\'', open + 1);
+        const std::string number = close == std::string::npos ? std::string() : what.substr(open + 1, close - open - 1);
+        std::size_t at = number.empty() ? std::string_view::npos : text_.find(number);
+        while (at != std::string_view::npos && at > 0 && text_[at - 1] == '"') at = text_.find(number, at + 1);
+        throw AssetError(source_, at == std::string_view::npos ? 1 : lineOfByte(text_, at + 1),
+                         number.empty() ? "a JSON number is out of range"
+                                        : fmt::format("the JSON number {} is out of range", number));
+    } catch (const json::exception& e) {
+        throw AssetError(source_, 1, fmt::format("the JSON cannot be read: {}", e.what()));
     }
     lines_ = std::make_unique<LineIndex>(text_);
     return root;

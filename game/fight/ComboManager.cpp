@@ -175,7 +175,7 @@ void ComboManager::start() {
 }
 
 void ComboManager::buildLoadout() {
-    const int count = read(prefs(), keys::ComboCount);
+    const int count = readIndex(prefs(), keys::ComboCount, 0, 3);
     playerCombos_Animator.assign(static_cast<std::size_t>(std::max(count, 0)), nullptr);
     enemiesCombos_Animator.assign(playerCombos_Animator.size(), nullptr);
     for (std::size_t j = 0; j < playerCombos_Animator.size(); ++j) {

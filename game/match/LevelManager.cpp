@@ -34,24 +34,27 @@ void LevelManager::onEnable() {
 }
 
 void LevelManager::start() {
-    const int kind = read(prefs(), keys::Players);
-    const std::string enemy1 = read(prefs(), keys::Enemy1);
-    const std::string enemy2 = read(prefs(), keys::Enemy2);
+    // Saved choices are checked here, where they are used: one out of range falls back to its
+    // default (logged) and the match plays on.
+    const int kind = readIndex(prefs(), keys::Players, 0, 3);
+    const std::string enemy1 = readOneOf(prefs(), keys::Enemy1, {"E1", "E2", "E3", "E4", "E5"}, "E1");
+    const std::string enemy2 = readOneOf(prefs(), keys::Enemy2, {"E1", "E2", "E3", "E4", "E5", "No_Enemy"}, "No_Enemy");
+    const int lastWrestler = keys::kRosterSize - 1;
     // The line-up screen, once it is part of the match, also hands the free fighters their
     // one-on-one or tag controllers here; until then they keep the scene's.
     switch (kind) {
         case 1:
-            playerRand = read(prefs(), keys::PlayerID);
+            playerRand = readIndex(prefs(), keys::PlayerID, 0, lastWrestler);
             enemyRand_1 = indexNamed(enemySelector, enemy1);
             break;
         case 2:
-            playerRand = read(prefs(), keys::PlayerID);
-            s_playerRand = read(prefs(), keys::SPlayer);
+            playerRand = readIndex(prefs(), keys::PlayerID, 0, lastWrestler);
+            s_playerRand = readIndex(prefs(), keys::SPlayer, 0, lastWrestler);
             enemyRand_1 = indexNamed(s_Enemy, enemy1);
             s_enemyRand = indexNamed(s_Enemy, enemy2);
             break;
         case 3:
-            playerRand = read(prefs(), keys::PlayerID);
+            playerRand = readIndex(prefs(), keys::PlayerID, 0, lastWrestler);
             isTwoEnemy = true;
             enemyRand_1 = indexNamed(s_Enemy, enemy1);
             enemyRand_2 = indexNamed(s_Enemy, enemy2);

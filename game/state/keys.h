@@ -2,6 +2,7 @@
 // Every saved key of the game, declared once with its type and the value a fresh installation reads.
 // Components read and write the store directly through these; there is no cache in between.
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,17 @@ inline constexpr IntKey LevelsUnlocked{"LevelsUnlocked"};
 inline constexpr IntKey ModeSelected{"ModeSelected"};
 
 }  // namespace keys
+
+// A saved index read where it is used: a value outside [lowest, highest] (a damaged or foreign
+// store, an older build's) reads as the key's default, with one warning naming key and value. A
+// key never written reads its default without a word.
+int readIndex(const engine::PrefStore& prefs, IntKey key, int lowest, int highest);
+// The same with a fallback of the reader's own for a value out of range (one the reader then skips).
+int readIndex(const engine::PrefStore& prefs, IntKey key, int lowest, int highest, int fallback);
+// A saved name that must be one of `allowed`: anything else reads as `fallback`, with one warning
+// naming key and value unless the key was never written.
+std::string readOneOf(const engine::PrefStore& prefs, StringKey key, std::initializer_list<std::string_view> allowed,
+                      std::string_view fallback);
 
 // The unlocked-level count as an index bound: 0 reads as 1, and a count past the ladder (the
 // rewarded skip can push it there) is held at the last level.

@@ -8,9 +8,12 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/services/sqlite_prefs.h"
 
 namespace fs = std::filesystem;
 
@@ -87,6 +90,9 @@ TEST_F(HeadlessRun, ScriptNamingAMissingObjectIsReportedAndTheRunFails) {
 
 TEST_F(HeadlessRun, BadInputGivesOneLineAndExitCodeTwo) {
     const std::string badScript = file("bad.txt", "0.5 click ok\nsoon click ok\n");
+    const std::string fifo = (dir / "script.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string hugeScript = file("huge.txt", std::string(5u << 20, '#'));
     const std::vector<std::pair<std::string, std::string>> cases{
         {"--headless --frames abc", "wrestle: --frames: \"abc\" is not a positive number"},
         {"--headless --frames 10 --seconds 1", "excludes"},
@@ -105,6 +111,18 @@ TEST_F(HeadlessRun, BadInputGivesOneLineAndExitCodeTwo) {
         {"--resolution 10x10", "is not WxH"},
         {"--resolution 800x600x2", "is not WxH"},
         {"--resolution x600", "is not WxH"},
+        // Lengths whose frame count would overflow, and seeds outside 0 .. 2^64 - 1.
+        {"--headless --seconds 2e17", "wrestle: --seconds: \"2e17\" is not a positive number up to"},
+        {"--headless --seconds 1e300", "is not a positive number up to"},
+        {"--headless --frames 1e30", "is not a positive number up to"},
+        {"--headless --seed -1", "wrestle: --seed: \"-1\" is not a whole number from 0 to 18446744073709551615"},
+        {"--headless --seed 18446744073709551616", "--seed: \"18446744073709551616\" is not a whole number"},
+        {"--headless --seed 1.5", "--seed: \"1.5\" is not a whole number"},
+        // Only a regular file of a sensible size is read as a script.
+        {"--headless --script " + dir.string(), "cannot read the script " + dir.string() + ": it is a folder"},
+        {"--headless --script /dev/zero", "cannot read the script /dev/zero: it is not a regular file"},
+        {"--headless --script " + fifo, "it is not a regular file"},
+        {"--headless --script " + hugeScript, "it is larger than 4194304 bytes"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);
@@ -146,6 +164,157 @@ TEST_F(HeadlessRun, AMissingRemoteFileIsAFailedFetchNotAFailedRun) {
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_THAT(text, testing::HasSubstr("info Fetch encountered an error."));
     EXPECT_THAT(text, testing::HasSubstr("info Fetch failed for unknown reason"));
+}
+
+TEST_F(HeadlessRun, TheLargestLengthsAndSeedsAndAnUpperCaseSchemeAreTaken) {
+    for (const std::string args : {"--seed 18446744073709551615 --frames 1", "--seed 0 --frames 1",
+                                   "--frames 1 --remote-config HTTP://127.0.0.1:1/rc.json",
+                                   "--frames 1 --remote-config Https://example.test/rc.json"}) {
+        SCOPED_TRACE(args);
+        const Result r = run("--headless " + args + " " + data());
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_THAT(r.out, testing::HasSubstr("run ended: 1 frames"));
+    }
+}
+
+// One damaged byte in a stored string must not stop the program on every start after.
+TEST_F(HeadlessRun, AStoredStringThatIsNotUtf8IsDumpedWithAReplacementCharacter) {
+    {
+        engine::SqlitePrefs store(engine::prefsFileIn(dir));
+        store.setString("PlayerName", "Ro\xffk");
+        store.setInt("Coins", 40);
+    }
+    const Result r = run("--headless --frames 2 --dump-prefs " + data());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto json = nlohmann::json::parse(lastLine(r.out));
+    EXPECT_EQ(json.at("PlayerName"), "Ro\xef\xbf\xbdk");
+    EXPECT_EQ(json.at("Coins"), 40);
+    engine::SqlitePrefs reopened(engine::prefsFileIn(dir));
+    EXPECT_EQ(reopened.getString("PlayerName"), "Ro\xffk") << "the store keeps the bytes as they were";
+}
+
+// Saved indices out of their range (a damaged store, another build's) never stop a match: each falls
+// back to its default with one warning naming key and value, and the bout starts.
+TEST_F(HeadlessRun, SavedIndicesOutOfRangeFallBackAndTheBoutStarts) {
+    const struct {
+        std::vector<std::pair<std::string, engine::PrefValue>> stored;
+        std::string lineUp;
+        std::vector<std::string> warned;
+    } cases[] = {
+        {{{"Players", 1}, {"PlayerID", 99}}, "line-up: player 0 against E1", {"\"PlayerID\" holds 99, outside 0 to 9"}},
+        {{{"Players", 1}, {"PlayerID", -1}, {"Enemy1", std::string("E3")}}, "line-up: player 0 against E3",
+         {"\"PlayerID\" holds -1"}},
+        {{{"Players", 1}, {"PlayerID", 4}, {"Enemy1", std::string("Boss")}}, "line-up: player 4 against E1",
+         {"\"Enemy1\" holds \"Boss\", which is not one the game knows; playing with \"E1\""}},
+        {{{"Players", 7}, {"PlayerID", 2}}, "line-up: player 0 against E1", {"\"Players\" holds 7, outside 0 to 3"}},
+        {{{"Players", 1}, {"PlayerID", 3}, {"Mode", 1}, {"E_LevelNumber", -3}}, "line-up: player 3 against E1",
+         {"\"E_LevelNumber\" holds -3, outside 0 to 24"}},
+        {{{"Players", 1}, {"Mode", 1}, {"E_LevelNumber", 1000}, {"Entry", 7}}, "line-up: player 0 against E1",
+         {"\"E_LevelNumber\" holds 1000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warned.front());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            engine::SqlitePrefs store(engine::prefsFileIn(dir));
+            for (const auto& [key, value] : c.stored)
+                std::visit([&, k = key](const auto& v) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>) store.setInt(k, v);
+                    else store.setString(k, v);
+                }, value);
+        }
+        const std::string logPath = (dir / "run.log").string();
+        const Result r = run("--headless --scene GamePlay --seconds 6 --log-out " + logPath + " " + data());
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_THAT(r.out, testing::HasSubstr(c.lineUp));
+        EXPECT_THAT(r.out, testing::HasSubstr("round starts"));
+        EXPECT_THAT(r.out, testing::HasSubstr("0 script problems, 0 errors"));
+        std::ifstream log(logPath);
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        for (const std::string& w : c.warned) {
+            EXPECT_THAT(text, testing::HasSubstr(w));
+            EXPECT_EQ(text.find(w), text.rfind(w)) << "warned more than once: " << w;
+        }
+    }
+}
+
+TEST_F(HeadlessRun, AnActionDueInTheLastFrameIsCarriedOut) {
+    const std::string script = file("s.txt", "0.99 key down j\n1.0 key up j\n");
+    const Result r = run("--headless --seconds 1 --script " + script + " " + data());
+    EXPECT_THAT(r.out, testing::HasSubstr("script line 1: key down j"));
+    EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("script line 1 failed")));
+    // The run ends at 1 s: an action due then falls after its last frame.
+    EXPECT_THAT(r.out, testing::HasSubstr("script line 2 failed: not reached: due at 1.000 s"));
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+// The run ends (the window closes) while the punch button is held: the release reaches the match
+// while it still stands, not a button torn down after its listeners.
+TEST_F(HeadlessRun, EndingWhileAFightButtonIsHeldLogsNoError) {
+    const std::string script = file("s.txt", "5.5 pointer down 1130 110\n");
+    const Result r = run("--headless --scene GamePlay --seconds 6 --script " + script + " " + data());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("0 script problems, 0 errors"));
+    EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("wrestle: error"))) << "no error line, before or after the summary";
+}
+
+// The start-up's consent lines go to the log file within the first second.
+TEST_F(HeadlessRun, ALogFileThatCannotBeWrittenFailsTheRun) {
+    const Result r = run("--headless --seconds 1 --log-out /dev/full " + data());
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("the log file /dev/full could not be written in full"));
+}
+
+// A remote-configuration "file" that is a FIFO nobody writes to, and an address with a user and
+// password: the fetch fails at once, the run ends on time, and the password stays out of the log.
+TEST_F(HeadlessRun, RemoteServersThatMustNotHangOrLeakIntoTheLog) {
+    const std::string fifo = (dir / "rc.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string script = file("s.txt", "0.5 call PlumoInitializer FetchDataAsync\n");
+    for (const std::string& server : {fifo, std::string("http://player:s3cret@127.0.0.1:1/rc.json")}) {
+        SCOPED_TRACE(server);
+        const std::string logPath = (dir / "run.log").string();
+        const Result r = run("--headless --scene Adsinitialization --seconds 2 --remote-config " + server +
+                             " --script " + script + " --log-out " + logPath + " " + data());
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_THAT(r.out, testing::HasSubstr("remote config: fetch failed"));
+        std::ifstream log(logPath);
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_THAT(text + r.out, testing::Not(testing::HasSubstr("s3cret")));
+        const std::string shown = server == fifo ? "it is not a regular file" : "http://***@127.0.0.1:1/rc.json";
+        EXPECT_THAT(text, testing::HasSubstr(shown));
+    }
+}
+
+// --ad-network sets each format's load latency and fill: an interstitial that never fills, an
+// app-open ad that takes two seconds, and the app sent away and back by the script.
+TEST_F(HeadlessRun, TheAdNetworkFileSetsLatencyAndFillPerFormat) {
+    const std::string config = file("rc.json", R"({"appOpen_Start": false})");
+    const std::string ads = file("ads.json", R"({"interstitial": {"fill": 0}, "appOpen": {"loadSeconds": 2.0}})");
+    const std::string script = file("s.txt", "0.5 call PlumoInitializer FetchDataAsync\n4 app background\n"
+                                             "4.5 app foreground\n");
+    const Result r = run("--headless --scene Adsinitialization --seconds 6 --remote-config " + config +
+                         " --ad-network " + ads + " --script " + script + " " + data());
+    EXPECT_THAT(r.out, testing::HasSubstr("ad failed to load: interstitial"));
+    EXPECT_THAT(r.out, testing::HasSubstr("[    2.017] ad loaded: app open"));  // two seconds instead of half a second
+    EXPECT_THAT(r.out, testing::HasSubstr("script line 3: app foreground"));
+    EXPECT_THAT(r.out, testing::HasSubstr("0 script problems"));
+
+    const std::vector<std::pair<std::string, std::string>> bad{
+        {"[1]", "it is not a JSON object"},
+        {R"({"popup": {}})", "\"popup\" is not an ad format"},
+        {R"({"banner": {"fill": 1.5}})", "banner.fill must be a number from 0 to 1"},
+        {R"({"rewarded": {"loadSeconds": -1}})", "rewarded.loadSeconds must be a number of seconds"},
+        {R"({"appOpen": {"delay": 1}})", "appOpen: \"delay\" is not a setting"},
+        {"{", "it is not valid JSON"},
+    };
+    for (const auto& [text, message] : bad) {
+        SCOPED_TRACE(text);
+        const Result b = run("--headless --frames 1 --ad-network " + file("bad.json", text) + " " + data());
+        EXPECT_EQ(b.exitCode, 2);
+        EXPECT_THAT(b.out, testing::HasSubstr("wrestle: --ad-network " + (dir / "bad.json").string() + ": " + message));
+    }
 }
 
 TEST_F(HeadlessRun, HelpAndVersionExitZero) {

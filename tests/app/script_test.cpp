@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/script.h"
+#include "engine/platform/ads.h"
 #include "tests/support/world_fixture.h"
 
 using app::ScriptAction;
@@ -60,6 +61,13 @@ TEST(ScriptGrammar, BadLinesAreNamedWithTheirNumber) {
         {"1 call x", "line 1: call needs an object name, an operation"},
         {"1 call x Op 1 2", "line 1: call needs"},
         {"1 call \"x Op", "line 1: a quote is not closed"},
+        {"1 app", "line 1: app needs background or foreground"},
+        {"1 app sleep", "line 1: app needs background or foreground"},
+        {"1 app background now", "line 1: app needs background or foreground"},
+        {"1 random", "line 1: random needs at least one number"},
+        {"1 random 2 x", "line 1: random draw \"x\" is not a number"},
+        {"1 random \"2\"", "line 1: random draw \"2\" is not a number"},
+        {"1 random nan", "line 1: random draw \"nan\" is not a number"},
     };
     for (const auto& [text, error] : cases) {
         SCOPED_TRACE(text);
@@ -109,6 +117,30 @@ TEST_F(WorldTest, ScriptPlaysItsActionsAtTheirTimesAndReportsWhatIsMissing) {
     EXPECT_TRUE(transcriptHas("script line 4 failed: no component of \"okButton\" has an operation \"Shout\""));
     EXPECT_TRUE(transcriptHas("script line 5 failed: Button.Say on \"okButton\" takes a string but the binding gives the int 3"));
     EXPECT_TRUE(transcriptHas("script line 6 failed: not reached: due at 9.000 s"));
+}
+
+// The app going away and back reaches whoever listens to the ad network; queued draws are the
+// world's next random numbers, in order, whatever asks for them.
+TEST_F(WorldTest, ScriptSendsTheAppAwayAndBackAndQueuesTheNextRandomDraws) {
+    const auto p = parse(
+        "0.1 app background\n"
+        "0.2 app foreground\n"
+        "0.3 random 3 0.25 7\n");
+    ASSERT_EQ(p.error, "");
+    std::vector<engine::AppState> heard;
+    engine::adNetwork(*world).onAppStateChanged.add([&heard](engine::AppState s) { heard.push_back(s); });
+    app::ScriptPlayer player(p.actions);
+    for (int i = 0; i < 30; ++i) {
+        player.runDue(*world);
+        frames(1);
+    }
+    EXPECT_EQ(heard, (std::vector<engine::AppState>{engine::AppState::Background, engine::AppState::Foreground}));
+    EXPECT_EQ(world->random().range(0, 10), 3);
+    EXPECT_FLOAT_EQ(world->random().value(), 0.25f);
+    EXPECT_EQ(world->random().range(5, 9), 7);
+    EXPECT_FALSE(world->random().hasScripted());
+    EXPECT_EQ(player.problems(), 0);
+    EXPECT_TRUE(transcriptHas("script line 3: random 3 0.25 7"));
 }
 
 }  // namespace

@@ -81,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
   "name": "T",
   "clips": [{"name": "c",@)",
                    "syntax error"},
+        BrokenCase{"NumberBeyondADouble", "{\n  \"name\": \"1e999\",\n  \"clips\": [{\"name\": \"c\", \"length\": @1e999}]\n}",
+                   "the JSON number 1e999 is out of range"},
+        BrokenCase{"NegativeNumberBeyondADouble", "{\n  \"name\": \"T\",\n\n  \"clips\": [{\"name\": \"c\", \"length\": @-4e400}]\n}",
+                   "out of range"},
         BrokenCase{"SyntaxNewlineInsideAString", "{\n  \"name\": @\"Combo\n1\",\n  \"clips\": []\n}", "syntax error"},
         BrokenCase{"ByteOrderMarkKeepsTheLines",
                    "\xEF\xBB\xBF{\n  \"name\": \"T\",\n  \"clips\": [{\"name\": \"c\", \"length\": @-1}],\n"

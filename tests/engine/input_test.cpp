@@ -90,6 +90,55 @@ TEST_F(InputTest, KeyEdgesLastOneFrameAndTheHeldStateUntilRelease) {
     EXPECT_FALSE(world->input().getKey("space"));
 }
 
+// Records what the physics steps and the frames read of one key.
+class KeyWatcher : public Component {
+public:
+    std::vector<std::string> steps, updates;
+    void fixedUpdate() override { steps.push_back(read()); }
+    void update() override { updates.push_back(read()); }
+
+private:
+    std::string read() const {
+        const auto& in = world().input();
+        return std::string(in.getKeyDown("j") ? "down" : "-") + (in.getKey("j") ? " held" : "");
+    }
+};
+
+// At 60 frames a second and a 0.02 s step, one frame in six runs no step: a tap that falls in it
+// must still reach the next step, once, and the frames' own reads stay per frame.
+TEST_F(InputTest, APressBetweenTwoPhysicsStepsIsLatchedUntilAStepSawIt) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, bool>> events;  // (frame, down) queued before that frame
+        std::vector<std::string> steps;
+        std::vector<std::string> updates;
+    } cases[] = {
+        // Frame 0 runs no step: down and up both land in it.
+        {"TapInsideAStepLessFrame", {{0, true}, {0, false}}, {"down held", "-", "-"}, {"down", "-", "-", "-"}},
+        // Down in the step-less frame, up before the next frame's step.
+        {"TapAcrossTwoFrames", {{0, true}, {1, false}}, {"down held", "-", "-"}, {"down held", "-", "-", "-"}},
+        // Held on: the latch adds nothing.
+        {"Held", {{0, true}}, {"down held", "- held", "- held"}, {"down held", "- held", "- held", "- held"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshWorld();
+        auto* w = world->createObject("watcher")->addComponent<KeyWatcher>();
+        frames(6);  // 0.1 s: five steps, so the accumulator is back where it started
+        w->steps.clear();
+        w->updates.clear();
+        for (int f = 0; f < 4; ++f) {
+            for (const auto& [frame, down] : c.events)
+                if (frame == f) world->input().queueKey("j", down);
+            frames(1);
+        }
+        EXPECT_EQ(w->steps, c.steps);
+        EXPECT_EQ(w->updates, c.updates);
+        world->input().queueKey("j", false);
+        frames(1);
+    }
+}
+
 TEST_F(InputTest, AxesAndButtonsReadOnlyWhatTheGamesMapNames) {
     world->input().queueKey("x", true);
     world->input().queueKey("left", true);

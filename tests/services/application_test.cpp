@@ -102,5 +102,22 @@ TEST_F(SystemApplicationTest, TheWorldsDefaultLogsLinksAndQuitsTheRun) {
     EXPECT_TRUE(world->quitRequested());
 }
 
+// Ages the game measures (an app-open ad's four hours) follow the world's clock, so a headless run
+// that plays ten minutes in a moment sees ten minutes pass, whatever the wall clock does.
+TEST_F(SystemApplicationTest, TheTimeOfTheApplicationIsTheWorldsClock) {
+    SystemApplicationOptions options;
+    options.now = worldWallClock(*world);
+    SystemApplication installed(options);
+    ApplicationService& unlaunched = application(*world);
+    const WallTime startUnlaunched = unlaunched.now();
+    const WallTime startInstalled = installed.now();
+    EXPECT_LT(std::chrono::abs(startUnlaunched - systemNow()), std::chrono::minutes(1)) << "it starts at today's date";
+
+    seconds(600.0);
+    const auto passed = [](WallTime from, WallTime to) { return std::chrono::duration<double>(to - from).count(); };
+    EXPECT_NEAR(passed(startUnlaunched, unlaunched.now()), 600.0, 1e-3);
+    EXPECT_NEAR(passed(startInstalled, installed.now()), 600.0, 1e-3);
+}
+
 }  // namespace
 }  // namespace engine

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <chrono>
+#include <thread>
 
 #include "engine/core/log.h"
 
@@ -456,6 +460,28 @@ const BrokenFileCase kBrokenFiles[] = {
          }
          fs::resize_file(file, fs::file_size(file) - 2048);
      }},
+    // A header naming a write format no build of SQLite here knows: it would open read-only.
+    {"StoreOfAnUnknownFileFormat",
+     [](const fs::path& file) {
+         {
+             SqlitePrefs store(file);
+             store.setInt("volume", 6);
+         }
+         std::string bytes = readBytes(file);
+         bytes[18] = 3;
+         writeBytes(file, bytes);
+     }},
+    // The same for the schema format number, which SQLite only checks when it reads the schema.
+    {"StoreOfAnUnknownSchemaFormat",
+     [](const fs::path& file) {
+         {
+             SqlitePrefs store(file);
+             store.setInt("volume", 6);
+         }
+         std::string bytes = readBytes(file);
+         bytes[47] = 14;
+         writeBytes(file, bytes);
+     }},
     {"AnotherProgramsDatabase",
      [](const fs::path& file) {
          runSql(file, "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 3);");
@@ -669,11 +695,18 @@ TEST_F(SqlitePrefsTest, AStoreThatCannotBeOpenedRightNowIsLeftInPlace) {
     EXPECT_EQ(later.getInt("volume"), 6);
 }
 
-TEST_F(SqlitePrefsTest, AFailedWriteIsLoggedOnceAndPlayGoesOn) {
+// Polls until the store has written everything it held, or a generous bound passes.
+bool drained(const SqlitePrefs& store) {
+    for (int i = 0; i < 400 && store.unsavedChanges() > 0; ++i) usleep(10000);
+    return store.unsavedChanges() == 0;
+}
+
+TEST_F(SqlitePrefsTest, WritesRefusedByTheFileAreWrittenWhenItTakesThemAgain) {
     SqlitePrefs store(file());
     ASSERT_TRUE(store.durable());
     store.setInt("volume", 1);
-    // Another connection makes every write to the table fail from now on.
+    store.setInt("coins", 10);
+    // Another connection makes every write to the table fail until further notice.
     runSql(file(),
            "CREATE TRIGGER refuse_insert BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'disk refuses'); END;"
            "CREATE TRIGGER refuse_update BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'disk refuses'); END;");
@@ -681,20 +714,132 @@ TEST_F(SqlitePrefsTest, AFailedWriteIsLoggedOnceAndPlayGoesOn) {
 
     store.setInt("volume", 2);
     store.setString("name", "Rook");
-    store.setInt("difficulty", 3);
+    store.setInt("coins", 5);
+    store.setInt("coins", 7);
     EXPECT_EQ(store.getInt("volume"), 2);
-    EXPECT_EQ(store.getString("name"), "Rook");
-    EXPECT_EQ(store.getInt("difficulty"), 3);
-    EXPECT_EQ(log_.count(LogLevel::Error), 1);
-    EXPECT_TRUE(loggedLine(log_, LogLevel::Error, {file().string()}));
+    EXPECT_EQ(store.getInt("coins"), 7);
+    EXPECT_EQ(store.unsavedChanges(), 3u);
+    EXPECT_EQ(log_.count(LogLevel::Error), 1) << "one line for the outage, not one per write";
+    EXPECT_TRUE(loggedLine(log_, LogLevel::Error, {file().string(), "disk refuses"}));
+    {
+        SqlitePrefs meanwhile(file());
+        EXPECT_EQ(meanwhile.all(), (std::map<std::string, PrefValue>{{"volume", 1}, {"coins", 10}}));
+    }
 
     runSql(file(), "DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;");
+    ASSERT_TRUE(drained(store)) << "the held changes were never written";
+    EXPECT_TRUE(loggedLine(log_, LogLevel::Info, {file().string(), "takes writes again", "3 held changes"}));
     store.setInt("rounds", 3);
     EXPECT_EQ(log_.count(LogLevel::Error), 1);
 
     SqlitePrefs reopened(file());
-    EXPECT_EQ(reopened.all(), (std::map<std::string, PrefValue>{{"volume", 1}, {"rounds", 3}}))
-        << "the refused writes must not have reached the file, and later ones must";
+    EXPECT_EQ(reopened.all(),
+              (std::map<std::string, PrefValue>{{"volume", 2}, {"coins", 7}, {"name", std::string("Rook")}, {"rounds", 3}}));
+}
+
+// Another program holding the file's lock must neither stop the game for the busy timeout at
+// every save nor cost it those saves.
+TEST_F(SqlitePrefsTest, WritesWhileAnotherProgramHoldsTheLockNeitherWaitNorGetLost) {
+    SqlitePrefs store(file());
+    ASSERT_TRUE(store.durable());
+    store.setInt("coins", 1);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    log_.clear();
+
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 2; i <= 21; ++i) store.setInt("coins", i);
+    store.setString("name", "Rook");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Before, each of these 21 writes waited out a 2 s busy timeout.
+    EXPECT_LT(took, 2.0) << "writes waited for the lock";
+    EXPECT_EQ(store.unsavedChanges(), 2u);
+    EXPECT_EQ(log_.count(LogLevel::Error), 1);
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(drained(store));
+    SqlitePrefs reopened(file());
+    EXPECT_EQ(reopened.all(), (std::map<std::string, PrefValue>{{"coins", 21}, {"name", std::string("Rook")}}));
+}
+
+// Closing a store whose lock is taken a moment longer still gets the held change in.
+TEST_F(SqlitePrefsTest, ClosingWaitsBrieflyForAHeldChange) {
+    { SqlitePrefs(file()).setInt("coins", 1); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    std::thread release;
+    {
+        SqlitePrefs store(file());
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        store.setInt("coins", 9);
+        EXPECT_EQ(store.unsavedChanges(), 1u);
+        release = std::thread([other] {
+            usleep(300000);
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
+    release.join();
+    sqlite3_close(other);
+    SqlitePrefs reopened(file());
+    EXPECT_EQ(reopened.getInt("coins"), 9);
+}
+
+// A real full disk: a small tmpfs of the test's own (skipped where it may not mount one). The
+// outage is called a full disk, and once space is free again the held changes all go in.
+TEST_F(SqlitePrefsTest, AFullDiskHoldsTheChangesUntilThereIsRoomAgain) {
+    const fs::path disk = dir_.path() / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "cannot mount a small disk here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const fs::path file = prefsFileIn(disk);
+    {
+        SqlitePrefs store(file);
+        ASSERT_TRUE(store.durable());
+        store.setInt("Coin", 1);
+        const fs::path filler = disk / "filler";
+        {
+            std::ofstream out(filler, std::ios::binary);
+            const std::string block(1 << 16, 'x');
+            for (int i = 0; i < 8; ++i) out << block;
+        }
+        log_.clear();
+        for (int i = 0; i < 200; ++i) store.setString("entry." + std::to_string(i), std::string(200, 'v'));
+        store.setInt("Coin", 42);
+        ASSERT_GT(store.unsavedChanges(), 0u) << "the disk was not full";
+        EXPECT_EQ(log_.count(LogLevel::Error), 1);
+        EXPECT_TRUE(loggedLine(log_, LogLevel::Error, {file.string(), "the disk is full"}));
+
+        fs::remove(filler);
+        ASSERT_TRUE(drained(store));
+        EXPECT_TRUE(loggedLine(log_, LogLevel::Info, {"takes writes again"}));
+    }
+    SqlitePrefs reopened(file);
+    EXPECT_EQ(reopened.getInt("Coin"), 42);
+    EXPECT_EQ(reopened.all().size(), 201u);
+}
+
+TEST(StoreErrorTextTest, AFullDiskIsCalledSoWhateverCodeCarriesIt) {
+    const struct {
+        int rc;
+        int systemErrno;
+        std::string message;
+        std::string expected;
+    } cases[] = {
+        {SQLITE_IOERR_WRITE, ENOSPC, "disk I/O error", "the disk is full"},
+        {SQLITE_IOERR_FSYNC, EDQUOT, "disk I/O error", "the disk is full"},
+        {SQLITE_FULL, 0, "database or disk is full", "the disk is full"},
+        {SQLITE_IOERR_WRITE, EIO, "disk I/O error", "disk I/O error"},
+        {SQLITE_BUSY, 0, "database is locked", "database is locked"},
+        {SQLITE_CONSTRAINT, 0, "", sqlite3_errstr(SQLITE_CONSTRAINT)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(describeStoreError(c.rc, c.systemErrno, c.message), c.expected) << c.message;
 }
 
 // ---------------------------------------------------------------------------------------------

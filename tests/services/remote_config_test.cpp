@@ -161,7 +161,7 @@ TEST_F(RemoteConfigTest, EveryFailingServerEndsInAFaultWithItsReason) {
         {server.url("/broken"), FetchFailureReason::Error, "answered with status 500"},
         {server.url("/missing"), FetchFailureReason::Error, "answered with status 404"},
         {unreachable, FetchFailureReason::Error, "could not be reached"},
-        {server.url("/slow"), FetchFailureReason::Error, "could not be reached"},
+        {server.url("/slow"), FetchFailureReason::Error, "did not answer within 0.3 s"},
         {server.url("/busy"), FetchFailureReason::Throttled, "asked to wait 120 s"},
         {(dir_ / "no-such.json").string(), FetchFailureReason::Error, "cannot read the file"},
         {"", FetchFailureReason::Error, "no server is set"},
@@ -261,6 +261,18 @@ TEST_F(RemoteConfigTest, WithoutLockstepACompletionWaitsForTheFetchInsteadOfTheF
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(outcome, TaskOutcome::Completed);
+}
+
+// Closing the game while a fetch waits on a server that never answers must not wait for it.
+TEST_F(RemoteConfigTest, LeavingNeverWaitsForAFetchOnItsWay) {
+    LoopbackServer server;
+    server.answerNever("/slow");
+    use(server.url("/slow"), true, 5.0).fetch(0.0, nullptr);
+    frames(1);
+    const auto started = std::chrono::steady_clock::now();
+    world.reset();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(took, 2.0) << "the world waited for the fetch's 5 s timeout";
 }
 
 TEST_F(RemoteConfigTest, AServerSettingOfAnotherSchemeMakesTheServiceUnavailable) {

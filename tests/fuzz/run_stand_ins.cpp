@@ -1,0 +1,18 @@
+// The command-line target parses arguments and runs no game, so the run that app/headless.cpp
+// starts after parsing is not linked in; these stand in for it and must never be reached.
+#include <cstdlib>
+
+#include "app/run.h"
+
+namespace app {
+
+std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions&, std::unique_ptr<engine::Clock>, bool, std::ostream&,
+                                                 std::ostream&) {
+    std::abort();
+}
+long framesToRun(const RunOptions&, long) { std::abort(); }
+int finishRun(Run&, const RunOptions&, long, std::ostream&) { std::abort(); }
+RunLog::~RunLog() = default;
+void RunLog::write(const engine::LogRecord&) { std::abort(); }
+
+}  // namespace app
