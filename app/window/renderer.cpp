@@ -105,6 +105,7 @@ uniform int uFill;      // 0 none, 1 horizontal, 2 vertical, 3 radial
 uniform float uAmount;
 uniform bool uReversed;
 uniform float uPixel;   // one pixel in canvas units
+uniform float uRing;    // above 0: only a band this wide inside the edge
 out vec4 fragColor;
 void main() {
     vec2 size = uRect.zw;
@@ -119,6 +120,7 @@ void main() {
         d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - rad;
     }
     float alpha = clamp(0.5 - d / uPixel, 0.0, 1.0);
+    if (uRing > 0.0) alpha *= clamp(0.5 + (d + uRing) / uPixel, 0.0, 1.0);
     vec2 uv = vLocal / max(size, vec2(0.001));
     if (uFill == 1 && (uReversed ? 1.0 - uv.x : uv.x) > uAmount) discard;
     if (uFill == 2 && (uReversed ? 1.0 - uv.y : uv.y) > uAmount) discard;
@@ -439,7 +441,7 @@ void Renderer::setClip(const std::optional<engine::Rect>& clip) {
 }
 
 void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, view::UiShape shape, float radius,
-                       engine::FillMethod fill, float amount, bool reversed) {
+                       engine::FillMethod fill, float amount, bool reversed, float ring) {
     if (color.w <= 0.0f) return;
     glUseProgram(uiProgram_);
     const vec2 size = rect.size();
@@ -452,6 +454,7 @@ void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, vie
     glUniform1f(at(uiProgram_, "uAmount"), amount);
     glUniform1i(at(uiProgram_, "uReversed"), reversed ? 1 : 0);
     glUniform1f(at(uiProgram_, "uPixel"), 1.0f / canvas_.scale());
+    glUniform1f(at(uiProgram_, "uRing"), ring);
     glBindVertexArray(quadVao_);
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
@@ -495,12 +498,10 @@ void Renderer::drawUiItem(const engine::UiDrawItem& item) {
         return;
     }
     const view::ImageLook look = view::imageLook(item);
-    drawBox(item.rect, item.rotation, look.color, look.shape, look.cornerRadius, item.fillMethod, item.fillAmount,
+    drawBox(look.rect, item.rotation, look.color, look.shape, look.cornerRadius, item.fillMethod, item.fillAmount,
             item.fillReversed);
-    if (view::showsPictureName(item)) {
-        const float size = std::clamp(item.rect.size().y * 0.16f, 9.0f, 13.0f);
-        drawText(item.sprite, size, item.rect, engine::TextAlign::LowerCenter, {1.0f, 1.0f, 1.0f, 0.75f * look.color.w});
-    }
+    for (const view::UiStroke& s : view::pictureDecor(item))
+        drawBox(s.rect, s.rotation, s.color, s.shape, s.radius, engine::FillMethod::None, 1.0f, false, s.ring);
 }
 
 void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,

@@ -41,7 +41,7 @@ private:
     void drawInstances(const std::vector<view::Instance>& instances, const glm::mat4& viewProj, bool lit);
     void drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& view, const glm::mat4& proj);
     void drawBox(const engine::Rect& rect, float rotation, engine::vec4 color, view::UiShape shape, float radius,
-                 engine::FillMethod fill, float amount, bool reversed);
+                 engine::FillMethod fill, float amount, bool reversed, float ring = 0.0f);
     void drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
                   engine::vec4 color);
     void drawUiItem(const engine::UiDrawItem& item);

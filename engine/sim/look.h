@@ -41,11 +41,37 @@ struct Outfit {
     float bulk = 1.0f;  // how broad the body is
 };
 
+// A sign drawn over a picture in strokes of its own (never as the picture's name).
+enum class Icon {
+    None,
+    Fist,     // punch
+    Boot,     // kick
+    Shield,   // block, defend
+    Dodge,    // a figure slipping aside
+    Plus,     // zoom in
+    Minus,    // zoom out
+    Star,     // a combo
+    Bell,     // a round
+    Pad,      // a joystick's pad: a ring with its four directions
+    Knob,     // a joystick's knob: a domed cap
+    Lock,     // a padlock
+    Play,     // go on, start
+    Back,     // go back
+    Cross,    // close
+};
+
 // What the window draws for a UI picture it has no image of: a shape in a colour of its own, an
-// ellipse when the picture is round and its rect about square, else a rounded rect.
+// ellipse when the picture is round and its rect about square, else a rounded rect, lit from the
+// top with a darker rim, and the picture's icon over it. The widget's state shows on it: pressed
+// sinks it, disabled greys it, and a locked widget (disabled, with `lockable` set) wears a
+// padlock. `colour` and `round` alone describe a plain picture as before.
 struct PictureLook {
     vec3 colour{1.0f};
     bool round = false;
+    Icon icon = Icon::None;
+    vec3 iconColour{1.0f};
+    bool lockable = false;
+    bool plain = false;  // a bar or a panel: no bevel, no rim
 };
 
 // The ring: its mat is the object's box collider, and the arena is built around it. The ropes:

@@ -15,6 +15,7 @@
 #include "engine/sim/look.h"
 #include "engine/sim/particles.h"
 #include "engine/ui/ui.h"
+#include "game/scenes/pictures.h"
 #include "tests/support/match_fixture.h"
 
 using namespace app::view;
@@ -193,25 +194,91 @@ TEST_F(UiLooks, PicturesAreShapesInTheirOwnColourOrTheGamesTint) {
     EXPECT_EQ(pictureColor("some_picture"), pictureColor("some_picture"));
 }
 
-TEST_F(UiLooks, APictureShowsItsNameUnlessItsWidgetIsLabelled) {
+// Whether every stroke lies within `r` (a turned stroke by its centre).
+bool within(const std::vector<UiStroke>& strokes, const engine::Rect& r) {
+    const engine::Rect grown{r.min - vec2(1.0f), r.max + vec2(1.0f)};
+    return std::all_of(strokes.begin(), strokes.end(), [&](const UiStroke& s) {
+        return s.rotation == 0.0f ? grown.contains(s.rect.min) && grown.contains(s.rect.max) : grown.contains(s.rect.center());
+    });
+}
+
+TEST_F(UiLooks, ASignIsDrawnAsAnIconInsideItsPictureAndNeverAsItsName) {
     engine::GameObject* c = canvas();
     engine::Image* pad = image("Pad", c, "joystick_pad", {200, 200});
     image("Knob", &pad->gameObject(), "joystick_knob", {90, 90});
-    engine::Image* button = image("KickButton", c, "kick_button", {130, 130});
+    engine::Image* button = image("KickButton", c, "round_button", {130, 130});
     button->gameObject().addComponent<engine::Button>();
     image("KickIcon", &button->gameObject(), "kick_icon", {60, 60});
-    world->createObject("Label", &button->gameObject())->addComponent<engine::Text>()->text = "KICK";
     engine::Image* bar = image("Fill", c, "bar_fill", {395, 34});
     bar->fillMethod = engine::FillMethod::Horizontal;
-    image("Tiny", c, "dot", {12, 12});
+    image("Unknown", c, "a_picture_of_a_later_screen", {120, 60});
     frames(1);
 
-    EXPECT_TRUE(showsPictureName(item("Knob")));
-    EXPECT_FALSE(showsPictureName(item("Pad"))) << "the knob is drawn over it";
-    EXPECT_FALSE(showsPictureName(item("KickButton"))) << "the button has its label";
-    EXPECT_FALSE(showsPictureName(item("KickIcon"))) << "and so has the icon on it";
-    EXPECT_FALSE(showsPictureName(item("Fill"))) << "a filling bar";
-    EXPECT_FALSE(showsPictureName(item("Tiny"))) << "too small to write on";
+    for (const char* name : {"Pad", "Knob", "KickIcon"}) {
+        const auto& i = item(name);
+        const auto decor = pictureDecor(i);
+        EXPECT_TRUE(within(decor, i.rect)) << name;
+        const engine::Icon icon = game::scenes::pictureLookFor(i.sprite)->icon;
+        EXPECT_NE(icon, engine::Icon::None) << name;
+        EXPECT_GE(decor.size(), iconStrokes(icon, i.rect, 0.0f, engine::vec4(1.0f)).size()) << name << " wears its icon";
+    }
+    EXPECT_TRUE(pictureDecor(item("Fill")).empty()) << "a filling bar is a plain bar";
+    EXPECT_FALSE(pictureDecor(item("Unknown")).empty()) << "a picture no one described still has its rim and sheen";
+
+    // Every icon has strokes of its own, inside its rect however the rect is turned.
+    const engine::Rect r{{100, 100}, {180, 160}};
+    for (int k = 1; k <= static_cast<int>(engine::Icon::Cross); ++k) {
+        const auto icon = static_cast<engine::Icon>(k);
+        for (float turn : {0.0f, 90.0f}) {
+            const auto strokes = iconStrokes(icon, r, turn, engine::vec4(1.0f));
+            EXPECT_FALSE(strokes.empty()) << k;
+            const engine::Rect square{r.center() - vec2(30.0f), r.center() + vec2(30.0f)};
+            EXPECT_TRUE(within(strokes, square)) << "icon " << k << " turned " << turn;
+        }
+    }
+    EXPECT_NE(iconStrokes(engine::Icon::Plus, r, 0, engine::vec4(1.0f)).size(),
+              iconStrokes(engine::Icon::Minus, r, 0, engine::vec4(1.0f)).size());
+}
+
+TEST_F(UiLooks, AButtonShowsWhetherItIsPressedOrCannotBeUsed) {
+    engine::GameObject* c = canvas();
+    engine::Image* punch = image("PunchButton", c, "zoom_in", {130, 130});
+    punch->gameObject().addComponent<engine::Button>();
+    engine::Image* off = image("OffButton", c, "zoom_in", {130, 130});
+    off->getComponent<engine::RectTransform>()->place({0.1f, 0.1f}, {0, 0}, {130, 130});
+    off->gameObject().addComponent<engine::Button>()->interactable = false;
+    engine::GameObject* bars = world->createObject("Bar", c);
+    bars->addComponent<engine::RectTransform>()->place({0.5f, 0.9f}, {0, 0}, {395, 34});
+    bars->addComponent<engine::Image>()->sprite = "health_frame";
+    bars->addComponent<engine::Slider>()->interactable = false;
+    frames(1);
+
+    EXPECT_EQ(widgetState(item("PunchButton")), WidgetState::Normal);
+    EXPECT_EQ(widgetState(item("OffButton")), WidgetState::Disabled);
+    EXPECT_EQ(widgetState(item("Bar")), WidgetState::Normal) << "a bar the fight drives is not a greyed button";
+    const vec3 onColour = vec3(imageLook(item("PunchButton")).color), offColour = vec3(imageLook(item("OffButton")).color);
+    auto spread = [](vec3 v) { return std::max({v.x, v.y, v.z}) - std::min({v.x, v.y, v.z}); };
+    EXPECT_LT(spread(offColour), 0.5f * spread(onColour)) << "a disabled button is greyed";
+    const float sheen = static_cast<float>(pictureDecor(item("PunchButton")).size());
+
+    world->input().queuePointer(engine::PointerPhase::Down, {640, 360});
+    frames(1);
+    EXPECT_EQ(widgetState(item("PunchButton")), WidgetState::Pressed);
+    const ImageLook down = imageLook(item("PunchButton"));
+    EXPECT_LT(down.rect.size().x, item("PunchButton").rect.size().x) << "a pressed button sinks";
+    EXPECT_EQ(down.rect.center(), item("PunchButton").rect.center());
+    EXPECT_LT(static_cast<float>(pictureDecor(item("PunchButton")).size()), sheen) << "and loses its sheen";
+}
+
+TEST_F(MatchView, EveryPictureOfTheMatchHudIsDescribed) {
+    loadMatch();
+    int pictures = 0;
+    for (const auto& i : engine::UiSystem::drawList(*world)) {
+        if (i.kind != engine::UiDrawItem::Kind::Image || i.sprite.empty()) continue;
+        ++pictures;
+        EXPECT_NE(game::scenes::pictureLookFor(i.sprite), nullptr) << i.objectName << " shows \"" << i.sprite << "\"";
+    }
+    EXPECT_GT(pictures, 10);
 }
 
 class AdOverlayTest : public testing_support::WorldTest {
