@@ -223,26 +223,6 @@ void addArena(Scene& s, const RingPlan& r) {
     }
 }
 
-vec3 paintColor(Paint p, const engine::Outfit& outfit) {
-    switch (p) {
-        case Paint::Skin: return outfit.skin;
-        case Paint::Primary: return outfit.primary;
-        case Paint::Secondary: return outfit.secondary;
-        case Paint::Hair: return outfit.hair;
-        case Paint::Eyes: return {0.04f, 0.04f, 0.05f};
-    }
-    return outfit.skin;
-}
-
-Mesh meshOf(Shape s) {
-    switch (s) {
-        case Shape::Box: return Mesh::Cube;
-        case Shape::Sphere: return Mesh::Sphere;
-        case Shape::Cylinder: return Mesh::Cylinder;
-    }
-    return Mesh::Cube;
-}
-
 // The pose a figure shows: what its animator plays, as its pose library says.
 engine::Pose poseOf(const engine::Look& look) {
     if (!look.poses) return {};
@@ -266,11 +246,9 @@ engine::Pose poseOf(const engine::Look& look) {
 }
 
 void addFigure(Scene& s, const engine::Look& look, float floorY) {
-    const Figure figure = buildFigure(poseOf(look), look.outfit);
+    Figure figure = buildFigure(poseOf(look), look.outfit);
     const mat4 toWorld = look.transform().localToWorldMatrix();
-    for (const BodyPart& part : figure.parts)
-        s.out.solids.push_back(
-            {meshOf(part.shape), toWorld * part.transform, opaque(paintColor(part.paint, look.outfit)), kFighters});
+    s.out.bodies.push_back({toWorld, std::move(figure.body)});
 
     // A soft shadow on the floor under the hips, smaller and fainter the higher they are.
     const vec3 hips = vec3(toWorld * vec4(figure.landmarks.pelvis, 1.0f));

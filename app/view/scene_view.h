@@ -9,6 +9,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "app/view/figure.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -37,6 +38,12 @@ struct Glow {
     engine::vec4 color{1.0f};
 };
 
+// A wrestler's smooth body (see buildFigure), placed in the world by `model`.
+struct Body {
+    glm::mat4 model{1.0f};
+    BodyMesh mesh;
+};
+
 struct SceneFrame {
     bool hasCamera = false;
     glm::mat4 cameraToWorld{1.0f};  // the main camera's position and rotation, without scale
@@ -50,6 +57,7 @@ struct SceneFrame {
     float spotRadius = 0.0f;
 
     std::vector<Instance> solids;   // lit and opaque
+    std::vector<Body> bodies;       // lit and opaque, each in its own colours
     std::vector<Instance> shadows;  // dark and see-through, drawn over the floor
     std::vector<Glow> glows;        // added onto what is behind them
     std::vector<std::string> fighters;  // the names of the figures' objects drawn, in the order drawn

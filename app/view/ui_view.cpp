@@ -265,16 +265,17 @@ std::vector<UiStroke> pictureDecor(const engine::UiDrawItem& item) {
         out.push_back({look.rect, item.rotation, {vec3(look.color) * 0.55f, look.color.w}, look.shape, look.cornerRadius,
                        rim});
         if (state != WidgetState::Pressed) {
-            const vec2 c = look.rect.center() + vec2(0.0f, size.y * 0.2f);
-            const vec2 half{size.x * 0.36f, size.y * 0.22f};
+            const vec2 c = look.rect.center() + vec2(0.0f, size.y * 0.26f);
+            const vec2 half{size.x * 0.3f, size.y * 0.15f};
             out.push_back({{c - half, c + half}, item.rotation, {1.0f, 1.0f, 1.0f, 0.16f * look.color.w},
                            UiShape::Ellipse, 0.0f, 0.0f});
         }
     }
-    // A widget that says what it does in its own label needs no sign over the words.
+    // A widget that says what it does in words needs no sign over them; a one-letter caption
+    // ("+") is a sign itself, and the icon draws it large.
     const bool labelled = item.widget && [&] {
         for (const engine::Text* t : item.widget->gameObject().getComponentsInChildren<engine::Text>())
-            if (!t->text.empty()) return true;
+            if (t->text.size() > 1) return true;
         return false;
     }();
     if (picture && picture->icon != engine::Icon::None && look.color.w > 0.0f && !labelled) {

@@ -45,6 +45,36 @@ void main() {
 }
 )";
 
+// The wrestlers' bodies: one mesh each, in the colours of its vertices, lit as the solids are.
+constexpr const char* kBodyVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform vec3 uKey;
+uniform vec3 uFill;
+uniform vec3 uSpotCentre;
+uniform float uSpotRadius;
+uniform vec3 uEye;
+out vec4 vColor;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * world;
+    vec3 n = normalize(mat3(uModel) * aNormal);
+    float light = 0.3 + 0.62 * max(dot(n, uKey), 0.0) + 0.2 * max(dot(n, uFill), 0.0);
+    // A rim of light from the lamps behind, so a body stands out of the dark hall.
+    vec3 toEye = normalize(uEye - world.xyz);
+    float rim = 1.0 - max(dot(n, toEye), 0.0);
+    light += 0.28 * rim * rim * rim;
+    if (uSpotRadius > 0.0) {
+        float d = length(world.xz - uSpotCentre.xz);
+        light *= mix(0.45, 1.0, 1.0 - smoothstep(uSpotRadius * 0.8, uSpotRadius * 1.6, d));
+    }
+    vColor = vec4(aColor * light, 1.0);
+}
+)";
+
 constexpr const char* kSolidFragment = R"(#version 330 core
 in vec4 vColor;
 out vec4 fragColor;
@@ -271,6 +301,7 @@ MeshData cylinder(int slices) {
 
 Renderer::Renderer() {
     solidProgram_ = program(kSolidVertex, kSolidFragment);
+    bodyProgram_ = program(kBodyVertex, kSolidFragment);
     glowProgram_ = program(kGlowVertex, kGlowFragment);
     uiProgram_ = program(kUiVertex, kUiFragment);
     textProgram_ = program(kTextVertex, kTextFragment);
@@ -304,6 +335,18 @@ Renderer::Renderer() {
         glVertexAttribDivisor(1 + i, 1);
     }
 
+    glGenVertexArrays(1, &bodyVao_);
+    glBindVertexArray(bodyVao_);
+    glGenBuffers(1, &bodyVertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, bodyVertices_);
+    glGenBuffers(1, &bodyIndices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bodyIndices_);
+    for (GLuint i = 0; i < 3; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, 3, GL_FLOAT, GL_FALSE, sizeof(view::BodyVertex),
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(3 * i * sizeof(float))));
+    }
+
     glGenVertexArrays(1, &textVao_);
     glBindVertexArray(textVao_);
     glGenBuffers(1, &textVertices_);
@@ -326,9 +369,12 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &quadVao_);
     glDeleteBuffers(1, &glowInstances_);
     glDeleteVertexArrays(1, &glowVao_);
+    glDeleteBuffers(1, &bodyVertices_);
+    glDeleteBuffers(1, &bodyIndices_);
+    glDeleteVertexArrays(1, &bodyVao_);
     glDeleteBuffers(1, &textVertices_);
     glDeleteVertexArrays(1, &textVao_);
-    for (GLuint p : {solidProgram_, glowProgram_, uiProgram_, textProgram_}) glDeleteProgram(p);
+    for (GLuint p : {solidProgram_, bodyProgram_, glowProgram_, uiProgram_, textProgram_}) glDeleteProgram(p);
 }
 
 void Renderer::buildMeshes() {
@@ -407,6 +453,31 @@ void Renderer::drawInstances(const std::vector<view::Instance>& instances, const
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(next - run));
         run = next;
+    }
+}
+
+void Renderer::drawBodies(const view::SceneFrame& scene, const glm::mat4& viewProj) {
+    if (scene.bodies.empty()) return;
+    glUseProgram(bodyProgram_);
+    const vec3 key = glm::normalize(vec3(0.35f, 1.0f, -0.45f)), fill = glm::normalize(vec3(-0.5f, 0.4f, 0.6f));
+    const vec3 eye(scene.cameraToWorld[3]);
+    glUniformMatrix4fv(at(bodyProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(at(bodyProgram_, "uKey"), key.x, key.y, key.z);
+    glUniform3f(at(bodyProgram_, "uFill"), fill.x, fill.y, fill.z);
+    glUniform3f(at(bodyProgram_, "uSpotCentre"), scene.spotCentre.x, scene.spotCentre.y, scene.spotCentre.z);
+    glUniform1f(at(bodyProgram_, "uSpotRadius"), scene.spotRadius);
+    glUniform3f(at(bodyProgram_, "uEye"), eye.x, eye.y, eye.z);
+    glBindVertexArray(bodyVao_);
+    for (const view::Body& body : scene.bodies) {
+        if (body.mesh.indices.empty()) continue;
+        glUniformMatrix4fv(at(bodyProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(body.model));
+        glBindBuffer(GL_ARRAY_BUFFER, bodyVertices_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(body.mesh.vertices.size() * sizeof(view::BodyVertex)),
+                     body.mesh.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bodyIndices_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(body.mesh.indices.size() * sizeof(std::uint32_t)),
+                     body.mesh.indices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(body.mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
     }
 }
 
@@ -528,6 +599,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         glUniform3f(at(solidProgram_, "uFill"), fill.x, fill.y, fill.z);
         glUniform3f(at(solidProgram_, "uSpotCentre"), scene.spotCentre.x, scene.spotCentre.y, scene.spotCentre.z);
         glUniform1f(at(solidProgram_, "uSpotRadius"), scene.spotRadius);
+        drawBodies(scene, proj * view);
         drawInstances(scene.solids, proj * view, true);
 
         glEnable(GL_BLEND);

@@ -29,16 +29,27 @@ struct ShapeLook {
     Material material = Material::Solid;
 };
 
+// How a wrestler wears their hair; a bald head or a mask shows none of it.
+enum class HairStyle { Crop, Mohawk, Long, Ponytail };
+
 // A wrestler's outfit and build.
 struct Outfit {
     vec3 skin{0.8f, 0.6f, 0.45f};
-    vec3 primary{0.8f};    // tights (and singlet): the colour a player tells them apart by
-    vec3 secondary{0.2f};  // boots, kneepads, trim, a mask
+    vec3 primary{0.8f};    // tights, trunks (and singlet): the colour a player tells them apart by
+    vec3 secondary{0.2f};  // boots, a mask
     vec3 hair{0.1f};
     bool singlet = false;  // the primary covers the chest too
     bool mask = false;     // the head is covered in the secondary
     bool bald = false;
-    float bulk = 1.0f;  // how broad the body is
+    float bulk = 1.0f;  // how broad the body is: about 0.85 lean to 1.25 heavy
+    // Added with the smooth bodies; the defaults dress a body as before.
+    vec3 accent{0.92f};      // knee pads, the waistband, a mask's eye patches, wrist tape
+    bool trunks = false;     // short trunks and bare legs instead of full tights
+    HairStyle hairStyle = HairStyle::Crop;
+    bool beard = false;
+    bool kneePads = true;
+    bool wristTape = true;
+    float belly = 0.0f;  // 0 a flat stomach .. 1 a heavyweight's
 };
 
 // A sign drawn over a picture in strokes of its own (never as the picture's name).

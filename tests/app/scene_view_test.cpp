@@ -28,8 +28,12 @@ namespace {
 class MatchView : public testing_support::MatchTest {
 protected:
     static bool wears(const SceneFrame& f, vec3 colour) {
-        return std::any_of(f.solids.begin(), f.solids.end(),
-                           [&](const Instance& i) { return glm::length(vec3(i.color) - colour) < 1e-5f; });
+        const auto near = [&](vec3 c) { return glm::length(c - colour) < 1e-5f; };
+        return std::any_of(f.solids.begin(), f.solids.end(), [&](const Instance& i) { return near(vec3(i.color)); }) ||
+               std::any_of(f.bodies.begin(), f.bodies.end(), [&](const Body& b) {
+                   return std::any_of(b.mesh.vertices.begin(), b.mesh.vertices.end(),
+                                      [&](const BodyVertex& v) { return near(v.color); });
+               });
     }
     static vec2 screenOf(const SceneFrame& f, const engine::GameObject& o) {
         return projectToScreen(f, 16.0f / 9.0f, o.transform().position() + vec3(0, 1, 0)).value_or(vec2(99.0f));
