@@ -236,6 +236,7 @@ Figure buildFigure(const engine::Pose& pose, const engine::Outfit& look) {
         const engine::Limb& leg = side < 0 ? pose.legL : pose.legR;
         const mat4 hip = pelvis * move({side * 0.1f * k, -kHipDrop, 0}) * limbTurn(leg, side);
         const vec3 thigh = look.trunks ? skin : tights;
+        (side < 0 ? lm.hipL : lm.hipR) = at(hip, {0, 0, 0});
         b.bone(hip, {0, 0.02f, 0}, {0, -kThigh, 0}, 0.105f * k, 0.068f * k, thigh);
         if (look.trunks) b.bone(hip, {0, 0.02f, 0}, {0, -0.13f, 0}, 0.112f * k, 0.1f * k, tights);
         const mat4 knee = hip * move({0, -kThigh, 0}) * rotX(leg.bend);
@@ -258,19 +259,9 @@ Figure buildFigure(const engine::Pose& pose, const engine::Outfit& look) {
     for (const BodyVertex& v : b.mesh.vertices) lowest = std::min(lowest, v.position.y);
     const float dy = (1.0f - std::clamp(pose.air, 0.0f, 1.0f)) * -lowest + pose.lift;
     for (BodyVertex& v : b.mesh.vertices) v.position.y += dy;
-    for (vec3* v : {&lm.pelvis, &lm.chest, &lm.head, &lm.handL, &lm.handR, &lm.footL, &lm.footR, &lm.kneeL, &lm.kneeR})
+    for (vec3* v : {&lm.pelvis, &lm.chest, &lm.head, &lm.handL, &lm.handR, &lm.footL, &lm.footR, &lm.hipL, &lm.hipR, &lm.kneeL, &lm.kneeR})
         v->y += dy;
     return {std::move(b.mesh), lm};
-}
-
-vec3 colorNear(const Figure& figure, vec3 point) {
-    const BodyVertex* best = nullptr;
-    float nearest = std::numeric_limits<float>::max();
-    for (const BodyVertex& v : figure.body.vertices) {
-        const float d = glm::length(v.position - point);
-        if (d < nearest) nearest = d, best = &v;
-    }
-    return best ? best->color : vec3(0.0f);
 }
 
 }  // namespace app::view

@@ -60,7 +60,7 @@ struct BodyMesh {
 struct Landmarks {
     engine::vec3 pelvis{0.0f}, chest{0.0f}, head{0.0f};
     engine::vec3 handL{0.0f}, handR{0.0f}, footL{0.0f}, footR{0.0f};
-    engine::vec3 kneeL{0.0f}, kneeR{0.0f};
+    engine::vec3 hipL{0.0f}, hipR{0.0f}, kneeL{0.0f}, kneeR{0.0f};
 };
 
 struct Figure {
@@ -69,9 +69,5 @@ struct Figure {
 };
 
 Figure buildFigure(const engine::Pose& pose, const engine::Outfit& outfit);
-
-// The colour of the body at its vertex nearest `point` (fighter's frame), for anyone checking
-// what a wrestler wears where.
-engine::vec3 colorNear(const Figure& figure, engine::vec3 point);
 
 }  // namespace app::view
