@@ -24,6 +24,7 @@ layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform bool uLit;
+uniform bool uSoft;
 uniform vec3 uKey;
 uniform vec3 uFill;
 uniform vec3 uSpotCentre;
@@ -32,7 +33,7 @@ out vec4 vColor;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
     gl_Position = uViewProj * world;
-    if (!uLit) { vColor = iColor; return; }
+    if (!uLit) { vColor = vec4(iColor.rgb, iColor.a * (uSoft ? aNormal.x : 1.0)); return; }
     // The model's columns are at right angles (a rotation times a scale), so this is its normal matrix.
     mat3 m = mat3(iModel);
     vec3 n = normalize(m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]))));
@@ -297,6 +298,31 @@ MeshData cylinder(int slices) {
     return m;
 }
 
+// A disc in the xz plane whose normal's x carries how dark it is there: 1 at the centre, falling
+// smoothly to 0 at the rim. Seen from above and below alike.
+MeshData softDisc(int rings, int slices) {
+    MeshData m;
+    m.vertex({0, 0, 0}, {1, 0, 0});
+    for (int i = 1; i <= rings; ++i) {
+        const float r = 0.5f * static_cast<float>(i) / static_cast<float>(rings);
+        const float f = 1.0f - static_cast<float>(i) / static_cast<float>(rings);
+        for (int j = 0; j < slices; ++j) {
+            const float t = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
+            m.vertex({r * std::cos(t), 0, r * std::sin(t)}, {f * f * (3.0f - 2.0f * f), 0, 0});
+        }
+    }
+    auto both = [&](unsigned a, unsigned b, unsigned c) { m.indices.insert(m.indices.end(), {a, b, c, a, c, b}); };
+    const auto n = static_cast<unsigned>(slices);
+    for (unsigned j = 0; j < n; ++j) both(0, 1 + j, 1 + (j + 1) % n);
+    for (unsigned i = 1; i < static_cast<unsigned>(rings); ++i)
+        for (unsigned j = 0; j < n; ++j) {
+            const unsigned a = 1 + (i - 1) * n + j, b = 1 + (i - 1) * n + (j + 1) % n;
+            both(a, a + n, b);
+            both(b, a + n, b + n);
+        }
+    return m;
+}
+
 }  // namespace
 
 Renderer::Renderer() {
@@ -378,7 +404,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::buildMeshes() {
-    const MeshData data[] = {cube(), sphere(8, 12), cylinder(14), sphere(4, 6)};
+    const MeshData data[] = {cube(), sphere(8, 12), cylinder(14), sphere(4, 6), softDisc(3, 16)};
     for (int k = 0; k < kMeshes; ++k) {
         MeshBuffers& m = meshes_[k];
         const MeshData& d = data[k];
@@ -446,6 +472,7 @@ void Renderer::drawInstances(const std::vector<view::Instance>& instances, const
             scratch_.insert(scratch_.end(), {i.color.x, i.color.y, i.color.z, i.color.w});
         }
         MeshBuffers& mesh = meshes_[key % kMeshes];
+        glUniform1i(at(solidProgram_, "uSoft"), key % kMeshes == static_cast<int>(view::Mesh::SoftDisc) ? 1 : 0);
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),

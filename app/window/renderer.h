@@ -48,7 +48,7 @@ private:
     void drawUiItem(const engine::UiDrawItem& item);
     void setClip(const std::optional<engine::Rect>& clip);
 
-    static constexpr int kMeshes = 4;  // in the order of view::Mesh
+    static constexpr int kMeshes = 5;  // in the order of view::Mesh
     MeshBuffers meshes_[kMeshes];
     GLuint bodyProgram_ = 0;
     GLuint bodyVao_ = 0, bodyVertices_ = 0, bodyIndices_ = 0;

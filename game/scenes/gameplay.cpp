@@ -17,6 +17,7 @@
 #include "game/scenes/builders.h"
 #include "game/scenes/gameplay_parts.h"
 #include "game/scenes/kit.h"
+#include "game/scenes/effect_looks.h"
 #include "game/scenes/outfits.h"
 #include "game/state/keys.h"
 
@@ -165,6 +166,7 @@ void buildGamePlay(World& world) {
     vfx->c_Attack = makeEffect(world, vfxObject, "c_Attack", {1.0f, 1.0f, 1.0f, 1.0f}, 0.6f);
     vfx->combo = makeEffect(world, vfxObject, "combo", {1.0f, 0.9f, 0.1f, 1.0f}, 1.2f);
     vfx->playerChange = makeEffect(world, vfxObject, "playerChange", {0.2f, 1.0f, 0.6f, 1.0f}, 1.0f);
+    dressEffects(*vfx);
 
     const HudParts hud = buildHud(world);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "app/view/look.h"
@@ -14,6 +15,7 @@
 #include "engine/sim/camera.h"
 #include "engine/sim/look.h"
 #include "engine/sim/particles.h"
+#include "engine/sim/ragdoll.h"
 #include "engine/ui/ui.h"
 #include "game/scenes/pictures.h"
 #include "tests/support/match_fixture.h"
@@ -51,7 +53,16 @@ TEST_F(MatchView, TheCameraSeesTheRingAndBothFightersInTheirColours) {
     EXPECT_FALSE(wears(f, lookFor("Player1").primary)) << "benched wrestlers are not drawn";
     EXPECT_TRUE(wears(f, ArenaColors::mat));
     EXPECT_TRUE(wears(f, ArenaColors::rope));
-    EXPECT_EQ(f.shadows.size(), 2u) << "a shadow under each fighter";
+    ASSERT_GE(f.shadows.size(), 2u);
+    for (const char* name : {"Player0", "EnemyE1"}) {
+        const vec3 at = world->find(name)->transform().position();
+        const auto under = std::count_if(f.shadows.begin(), f.shadows.end(), [&](const Instance& i) {
+            const vec3 c(i.model[3]);
+            return i.mesh == Mesh::SoftDisc && glm::length(vec3(c.x - at.x, 0, c.z - at.z)) < 1.2f && std::fabs(c.y - at.y) < 0.05f;
+        });
+        EXPECT_GE(under, 5) << "soft shadows on the mat under " << name << "'s hips, chest, head and feet";
+    }
+    EXPECT_EQ(f.crowdExcitement, 0.0f) << "the crowd sits and watches the start";
 
     for (const char* name : {"Player0", "EnemyE1"}) {
         const vec2 p = screenOf(f, *world->find(name));
@@ -80,13 +91,55 @@ TEST_F(MatchView, TheComboTwinsTakeOverAndAHitBurstsInSparks) {
             if (p->isPlaying()) return true;
         return false;
     };
+    const std::size_t quiet = f.glows.size();  // the lamps of the hall
     ASSERT_TRUE(runUntil(burning));
     f = describeScene(*world);
-    const auto lamps = std::count_if(f.glows.begin(), f.glows.end(), [](const Glow& g) { return g.size > 0.5f && g.color.w > 0.85f; });
-    EXPECT_GT(f.glows.size(), static_cast<std::size_t>(lamps) + 20) << "sparks fly from the hit";
+    EXPECT_GT(f.glows.size(), quiet + 20) << "sparks fly from the hit";
     const std::size_t duringBurst = f.glows.size();
     ASSERT_TRUE(runUntil([&] { return !burning(); }));
     EXPECT_LT(describeScene(*world).glows.size(), duringBurst - 20) << "and are gone when the effect ends";
+}
+
+// The highest point of the crowd's people: the instances of the stands' layer that move.
+float crowdTop(const SceneFrame& f) {
+    float top = -1e9f;
+    for (const Instance& i : f.solids)
+        if (i.layer == 2 && i.mesh == Mesh::Blob) top = std::max(top, i.model[3][1]);
+    return top;
+}
+
+TEST_F(MatchView, TheCrowdGetsUpAtAKnockOutAndEveryEffectSlotHasItsOwnLook) {
+    loadMatch();
+    const SceneFrame seated = describeScene(*world);
+    // The knock-out: a wrestler's ragdoll is dead.
+    auto* down = world->find("EnemyE1")->getComponent<engine::RagdollBehaviour>();
+    ASSERT_NE(down, nullptr);
+    down->state = engine::RagdollBehaviour::State::Dead;
+    const SceneFrame cheering = describeScene(*world);
+    EXPECT_EQ(cheering.crowdExcitement, 1.0f);
+    EXPECT_GT(crowdTop(cheering), crowdTop(seated) + 0.2f) << "on their feet";
+    EXPECT_GT(cheering.solids.size(), seated.solids.size() + 200) << "with their arms up";
+    down->state = engine::RagdollBehaviour::State::Alive;
+
+    // Each slot plays in a look of its own; the combo's finish brings the crowd up.
+    std::set<engine::ParticleLook> looks;
+    const engine::GameObject* registry = world->find("VFXManager");
+    ASSERT_NE(registry, nullptr);
+    int slots = 0;
+    for (const engine::Transform* child : registry->transform().children()) {
+        auto* p = child->gameObject().getComponent<engine::ParticleSystem>();
+        if (!p) continue;
+        ++slots;
+        looks.insert(p->look);
+        if (child->gameObject().name() == "combo") {
+            EXPECT_EQ(p->excitement, 1.0f);
+        }
+        if (child->gameObject().name() == "punch_VFX") {
+            EXPECT_EQ(p->look, engine::ParticleLook::Sparks);
+        }
+    }
+    EXPECT_EQ(slots, 8);
+    EXPECT_GE(looks.size(), 5u);
 }
 
 TEST_F(MatchView, AWorldWithoutACameraShowsNoScene) {
