@@ -364,10 +364,53 @@ engine::Pose poseOf(const engine::Look& look) {
     return poses.poseAt(move, t, loop, steer);
 }
 
-void addFigure(Scene& s, const engine::Look& look, float floorY) {
-    Figure figure = buildFigure(poseOf(look), look.outfit);
-    const mat4 toWorld = look.transform().localToWorldMatrix();
-    s.out.bodies.push_back({toWorld, std::move(figure.body)});
+// A posed figure on its way into the frame.
+struct Posed {
+    const engine::Look* look;
+    float air;  // how far it is held off the mat (the pose's own)
+    Figure figure;
+    mat4 toWorld;
+    Landmarks world;  // its landmarks where they stand in the world
+};
+
+Landmarks inWorld(const Landmarks& l, const mat4& m) {
+    Landmarks w = l;
+    for (vec3* v : {&w.pelvis, &w.chest, &w.head, &w.handL, &w.handR, &w.footL, &w.footR, &w.hipL, &w.hipR, &w.kneeL,
+                    &w.kneeR})
+        *v = vec3(m * vec4(*v, 1.0f));
+    return w;
+}
+
+// A body held off the mat rests on the hands of the wrestler holding it: the nearest other body
+// whose hands are above its hips. Its back settles onto their hands, as far as it is held.
+void restOnHolders(std::vector<Posed>& posed) {
+    constexpr float kBack = 0.15f;  // from the hips to the back of a body lying face up
+    for (Posed& held : posed) {
+        if (held.air <= 0.0f) continue;
+        const Posed* holder = nullptr;
+        float nearest = 1.6f;
+        for (const Posed& other : posed) {
+            if (&other == &held || other.air > 0.0f) continue;
+            const vec3 d = other.world.pelvis - held.world.pelvis;
+            const float apart = glm::length(vec3(d.x, 0.0f, d.z));
+            const vec3 hands = (other.world.handL + other.world.handR) * 0.5f;
+            if (apart < nearest && hands.y > other.world.pelvis.y) nearest = apart, holder = &other;
+        }
+        if (!holder) continue;
+        const vec3 hands = (holder->world.handL + holder->world.handR) * 0.5f;
+        // Held fully until the pose itself nearly puts the body down.
+        const float weight = std::clamp(held.air * 6.0f, 0.0f, 1.0f);
+        const vec3 offset = (hands + vec3(0.0f, kBack, 0.0f) - held.world.pelvis) * weight;
+        held.toWorld = glm::translate(mat4(1.0f), offset) * held.toWorld;
+        held.world = inWorld(held.figure.landmarks, held.toWorld);
+    }
+}
+
+void addFigure(Scene& s, Posed& p, float floorY) {
+    const engine::Look& look = *p.look;
+    const mat4& toWorld = p.toWorld;
+    Figure& figure = p.figure;
+    s.out.bodies.push_back({toWorld, std::move(figure.body), p.world});
 
     // Soft shadows on the mat under the body's weight: the hips, the chest, the head and the
     // feet, each smaller and fainter the higher it is above the floor.
@@ -400,10 +443,19 @@ void addShape(Scene& s, const engine::Look& look) {
 
 // The figures and shapes; the props are the ring's.
 void addLooks(Scene& s, const engine::World& world, float floorY) {
+    std::vector<Posed> posed;
     for (const engine::Look* look : world.findObjectsOfType<engine::Look>()) {
-        if (look->kind == engine::LookKind::Figure) addFigure(s, *look, floorY);
-        else if (look->kind == engine::LookKind::Shape) addShape(s, *look);
+        if (look->kind == engine::LookKind::Figure) {
+            const engine::Pose pose = poseOf(*look);
+            Posed p{look, pose.air, buildFigure(pose, look->outfit), look->transform().localToWorldMatrix(), {}};
+            p.world = inWorld(p.figure.landmarks, p.toWorld);
+            posed.push_back(std::move(p));
+        } else if (look->kind == engine::LookKind::Shape) {
+            addShape(s, *look);
+        }
     }
+    restOnHolders(posed);
+    for (Posed& p : posed) addFigure(s, p, floorY);
 }
 
 // A streak of glow from a to b, fading towards b.

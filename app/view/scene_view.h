@@ -44,6 +44,7 @@ struct Glow {
 struct Body {
     glm::mat4 model{1.0f};
     BodyMesh mesh;
+    Landmarks landmarks;  // where its joints are in the world
 };
 
 struct SceneFrame {

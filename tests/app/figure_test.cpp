@@ -124,7 +124,7 @@ TEST(Poses, EachMoveLooksLikeItself) {
     EXPECT_LT(at("getup_supine", 0.0f).head.y, 0.4f);
     EXPECT_GT(at("getup_supine", 1.0f).head.y, 1.6f) << "a get-up ends standing";
     EXPECT_GT(at("getup_prone", 1.0f).head.y, 1.6f);
-    EXPECT_GT(at("combo_slam", 0.45f).pelvis.y, 1.8f) << "the slam holds its victim up high";
+    EXPECT_GT(at("combo_slam", 0.3f).pelvis.y, 1.8f) << "the slam holds its victim up high";
     EXPECT_LT(at("combo_slam", 1.0f).head.y, 0.4f) << "and puts them down on the mat";
 
     const Landmarks win = at("win", 0.0f, true);

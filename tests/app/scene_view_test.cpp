@@ -142,6 +142,28 @@ TEST_F(MatchView, TheCrowdGetsUpAtAKnockOutAndEveryEffectSlotHasItsOwnLook) {
     EXPECT_GE(looks.size(), 5u);
 }
 
+TEST_F(MatchView, ABodyHeldUpRestsOnTheHandsThatHoldIt) {
+    loadMatch();
+    ASSERT_TRUE(world->click("playerComboButton").empty());
+    int held = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        frames(1);
+        const SceneFrame f = describeScene(*world);
+        if (f.bodies.size() != 2 || f.fighters.size() != 2 || f.fighters[1] != "ComboEnemyE1") continue;
+        const Body& holder = f.bodies[0];
+        const Body& lifted = f.bodies[1];
+        float lowest = 1e9f;
+        for (const BodyVertex& v : lifted.mesh.vertices) lowest = std::min(lowest, vec3(lifted.model * engine::vec4(v.position, 1.0f)).y);
+        if (lowest < f.spotCentre.y + 1.0f) continue;  // on the mat, or on the way down to it in the slam
+        ++held;
+        const vec3 hands = (holder.landmarks.handL + holder.landmarks.handR) * 0.5f;
+        const vec3 hips = lifted.landmarks.pelvis;
+        EXPECT_LT(std::fabs(hips.y - hands.y), 0.25f) << "at " << world->time().time << " s the lifted body is on the hands";
+        EXPECT_LT(glm::length(vec3(hips.x - hands.x, 0, hips.z - hands.z)), 0.3f) << "at " << world->time().time << " s";
+    }
+    EXPECT_GT(held, 10) << "the combo lifts its victim";
+}
+
 TEST_F(MatchView, AWorldWithoutACameraShowsNoScene) {
     world->createObject("Lonely");
     const SceneFrame f = describeScene(*world);
