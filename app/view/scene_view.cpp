@@ -367,6 +367,7 @@ engine::Pose poseOf(const engine::Look& look) {
 // A posed figure on its way into the frame.
 struct Posed {
     const engine::Look* look;
+    engine::Pose pose;
     float air;  // how far it is held off the mat (the pose's own)
     Figure figure;
     mat4 toWorld;
@@ -403,6 +404,36 @@ void restOnHolders(std::vector<Posed>& posed) {
         const vec3 offset = (hands + vec3(0.0f, kBack, 0.0f) - held.world.pelvis) * weight;
         held.toWorld = glm::translate(mat4(1.0f), offset) * held.toWorld;
         held.world = inWorld(held.figure.landmarks, held.toWorld);
+    }
+}
+
+// A fist that reaches into another body stops on it: the arm bends at the elbow and drops at the
+// shoulder until the fist rests on the head or the chest it hit, not inside them.
+void stopAtBodies(std::vector<Posed>& posed) {
+    constexpr float kHead = 0.14f, kChest = 0.2f, kFist = 0.05f;  // radii round a head, a chest, a fist
+    auto inside = [](const Posed& other, vec3 fist) {
+        return glm::length(fist - other.world.head) < kHead + kFist ||
+               glm::length(fist - other.world.chest) < kChest + kFist;
+    };
+    for (Posed& p : posed) {
+        for (const Posed& other : posed) {
+            // A lift holds its victim on purpose.
+            if (&other == &p || p.air > 0.0f || other.air > 0.0f ||
+                glm::length(other.world.pelvis - p.world.pelvis) > 2.0f)
+                continue;
+            for (int tries = 0; tries < 12; ++tries) {
+                const bool left = inside(other, p.world.handL), right = inside(other, p.world.handR);
+                if (!left && !right) break;
+                for (auto [hit, arm] : {std::pair{left, &p.pose.armL}, {right, &p.pose.armR}})
+                    if (hit) {
+                        // Bend the elbow first; a fist already tucked in drops the arm instead.
+                        if (arm->bend < 140.0f) arm->bend = std::min(arm->bend + 14.0f, 140.0f), arm->pitch -= 3.0f;
+                        else arm->pitch -= 12.0f, arm->roll += 6.0f;
+                    }
+                p.figure = buildFigure(p.pose, p.look->outfit);
+                p.world = inWorld(p.figure.landmarks, p.toWorld);
+            }
+        }
     }
 }
 
@@ -447,7 +478,7 @@ void addLooks(Scene& s, const engine::World& world, float floorY) {
     for (const engine::Look* look : world.findObjectsOfType<engine::Look>()) {
         if (look->kind == engine::LookKind::Figure) {
             const engine::Pose pose = poseOf(*look);
-            Posed p{look, pose.air, buildFigure(pose, look->outfit), look->transform().localToWorldMatrix(), {}};
+            Posed p{look, pose, pose.air, buildFigure(pose, look->outfit), look->transform().localToWorldMatrix(), {}};
             p.world = inWorld(p.figure.landmarks, p.toWorld);
             posed.push_back(std::move(p));
         } else if (look->kind == engine::LookKind::Shape) {
@@ -455,6 +486,7 @@ void addLooks(Scene& s, const engine::World& world, float floorY) {
         }
     }
     restOnHolders(posed);
+    stopAtBodies(posed);
     for (Posed& p : posed) addFigure(s, p, floorY);
 }
 

@@ -164,6 +164,30 @@ TEST_F(MatchView, ABodyHeldUpRestsOnTheHandsThatHoldIt) {
     EXPECT_GT(held, 10) << "the combo lifts its victim";
 }
 
+TEST_F(MatchView, AFistStopsOnTheHeadOrChestItHitsNotInsideIt) {
+    loadMatch();
+    int near = 0;
+    // Standing still: the opponent walks in and lays into the player.
+    for (int frame = 0; frame < 60 * 25; ++frame) {
+        frames(1);
+        if (frame % 3) continue;
+        const SceneFrame f = describeScene(*world);
+        if (f.bodies.size() != 2) continue;
+        for (int a = 0; a < 2; ++a) {
+            const Landmarks& hitter = f.bodies[static_cast<std::size_t>(a)].landmarks;
+            const Landmarks& hit = f.bodies[static_cast<std::size_t>(1 - a)].landmarks;
+            for (const vec3 fist : {hitter.handL, hitter.handR}) {
+                const float head = glm::length(fist - hit.head), chest = glm::length(fist - hit.chest);
+                if (head < 0.4f || chest < 0.45f) ++near;
+                // A head is about 0.12 round its centre, a chest 0.14 deep in front of it, a fist 0.05.
+                EXPECT_GT(head, 0.17f) << "a fist inside the head at " << world->time().time << " s";
+                EXPECT_GT(chest, 0.19f) << "a fist inside the chest at " << world->time().time << " s";
+            }
+        }
+    }
+    EXPECT_GT(near, 5) << "blows came close enough to land";
+}
+
 TEST_F(MatchView, AWorldWithoutACameraShowsNoScene) {
     world->createObject("Lonely");
     const SceneFrame f = describeScene(*world);
