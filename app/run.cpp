@@ -69,6 +69,7 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     if (std::find(scenes.begin(), scenes.end(), startScene) == scenes.end() && startScene != game::scenes::LineUp) {
         std::string names;
         for (std::string_view n : scenes) names += fmt::format("{}\"{}\"", names.empty() ? "" : ", ", n);
+        names += fmt::format(", and to look at \"{}\"", game::scenes::LineUp);
         err << "wrestle: there is no scene \"" << startScene << "\" (scenes: " << names << ")\n";
         return 2;
     }

@@ -18,10 +18,12 @@
 #include "engine/sim/physics.h"
 #include "engine/sim/pose_asset.h"
 #include "engine/sim/ragdoll.h"
+#include "engine/sim/ragdoll_solver.h"
 
 namespace app::view {
 namespace {
 
+using engine::vec2;
 using engine::vec3;
 using engine::vec4;
 using glm::mat4;
@@ -473,12 +475,80 @@ void addShape(Scene& s, const engine::Look& look) {
 }
 
 // The figures and shapes; the props are the ring's.
-void addLooks(Scene& s, const engine::World& world, float floorY) {
+// The pose of a body lying as the fall solver has it: the hips where they are, the trunk along
+// the hips to the chest, the legs along the knees and feet; the arms as the clip has them.
+engine::Pose fallenPose(const engine::FallSolver& fall, engine::Pose pose) {
+    using engine::FallPoint;
+    constexpr float kStand = 1.03f;  // the hips of a standing figure
+    const vec3 hips = fall.point(FallPoint::Pelvis), chest = fall.point(FallPoint::Chest);
+    const vec3 up = chest - hips;
+    const float pitch = glm::degrees(std::atan2(up.z, up.y));
+    pose.body = {pitch, 0.0f, glm::degrees(std::atan2(up.x, glm::length(vec2(up.y, up.z))))};
+    pose.spine = vec3(0.0f);
+    pose.head = {0.0f, 0.0f, 0.0f};
+    pose.shift = {hips.x, 0.0f, hips.z};
+    pose.air = 1.0f;
+    pose.lift = hips.y - kStand;
+    auto leg = [&](engine::Limb& l, FallPoint knee, FallPoint foot) {
+        const vec3 thigh = fall.point(knee) - hips, shin = fall.point(foot) - fall.point(knee);
+        const float a = glm::degrees(std::atan2(thigh.z, -thigh.y)), b = glm::degrees(std::atan2(shin.z, -shin.y));
+        l.pitch = a - pitch;
+        l.bend = std::clamp(a - b, 0.0f, 150.0f);
+        l.roll = 6.0f;
+        l.twist = 0.0f;
+    };
+    leg(pose.legL, FallPoint::KneeL, FallPoint::FootL);
+    leg(pose.legR, FallPoint::KneeR, FallPoint::FootR);
+    return pose;
+}
+
+// The ropes round `look`'s body, in its own frame: the ring's posts (less a body's width) seen from
+// where it stands, facing the way it faces.
+void ropesAround(const engine::Look& look, const RingPlan& ring, engine::FallSettings& fall) {
+    const mat4 toLocal = glm::inverse(look.transform().localToWorldMatrix());
+    const float inset = 0.25f;
+    vec2 lo(1e9f), hi(-1e9f);
+    for (const vec2 corner : {vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, 1)}) {
+        const vec3 world{ring.centre.x + corner.x * (ring.postX - inset), ring.matTop, ring.centre.z + corner.y * (ring.postZ - inset)};
+        const vec3 local = vec3(toLocal * vec4(world, 1.0f));
+        lo = glm::min(lo, vec2(local.x, local.z));
+        hi = glm::max(hi, vec2(local.x, local.z));
+    }
+    fall.ropesMin = lo;
+    fall.ropesMax = hi;
+}
+
+// A knocked-out body falls as the solver has it, from the moment it went down; getting up, it
+// blends from where it lay into its clip's get-up over half a second.
+engine::Pose poseWithFall(const engine::Look& look, engine::Pose pose, double now, const std::optional<RingPlan>& ring,
+                          bool& falling) {
+    falling = false;
+    const engine::RagdollBehaviour* ragdoll = look.ragdoll ? look.ragdoll.get() : look.getComponent<engine::RagdollBehaviour>();
+    if (!ragdoll || ragdoll->downSince < 0.0) return pose;
+    const bool down = ragdoll->state == engine::RagdollBehaviour::State::Dead;
+    const double until = down ? now : ragdoll->upSince;
+    constexpr double kBlend = 0.5;
+    if (!down && (ragdoll->upSince < ragdoll->downSince || now - ragdoll->upSince > kBlend)) return pose;
+    engine::FallSettings settings;
+    settings.distance = ragdoll->knockOutDistance;
+    if (ring) ropesAround(look, *ring, settings);
+    engine::FallSolver fall(settings);
+    fall.advanceTo(static_cast<float>(until - ragdoll->downSince));
+    const engine::Pose lying = fallenPose(fall, pose);
+    falling = true;
+    if (down) return lying;
+    return engine::mix(lying, pose, static_cast<float>((now - ragdoll->upSince) / kBlend));
+}
+
+void addLooks(Scene& s, const engine::World& world, float floorY, const std::optional<RingPlan>& ring) {
     std::vector<Posed> posed;
     for (const engine::Look* look : world.findObjectsOfType<engine::Look>()) {
         if (look->kind == engine::LookKind::Figure) {
-            const engine::Pose pose = poseOf(*look);
-            Posed p{look, pose, pose.air, buildFigure(pose, look->outfit), look->transform().localToWorldMatrix(), {}};
+            bool falling = false;
+            const engine::Pose pose = poseWithFall(*look, poseOf(*look), world.time().time, ring, falling);
+            // A falling body is nobody's to hold.
+            Posed p{look, pose, falling ? 0.0f : pose.air, buildFigure(pose, look->outfit),
+                    look->transform().localToWorldMatrix(), {}};
             p.world = inWorld(p.figure.landmarks, p.toWorld);
             posed.push_back(std::move(p));
         } else if (look->kind == engine::LookKind::Shape) {
@@ -641,7 +711,8 @@ SceneFrame describeScene(const engine::World& world) {
     Scene s{frame, world.time().time};
     frame.crowdExcitement = excitementOf(world);
     float floorY = 0.0f;
-    if (const auto ring = planRing(world, s.time)) {
+    const auto ring = planRing(world, s.time);
+    if (ring) {
         s.layer = kRing;
         addRing(s, *ring);
         addArena(s, *ring);
@@ -650,7 +721,7 @@ SceneFrame describeScene(const engine::World& world) {
         frame.spotCentre = {ring->centre.x, ring->matTop, ring->centre.z};
         frame.spotRadius = std::max(ring->halfX, ring->halfZ) + 1.5f;
     }
-    addLooks(s, world, floorY);
+    addLooks(s, world, floorY, ring);
     addBursts(s, world, floorY);
     return frame;
 }

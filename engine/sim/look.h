@@ -10,10 +10,13 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/ref.h"
+#include "engine/sim/ragdoll.h"
 
 namespace engine {
 
 class PoseLibrary;
+
 
 enum class LookKind { Shape, Figure, Prop };
 
@@ -98,6 +101,9 @@ public:
     // What the clips of the object's animator show (a figure's moves, a prop's shake); with none,
     // a figure stands in the neutral pose and a prop keeps still.
     std::shared_ptr<const PoseLibrary> poses;
+    // The ragdoll that makes a figure fall when its wrestler is knocked out: its own object's when
+    // this is empty, or that of the body it stands in for.
+    Ref<RagdollBehaviour> ragdoll;
 
     // The look of a shape / a figure / a prop on `o`.
     static Look* addShape(GameObject& o, const ShapeLook& shape);

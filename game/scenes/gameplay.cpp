@@ -95,7 +95,8 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     hr->rightKickHit = node(world, b.free, "RightLeg", {0.15f, 0.6f, 0.4f});
 
     b.combo = world.createObject(comboFighterName(side, key), root);
-    engine::Look::addFigure(*b.combo, outfit, assets.poses);
+    // The combo twin stands in for the free fighter to the end, and falls when it is knocked out.
+    engine::Look::addFigure(*b.combo, outfit, assets.poses)->ragdoll = b.free->getComponent<engine::RagdollBehaviour>();
     b.combo->setTag(side);
     b.combo->setActive(false);
     addAnimator(b.combo, "Combo1");

@@ -17,6 +17,7 @@
 #include "engine/sim/particles.h"
 #include "engine/sim/ragdoll.h"
 #include "engine/ui/ui.h"
+#include "game/fight/User_Stats.h"
 #include "game/scenes/pictures.h"
 #include "tests/support/match_fixture.h"
 
@@ -186,6 +187,43 @@ TEST_F(MatchView, AFistStopsOnTheHeadOrChestItHitsNotInsideIt) {
         }
     }
     EXPECT_GT(near, 5) << "blows came close enough to land";
+}
+
+TEST_F(MatchView, AKnockedOutWrestlerFallsAsABodyOntoTheMat) {
+    loadMatch();
+    seconds(6.0);  // into the round
+    engine::GameObject* enemy = world->find("EnemyE1");
+    ASSERT_NE(enemy, nullptr);
+    auto* stats = enemy->getComponent<game::User_Stats>();
+    ASSERT_NE(stats, nullptr);
+    auto bodyOf = [&](const SceneFrame& f) -> const Body* {
+        // The free fighter, or its combo twin that stands in for it once the bout is over.
+        for (std::size_t i = 0; i < f.fighters.size(); ++i)
+            if (f.fighters[i] == "EnemyE1" || f.fighters[i] == "ComboEnemyE1") return &f.bodies[i];
+        return nullptr;
+    };
+    const SceneFrame standing = describeScene(*world);
+    ASSERT_NE(bodyOf(standing), nullptr);
+    const float mat = standing.spotCentre.y;
+    EXPECT_GT(bodyOf(standing)->landmarks.head.y, mat + 1.5f);
+
+    stats->Health = 2.0f;  // knocked out: the fight sees the health and calls it
+    stats->Alive = false;
+    float lowestHead = 9.0f, sunk = 9.0f;
+    for (int frame = 0; frame < 150; ++frame) {
+        frames(1);
+        const SceneFrame f = describeScene(*world);
+        const Body* body = bodyOf(f);
+        ASSERT_NE(body, nullptr);
+        lowestHead = std::min(lowestHead, body->landmarks.head.y - mat);
+        for (const BodyVertex& v : body->mesh.vertices)
+            sunk = std::min(sunk, vec3(body->model * engine::vec4(v.position, 1.0f)).y - mat);
+    }
+    const Body& down = *bodyOf(describeScene(*world));
+    EXPECT_LT(down.landmarks.head.y - mat, 0.35f) << "it lies on the mat";
+    EXPECT_LT(down.landmarks.chest.y - mat, 0.35f);
+    EXPECT_GT(sunk, -0.03f) << "and never sinks into it";
+    EXPECT_GT(glm::length(down.landmarks.head - bodyOf(standing)->landmarks.head), 1.0f) << "thrown by the blow";
 }
 
 TEST_F(MatchView, AWorldWithoutACameraShowsNoScene) {
