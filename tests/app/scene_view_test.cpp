@@ -219,7 +219,9 @@ TEST_F(MatchView, AKnockedOutWrestlerFallsAsABodyOntoTheMat) {
         for (const BodyVertex& v : body->mesh.vertices)
             sunk = std::min(sunk, vec3(body->model * engine::vec4(v.position, 1.0f)).y - mat);
     }
-    const Body& down = *bodyOf(describeScene(*world));
+    const SceneFrame after = describeScene(*world);
+    ASSERT_NE(bodyOf(after), nullptr);
+    const Body& down = *bodyOf(after);
     EXPECT_LT(down.landmarks.head.y - mat, 0.35f) << "it lies on the mat";
     EXPECT_LT(down.landmarks.chest.y - mat, 0.35f);
     EXPECT_GT(sunk, -0.03f) << "and never sinks into it";
