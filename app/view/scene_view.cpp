@@ -520,9 +520,12 @@ void ropesAround(const engine::Look& look, const RingPlan& ring, engine::FallSet
 
 // A knocked-out body falls as the solver has it, from the moment it went down; getting up, it
 // blends from where it lay into its clip's get-up over half a second.
+// `falling` says whether the body is the solver's now; `dust` how much dust its landing still
+// raises (1 as it hits the mat, fading to 0 over a second).
 engine::Pose poseWithFall(const engine::Look& look, engine::Pose pose, double now, const std::optional<RingPlan>& ring,
-                          bool& falling) {
+                          bool& falling, float& dust) {
     falling = false;
+    dust = 0.0f;
     const engine::RagdollBehaviour* ragdoll = look.ragdoll ? look.ragdoll.get() : look.getComponent<engine::RagdollBehaviour>();
     if (!ragdoll || ragdoll->downSince < 0.0) return pose;
     const bool down = ragdoll->state == engine::RagdollBehaviour::State::Dead;
@@ -536,8 +539,23 @@ engine::Pose poseWithFall(const engine::Look& look, engine::Pose pose, double no
     fall.advanceTo(static_cast<float>(until - ragdoll->downSince));
     const engine::Pose lying = fallenPose(fall, pose);
     falling = true;
+    if (fall.landedAt() >= 0.0f) dust = std::clamp(1.0f - (fall.elapsed() - fall.landedAt()), 0.0f, 1.0f);
     if (down) return lying;
     return engine::mix(lying, pose, static_cast<float>((now - ragdoll->upSince) / kBlend));
+}
+
+// Dust thrown up where a body hit the mat, `e` of the way through (0..1): a low, see-through
+// cloud rolling out from under the hips and the back.
+void addDust(Scene& s, vec3 hips, vec3 chest, float e, float floorY) {
+    Dice dice(static_cast<std::uint32_t>(std::lround(hips.x * 100.0f) * 31 + std::lround(hips.z * 100.0f)));
+    const float out = 1.0f - (1.0f - e) * (1.0f - e), fade = 1.0f - e;
+    for (int i = 0; i < 12; ++i) {
+        const vec3 from = glm::mix(hips, chest, dice.next());
+        const float a = dice.between(0.0f, 6.2832f), reach = dice.between(0.2f, 0.9f) * out;
+        const vec3 at{from.x + std::cos(a) * reach, floorY + 0.06f + 0.2f * e, from.z + std::sin(a) * reach};
+        const float d = (0.25f + 0.5f * out) * dice.between(0.7f, 1.2f);
+        s.out.shadows.push_back({Mesh::Blob, placed(at, {d, d * 0.55f, d}), {0.62f, 0.58f, 0.52f, 0.32f * fade}, kFighters});
+    }
 }
 
 void addLooks(Scene& s, const engine::World& world, float floorY, const std::optional<RingPlan>& ring) {
@@ -545,11 +563,13 @@ void addLooks(Scene& s, const engine::World& world, float floorY, const std::opt
     for (const engine::Look* look : world.findObjectsOfType<engine::Look>()) {
         if (look->kind == engine::LookKind::Figure) {
             bool falling = false;
-            const engine::Pose pose = poseWithFall(*look, poseOf(*look), world.time().time, ring, falling);
+            float dust = 0.0f;
+            const engine::Pose pose = poseWithFall(*look, poseOf(*look), world.time().time, ring, falling, dust);
             // A falling body is nobody's to hold.
             Posed p{look, pose, falling ? 0.0f : pose.air, buildFigure(pose, look->outfit),
                     look->transform().localToWorldMatrix(), {}};
             p.world = inWorld(p.figure.landmarks, p.toWorld);
+            if (dust > 0.0f) addDust(s, p.world.pelvis, p.world.chest, 1.0f - dust, floorY);
             posed.push_back(std::move(p));
         } else if (look->kind == engine::LookKind::Shape) {
             addShape(s, *look);

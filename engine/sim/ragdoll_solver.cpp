@@ -103,6 +103,7 @@ void FallSolver::step() {
             }
         }
     }
+    if (landedAt_ < 0.0f && now_[at(FallPoint::Chest)].y <= radius(FallPoint::Chest) + 0.01f) landedAt_ = elapsed();
 }
 
 }  // namespace engine

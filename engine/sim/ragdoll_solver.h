@@ -35,6 +35,8 @@ public:
     float elapsed() const { return static_cast<float>(steps_) * kStep; }
     // Whether it has come to rest.
     bool resting() const;
+    // Seconds after the blow when the trunk first hit the mat; below 0 while it has not.
+    float landedAt() const { return landedAt_; }
 
     // The radius each point keeps from the mat: a foot, a knee, the hips, the chest, the head.
     static float radius(FallPoint p);
@@ -44,6 +46,7 @@ private:
     std::array<vec3, kFallPoints> now_{}, before_{};
     FallSettings settings_;
     int steps_ = 0;
+    float landedAt_ = -1.0f;
 };
 
 }  // namespace engine

@@ -210,12 +210,16 @@ TEST_F(MatchView, AKnockedOutWrestlerFallsAsABodyOntoTheMat) {
     stats->Health = 2.0f;  // knocked out: the fight sees the health and calls it
     stats->Alive = false;
     float lowestHead = 9.0f, sunk = 9.0f;
+    int dusty = 0;
     for (int frame = 0; frame < 150; ++frame) {
         frames(1);
         const SceneFrame f = describeScene(*world);
         const Body* body = bodyOf(f);
         ASSERT_NE(body, nullptr);
         lowestHead = std::min(lowestHead, body->landmarks.head.y - mat);
+        dusty += static_cast<int>(std::count_if(f.shadows.begin(), f.shadows.end(), [&](const Instance& i) {
+            return i.mesh == Mesh::Blob && i.model[3][1] < mat + 0.4f && i.color.w > 0.0f;
+        }));
         for (const BodyVertex& v : body->mesh.vertices)
             sunk = std::min(sunk, vec3(body->model * engine::vec4(v.position, 1.0f)).y - mat);
     }
@@ -226,6 +230,11 @@ TEST_F(MatchView, AKnockedOutWrestlerFallsAsABodyOntoTheMat) {
     EXPECT_LT(down.landmarks.chest.y - mat, 0.35f);
     EXPECT_GT(sunk, -0.03f) << "and never sinks into it";
     EXPECT_GT(glm::length(down.landmarks.head - bodyOf(standing)->landmarks.head), 1.0f) << "thrown by the blow";
+    EXPECT_GT(dusty, 20) << "the landing raises dust";
+    seconds(2.0);
+    const SceneFrame later = describeScene(*world);
+    EXPECT_EQ(std::count_if(later.shadows.begin(), later.shadows.end(), [](const Instance& i) { return i.mesh == Mesh::Blob; }), 0)
+        << "and it settles";
 }
 
 TEST_F(MatchView, AWorldWithoutACameraShowsNoScene) {

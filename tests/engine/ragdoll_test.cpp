@@ -35,6 +35,8 @@ TEST(Fall, AKnockedOutBodyLandsOnItsBackOnTheMatAndLiesStill) {
     EXPECT_LT(fall.point(FallPoint::Chest).y, 0.3f) << "and the chest";
     EXPECT_LT(fall.point(FallPoint::Head).z, -1.0f) << "thrown the way the blow went, backwards";
     EXPECT_TRUE(fall.resting());
+    EXPECT_GT(fall.landedAt(), 0.2f) << "a fall takes its time";
+    EXPECT_LT(fall.landedAt(), 2.0f);
     const vec3 lying = fall.point(FallPoint::Head);
     fall.advanceTo(6.0f);
     EXPECT_LT(glm::length(fall.point(FallPoint::Head) - lying), 0.01f) << "it stays down";
