@@ -12,6 +12,7 @@
 #include "app/services.h"
 #include "engine/platform/outside.h"
 #include "engine/services/sqlite_prefs.h"
+#include "game/scenes/lineup.h"
 #include "game/state/scenes.h"
 
 namespace app {
@@ -82,9 +83,10 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
 
     const auto& scenes = game::scenes::kBuildList;
     const std::string startScene = o.scene ? *o.scene : std::string(scenes.front());
-    if (std::find(scenes.begin(), scenes.end(), startScene) == scenes.end()) {
+    if (std::find(scenes.begin(), scenes.end(), startScene) == scenes.end() && startScene != game::scenes::LineUp) {
         std::string names;
         for (std::string_view n : scenes) names += fmt::format("{}\"{}\"", names.empty() ? "" : ", ", n);
+        names += fmt::format(", and to look at \"{}\"", game::scenes::LineUp);
         err << "wrestle: there is no scene \"" << startScene << "\" (scenes: " << names << ")\n";
         return 2;
     }

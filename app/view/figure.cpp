@@ -4,11 +4,14 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 namespace app::view {
 namespace {
@@ -31,20 +34,99 @@ mat4 turn(vec3 pyr) { return rotY(pyr.y) * rotX(pyr.x) * rotZ(-pyr.z); }
 // A limb hanging down -y: raised forward by pitch, out to its side (`side` -1 left, +1 right).
 mat4 limbTurn(const engine::Limb& l, float side) { return rotX(-l.pitch) * rotZ(side * l.roll) * rotY(side * l.twist); }
 
-// The lowest point of a unit shape placed by `m`.
-float lowestY(Shape shape, const mat4& m) {
-    const float cy = m[3][1];
-    const float ax = m[0][1], ay = m[1][1], az = m[2][1];
-    if (shape == Shape::Sphere) return cy - 0.5f * std::sqrt(ax * ax + ay * ay + az * az);
-    return cy - 0.5f * (std::fabs(ax) + std::fabs(ay) + std::fabs(az));
-}
-
-struct Builder {
-    std::vector<BodyPart> parts;
-    void add(Shape s, Paint p, const mat4& frame, vec3 centre, vec3 size) {
-        parts.push_back({s, p, frame * move(centre) * sized(size)});
+// The unit sphere (diameter 1) the ellipsoids are made of, as positions that are also normals.
+struct SphereTemplate {
+    std::vector<vec3> points;
+    std::vector<std::uint32_t> indices;
+    SphereTemplate(int stacks, int slices) {
+        for (int i = 0; i <= stacks; ++i) {
+            const float phi = 3.14159265f * static_cast<float>(i) / static_cast<float>(stacks);
+            for (int j = 0; j <= slices; ++j) {
+                const float theta = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
+                points.push_back({std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)});
+            }
+        }
+        const auto row = static_cast<std::uint32_t>(slices + 1);
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(stacks); ++i)
+            for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(slices); ++j) {
+                const std::uint32_t a = i * row + j, b = a + row;
+                if (i != 0) indices.insert(indices.end(), {a, b, a + 1});
+                if (i + 1 != static_cast<std::uint32_t>(stacks)) indices.insert(indices.end(), {a + 1, b, b + 1});
+            }
     }
 };
+
+constexpr int kSlices = 12;       // round a limb
+constexpr int kCapRings = 3;      // rings on each end cap of a limb, besides its pole
+
+struct Builder {
+    BodyMesh mesh;
+
+    // Keeps every triangle facing the way its normals point.
+    void triangle(std::uint32_t base, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        a += base, b += base, c += base;
+        const auto& v = mesh.vertices;
+        const vec3 n = v[a].normal + v[b].normal + v[c].normal;
+        if (glm::dot(glm::cross(v[b].position - v[a].position, v[c].position - v[a].position), n) < 0.0f) std::swap(b, c);
+        mesh.indices.insert(mesh.indices.end(), {a, b, c});
+    }
+
+    // An ellipsoid: the unit sphere placed by `frame`, moved to `centre` and sized `size` (its
+    // diameters) in that frame.
+    void ellipsoid(const mat4& frame, vec3 centre, vec3 size, vec3 color, bool fine = false) {
+        static const SphereTemplate coarse(6, 10), smooth(9, 14);
+        const SphereTemplate& t = fine ? smooth : coarse;
+        const mat4 m = frame * move(centre) * sized(size * 0.5f);
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        for (const vec3& p : t.points)
+            mesh.vertices.push_back({vec3(m * glm::vec4(p, 1.0f)), glm::normalize(normalMatrix * p), color});
+        for (std::size_t i = 0; i < t.indices.size(); i += 3) triangle(base, t.indices[i], t.indices[i + 1], t.indices[i + 2]);
+    }
+
+    // A limb from `a` (radius ra) to `b` (radius rb): two half-spheres joined by a tapering tube,
+    // its seam turned by `across` (any direction not along the limb).
+    void capsule(vec3 a, vec3 b, float ra, float rb, vec3 color, vec3 across = {1, 0, 0}) {
+        vec3 axis = b - a;
+        const float length = glm::length(axis);
+        axis = length > 1e-5f ? axis / length : vec3(0, 1, 0);
+        vec3 u = across - axis * glm::dot(across, axis);
+        if (glm::length(u) < 1e-4f) u = std::fabs(axis.y) < 0.9f ? vec3(0, 1, 0) : vec3(1, 0, 0);
+        u = glm::normalize(u - axis * glm::dot(u, axis));
+        const vec3 w = glm::cross(axis, u);
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        // Rings from the pole at a (latitude -90) to the pole at b (+90).
+        int rings = 0;
+        for (int i = 0; i <= 2 * kCapRings + 1; ++i) {
+            const bool top = i > kCapRings;
+            const float lat = top ? 1.5707963f * static_cast<float>(i - kCapRings - 1) / static_cast<float>(kCapRings)
+                                  : -1.5707963f + 1.5707963f * static_cast<float>(i) / static_cast<float>(kCapRings);
+            const vec3 centre = top ? b : a;
+            const float r = top ? rb : ra;
+            for (int j = 0; j <= kSlices; ++j) {
+                const float theta = 6.2831853f * static_cast<float>(j) / static_cast<float>(kSlices);
+                const vec3 radial = std::cos(theta) * u + std::sin(theta) * w;
+                const vec3 n = std::cos(lat) * radial + std::sin(lat) * axis;
+                mesh.vertices.push_back({centre + r * n, n, color});
+            }
+            ++rings;
+        }
+        const auto row = static_cast<std::uint32_t>(kSlices + 1);
+        for (std::uint32_t i = 0; i + 1 < static_cast<std::uint32_t>(rings); ++i)
+            for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(kSlices); ++j) {
+                const std::uint32_t p = i * row + j, q = p + row;
+                if (i != 0) triangle(base, p, q, p + 1);
+                if (i + 2 != static_cast<std::uint32_t>(rings)) triangle(base, p + 1, q, q + 1);
+            }
+    }
+    // A limb along a bone's frame: from `from` to `to` in the frame, so its seam turns with it.
+    void bone(const mat4& frame, vec3 from, vec3 to, float ra, float rb, vec3 color) {
+        capsule(vec3(frame * glm::vec4(from, 1.0f)), vec3(frame * glm::vec4(to, 1.0f)), ra, rb, color,
+                glm::mat3(frame) * vec3(1, 0, 0));
+    }
+};
+
+vec3 at(const mat4& frame, vec3 p) { return vec3(frame * glm::vec4(p, 1.0f)); }
 
 constexpr std::array<std::string_view, 29> kMoveNames{
     "idle",         "walk",         "jab",         "straight",     "hook",          "uppercut",
@@ -76,54 +158,110 @@ Figure buildFigure(const engine::Pose& pose, const engine::Outfit& look) {
     Builder b;
     Landmarks lm;
     const float k = look.bulk;
-    const Paint torso = look.singlet ? Paint::Primary : Paint::Skin;
+    const float gut = std::clamp(look.belly, 0.0f, 1.0f);
+    const vec3 skin = look.skin, tights = look.primary, boots = look.secondary, trim = look.accent;
+    const vec3 torso = look.singlet ? tights : skin;
+    const vec3 dark{0.05f, 0.04f, 0.04f};
 
     const mat4 pelvis = move(vec3(pose.shift.x, kStandHeight, pose.shift.z)) * turn(pose.body);
-    b.add(Shape::Box, Paint::Primary, pelvis, {0, 0, 0}, {0.36f * k, 0.2f, 0.24f});
     const mat4 chest = pelvis * move({0, 0.08f, 0}) * turn(pose.spine);
-    b.add(Shape::Box, torso, chest, {0, 0.13f, 0}, {0.33f * k, 0.22f, 0.21f});
-    b.add(Shape::Box, torso, chest, {0, 0.37f, 0}, {0.46f * k, 0.3f, 0.26f});
-    b.add(Shape::Cylinder, Paint::Skin, chest, {0, 0.55f, 0}, {0.12f, 0.1f, 0.12f});
     const mat4 head = chest * move({0, 0.57f, 0}) * turn(pose.head);
-    b.add(Shape::Sphere, look.mask ? Paint::Secondary : Paint::Skin, head, {0, 0.13f, 0.01f}, {0.21f, 0.25f, 0.23f});
-    if (!look.mask && !look.bald)
-        b.add(Shape::Sphere, Paint::Hair, head, {0, 0.18f, -0.025f}, {0.22f, 0.19f, 0.22f});
-    for (float side : {-1.0f, 1.0f}) b.add(Shape::Sphere, Paint::Eyes, head, {0.045f * side, 0.15f, 0.11f}, vec3(0.035f));
+
+    // The trunk: hips in the trunks, the waistband, the stomach, the chest and its muscles, the
+    // shoulders' yoke and the neck.
+    b.ellipsoid(pelvis, {0, -0.01f, 0}, {0.38f * k, 0.26f, 0.26f + 0.04f * gut}, tights, true);
+    b.ellipsoid(pelvis, {0, 0.085f, 0.0f}, {0.37f * k + 0.04f * gut, 0.06f, 0.265f + 0.07f * gut}, trim);
+    b.ellipsoid(chest, {0, 0.14f, 0.01f + 0.03f * gut}, {0.34f * k + 0.06f * gut, 0.3f, 0.24f + 0.1f * gut}, torso, true);
+    b.ellipsoid(chest, {0, 0.36f, 0}, {0.47f * k, 0.34f, 0.27f + 0.02f * k}, torso, true);
+    for (float side : {-1.0f, 1.0f}) {
+        b.ellipsoid(chest, {side * 0.085f * k, 0.38f, 0.07f}, {0.19f * k, 0.15f, 0.13f}, torso * 0.97f);
+        b.ellipsoid(chest, {side * 0.13f * k, 0.3f, -0.06f}, {0.17f * k, 0.26f, 0.14f}, torso * 0.98f);  // the back
+    }
+    const vec3 yokeL = at(chest, {-(0.22f * k + 0.05f), 0.45f, 0}), yokeR = at(chest, {0.22f * k + 0.05f, 0.45f, 0});
+    b.capsule(yokeL, yokeR, 0.075f * k, 0.075f * k, skin);
+    if (look.singlet)
+        for (float side : {-1.0f, 1.0f})
+            b.bone(chest, {side * 0.11f * k, 0.33f, 0.13f}, {side * 0.12f * k, 0.5f, 0.0f}, 0.03f, 0.03f, tights);
+    b.capsule(at(chest, {0, 0.44f, -0.01f}), at(head, {0, 0.07f, 0.0f}), 0.07f * k, 0.06f * k, skin);
+
+    // The head and the face.
+    const vec3 headCover = look.mask ? boots : skin;
+    b.ellipsoid(head, {0, 0.13f, 0.01f}, {0.2f, 0.25f, 0.23f}, headCover, true);
+    b.ellipsoid(head, {0, 0.065f, 0.04f}, {0.165f, 0.12f, 0.17f}, look.mask ? skin : skin * 0.97f);  // the jaw
+    for (float side : {-1.0f, 1.0f}) {
+        b.ellipsoid(head, {side * 0.1f, 0.13f, 0.0f}, {0.03f, 0.06f, 0.045f}, headCover * 0.95f);  // an ear
+        if (look.mask) b.ellipsoid(head, {side * 0.045f, 0.148f, 0.1f}, {0.075f, 0.05f, 0.03f}, trim);
+        b.ellipsoid(head, {side * 0.042f, 0.147f, 0.108f}, {0.042f, 0.027f, 0.02f}, {0.93f, 0.92f, 0.9f});
+        b.ellipsoid(head, {side * 0.042f, 0.147f, 0.117f}, {0.019f, 0.02f, 0.008f}, dark);
+        if (!look.mask)
+            b.bone(head, {side * 0.018f, 0.175f, 0.112f}, {side * 0.07f, 0.178f, 0.1f}, 0.008f, 0.007f,
+                   look.bald ? skin * 0.6f : look.hair);
+    }
+    b.ellipsoid(head, {0, 0.12f, 0.12f}, {0.032f, 0.055f, 0.04f}, (look.mask ? boots : skin) * 0.92f);  // the nose
+    b.bone(head, {-0.026f, 0.072f, 0.11f}, {0.026f, 0.072f, 0.11f}, 0.007f, 0.007f, {0.45f, 0.18f, 0.16f});
+    if (!look.mask && !look.bald) {
+        switch (look.hairStyle) {
+            case engine::HairStyle::Crop:
+                b.ellipsoid(head, {0, 0.175f, -0.02f}, {0.215f, 0.19f, 0.23f}, look.hair);
+                break;
+            case engine::HairStyle::Mohawk:
+                b.ellipsoid(head, {0, 0.215f, -0.015f}, {0.055f, 0.16f, 0.25f}, look.hair);
+                break;
+            case engine::HairStyle::Long:
+                b.ellipsoid(head, {0, 0.175f, -0.02f}, {0.218f, 0.19f, 0.232f}, look.hair);
+                b.ellipsoid(head, {0, 0.06f, -0.07f}, {0.22f, 0.3f, 0.13f}, look.hair);
+                break;
+            case engine::HairStyle::Ponytail:
+                b.ellipsoid(head, {0, 0.175f, -0.02f}, {0.215f, 0.19f, 0.23f}, look.hair);
+                b.bone(head, {0, 0.17f, -0.12f}, {0, -0.05f, -0.16f}, 0.04f, 0.025f, look.hair);
+                break;
+        }
+    }
+    if (look.beard && !look.mask) b.ellipsoid(head, {0, 0.05f, 0.06f}, {0.17f, 0.1f, 0.14f}, look.hair);
 
     for (float side : {-1.0f, 1.0f}) {
+        // The arm: a round shoulder, the upper arm, the forearm, wrist tape and the fist.
         const engine::Limb& arm = side < 0 ? pose.armL : pose.armR;
         const mat4 shoulder = chest * move({side * (0.22f * k + 0.05f), 0.45f, 0}) * limbTurn(arm, side);
-        b.add(Shape::Sphere, Paint::Skin, shoulder, {0, 0, 0}, vec3(0.15f * k));
-        b.add(Shape::Cylinder, Paint::Skin, shoulder, {0, -0.15f, 0}, {0.12f * k, 0.3f, 0.12f * k});
+        b.ellipsoid(shoulder, {side * 0.01f, -0.03f, 0}, vec3(0.17f * k, 0.19f * k, 0.16f * k), skin);
+        b.bone(shoulder, {0, -0.02f, 0}, {0, -0.3f, 0}, 0.072f * k, 0.055f * k, skin);
         const mat4 elbow = shoulder * move({0, -0.3f, 0}) * rotX(-arm.bend);
-        b.add(Shape::Cylinder, Paint::Skin, elbow, {0, -0.13f, 0}, {0.095f, 0.26f, 0.095f});
-        b.add(Shape::Sphere, Paint::Secondary, elbow, {0, -0.29f, 0}, vec3(0.11f));
-        (side < 0 ? lm.handL : lm.handR) = vec3(elbow * glm::vec4(0, -0.29f, 0, 1));
+        b.bone(elbow, {0, 0, 0}, {0, -0.24f, 0}, 0.053f * k, 0.04f * k, skin);
+        if (look.wristTape) b.bone(elbow, {0, -0.17f, 0}, {0, -0.235f, 0}, 0.044f * k, 0.043f * k, trim);
+        b.ellipsoid(elbow, {0, -0.29f, 0.005f}, {0.095f, 0.11f, 0.09f}, skin);
+        b.ellipsoid(elbow, {0, -0.315f, 0.035f}, {0.08f, 0.05f, 0.04f}, skin * 0.93f);  // the knuckles
+        (side < 0 ? lm.handL : lm.handR) = at(elbow, {0, -0.29f, 0});
 
+        // The leg: the thigh in tights (or trunks over a bare leg), a knee pad, the shin, the boot.
         const engine::Limb& leg = side < 0 ? pose.legL : pose.legR;
         const mat4 hip = pelvis * move({side * 0.1f * k, -kHipDrop, 0}) * limbTurn(leg, side);
-        b.add(Shape::Cylinder, Paint::Primary, hip, {0, -0.22f, 0}, {0.17f * k, 0.46f, 0.17f * k});
+        const vec3 thigh = look.trunks ? skin : tights;
+        (side < 0 ? lm.hipL : lm.hipR) = at(hip, {0, 0, 0});
+        b.bone(hip, {0, 0.02f, 0}, {0, -kThigh, 0}, 0.105f * k, 0.068f * k, thigh);
+        if (look.trunks) b.bone(hip, {0, 0.02f, 0}, {0, -0.13f, 0}, 0.112f * k, 0.1f * k, tights);
         const mat4 knee = hip * move({0, -kThigh, 0}) * rotX(leg.bend);
-        b.add(Shape::Sphere, Paint::Secondary, knee, {0, 0, 0.02f}, vec3(0.14f));
-        b.add(Shape::Cylinder, Paint::Primary, knee, {0, -0.12f, 0}, {0.13f, 0.22f, 0.13f});
-        b.add(Shape::Cylinder, Paint::Secondary, knee, {0, -0.33f, 0}, {0.14f, 0.24f, 0.14f});
+        (side < 0 ? lm.kneeL : lm.kneeR) = at(knee, {0, 0, 0});
+        if (look.kneePads) b.ellipsoid(knee, {0, 0.0f, 0.035f}, {0.15f * k, 0.15f, 0.1f}, trim);
+        b.bone(knee, {0, 0, 0}, {0, -kShin + 0.02f, 0}, 0.066f * k, 0.046f, look.trunks ? skin : tights);
+        b.bone(knee, {0, -0.2f, 0}, {0, -kShin + 0.02f, 0}, 0.062f * std::max(k, 0.9f), 0.056f, boots);
         // The foot stays level with the hips however the leg bends, so a standing foot is flat.
         const mat4 ankle = knee * move({0, -kShin, 0}) * rotX(leg.pitch - leg.bend);
-        b.add(Shape::Box, Paint::Secondary, ankle, {0, -0.035f, 0.05f}, {0.13f, kFoot, 0.27f});
-        (side < 0 ? lm.footL : lm.footR) = vec3(ankle * glm::vec4(0, -0.035f, 0.05f, 1));
+        b.ellipsoid(ankle, {0, -0.02f, 0.05f}, {0.12f, 0.1f, 0.29f}, boots);
+        b.ellipsoid(ankle, {0, -0.055f, 0.05f}, {0.125f, 0.03f, 0.3f}, boots * 0.6f);  // the sole
+        (side < 0 ? lm.footL : lm.footR) = at(ankle, {0, -0.035f, 0.05f});
     }
     lm.pelvis = vec3(pelvis[3]);
-    lm.chest = vec3(chest * glm::vec4(0, 0.37f, 0, 1));
-    lm.head = vec3(head * glm::vec4(0, 0.13f, 0.01f, 1));
+    lm.chest = at(chest, {0, 0.37f, 0});
+    lm.head = at(head, {0, 0.13f, 0.01f});
 
     // Rest on the floor unless held in the air, then lift.
     float lowest = std::numeric_limits<float>::max();
-    for (const BodyPart& p : b.parts) lowest = std::min(lowest, lowestY(p.shape, p.transform));
+    for (const BodyVertex& v : b.mesh.vertices) lowest = std::min(lowest, v.position.y);
     const float dy = (1.0f - std::clamp(pose.air, 0.0f, 1.0f)) * -lowest + pose.lift;
-    const mat4 up = move({0, dy, 0});
-    for (BodyPart& p : b.parts) p.transform = up * p.transform;
-    for (vec3* v : {&lm.pelvis, &lm.chest, &lm.head, &lm.handL, &lm.handR, &lm.footL, &lm.footR}) v->y += dy;
-    return {std::move(b.parts), lm};
+    for (BodyVertex& v : b.mesh.vertices) v.position.y += dy;
+    for (vec3* v : {&lm.pelvis, &lm.chest, &lm.head, &lm.handL, &lm.handR, &lm.footL, &lm.footR, &lm.hipL, &lm.hipR, &lm.kneeL, &lm.kneeR})
+        v->y += dy;
+    return {std::move(b.mesh), lm};
 }
 
 }  // namespace app::view

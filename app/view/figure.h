@@ -3,6 +3,7 @@
 // their animator plays: the clip's pose name and how far through the clip it is.
 //
 // A figure lives in its fighter's own frame: the feet on y = 0, +z the way it faces, +x its right.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -39,25 +40,31 @@ Move moveForPose(const engine::PoseLibrary& poses, std::string_view pose);
 engine::Pose poseAt(const engine::PoseLibrary& poses, Move move, float normalizedTime, bool loop,
                     engine::vec2 walkDirection = {0.0f, 0.0f});
 
-enum class Shape { Box, Sphere, Cylinder };
-enum class Paint { Skin, Primary, Secondary, Hair, Eyes };
+// A vertex of a figure's body, in the fighter's frame, in the colour of what covers it there.
+struct BodyVertex {
+    engine::vec3 position{0.0f};
+    engine::vec3 normal{0.0f, 1.0f, 0.0f};
+    engine::vec3 color{1.0f};
+};
 
-// One shape of the figure: a unit shape (a cube of side 1, a sphere or a cylinder of diameter 1 and
-// height 1 along y, centred on the origin) placed by `transform` in the fighter's frame.
-struct BodyPart {
-    Shape shape = Shape::Box;
-    Paint paint = Paint::Skin;
-    glm::mat4 transform{1.0f};
+// A smooth body as one triangle mesh: every bone of the skeleton a tapered capsule whose ends
+// match its neighbours' so the joints run round, the trunk, the muscles and the face as
+// ellipsoids, and the outfit over the skin (tights or trunks, a singlet, boots, knee pads, wrist
+// tape, a mask) in the outfit's colours. The build widens the trunk and thickens the limbs.
+struct BodyMesh {
+    std::vector<BodyVertex> vertices;
+    std::vector<std::uint32_t> indices;  // triangles, outward faces wound counter-clockwise in a right-handed frame
 };
 
 // Points of a posed figure in the fighter's frame, for the shadow and for anyone checking a pose.
 struct Landmarks {
     engine::vec3 pelvis{0.0f}, chest{0.0f}, head{0.0f};
     engine::vec3 handL{0.0f}, handR{0.0f}, footL{0.0f}, footR{0.0f};
+    engine::vec3 hipL{0.0f}, hipR{0.0f}, kneeL{0.0f}, kneeR{0.0f};
 };
 
 struct Figure {
-    std::vector<BodyPart> parts;
+    BodyMesh body;
     Landmarks landmarks;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -16,6 +17,8 @@
 #include "engine/sim/particles.h"
 #include "engine/sim/physics.h"
 #include "engine/sim/pose_asset.h"
+#include "engine/sim/ragdoll.h"
+#include "engine/sim/ragdoll_solver.h"
 
 namespace app::view {
 namespace {
@@ -123,6 +126,39 @@ std::optional<RingPlan> planRing(const engine::World& world, double time) {
     return plan;
 }
 
+// Block capitals from strokes on a 3 x 5 grid, for the apron's lettering.
+struct Stroke {
+    float x0, y0, x1, y1;
+};
+std::vector<Stroke> strokesOf(char letter) {
+    switch (letter) {
+        case 'W': return {{0, 5, 0, 0}, {0, 0, 1.5f, 2.2f}, {1.5f, 2.2f, 3, 0}, {3, 0, 3, 5}};
+        case 'R': return {{0, 0, 0, 5}, {0, 5, 3, 5}, {3, 5, 3, 2.5f}, {3, 2.5f, 0, 2.5f}, {1.2f, 2.5f, 3, 0}};
+        case 'E': return {{0, 0, 0, 5}, {0, 5, 3, 5}, {0, 2.5f, 2.4f, 2.5f}, {0, 0, 3, 0}};
+        case 'S': return {{3, 5, 0, 5}, {0, 5, 0, 2.5f}, {0, 2.5f, 3, 2.5f}, {3, 2.5f, 3, 0}, {3, 0, 0, 0}};
+        case 'T': return {{0, 5, 3, 5}, {1.5f, 5, 1.5f, 0}};
+        case 'L': return {{0, 5, 0, 0}, {0, 0, 3, 0}};
+        default: return {};
+    }
+}
+
+// `word` centred on `centre`, `height` tall, its lines running along `right`, on a surface facing
+// out of the ring.
+void addWord(Scene& s, std::string_view word, vec3 centre, vec3 right, float height, vec3 colour) {
+    const float unit = height / 5.0f, advance = 4.4f * unit, thick = 0.85f * unit;
+    const float width = advance * static_cast<float>(word.size()) - 1.4f * unit;
+    const vec3 start = centre - right * (width * 0.5f) - vec3(0, height * 0.5f, 0);
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const vec3 origin = start + right * (advance * static_cast<float>(i));
+        for (const Stroke& st : strokesOf(word[i])) {
+            const vec3 a = origin + right * (st.x0 * unit) + vec3(0, st.y0 * unit, 0);
+            const vec3 b = origin + right * (st.x1 * unit) + vec3(0, st.y1 * unit, 0);
+            const vec3 along = glm::length(b - a) > 0.0f ? glm::normalize(b - a) : right;
+            s.solid(Mesh::Cube, bar(a - along * (thick * 0.5f), b + along * (thick * 0.5f), thick), colour);
+        }
+    }
+}
+
 void addRing(Scene& s, const RingPlan& r) {
     const vec3 c = r.centre;
     const float floorY = r.matTop - kRingHeight;
@@ -137,9 +173,13 @@ void addRing(Scene& s, const RingPlan& r) {
         const vec3 base{c.x + k.x, floorY, c.z + k.z};
         s.solid(Mesh::Cylinder, placed(base + vec3(0, (kRingHeight + 1.45f) * 0.5f, 0), {0.14f, kRingHeight + 1.45f, 0.14f}),
                 ArenaColors::post);
+        // The turnbuckle pads: the two fighters' corners in red and blue, the neutral ones white.
+        const int corner = static_cast<int>(&k - corners);
+        const vec3 pad = corner == 0 ? ArenaColors::redCorner : corner == 2 ? ArenaColors::blueCorner : ArenaColors::rope;
         for (float h : ropeHeights)
-            s.box({base.x - 0.06f * glm::sign(k.x), r.matTop + h, base.z - 0.06f * glm::sign(k.z)}, {0.16f, 0.2f, 0.16f},
-                  {0.2f, 0.2f, 0.22f});
+            s.solid(Mesh::Sphere,
+                    placed({base.x - 0.1f * glm::sign(k.x), r.matTop + h, base.z - 0.1f * glm::sign(k.z)}, {0.24f, 0.3f, 0.24f}),
+                    pad);
     }
     for (int i = 0; i < 4; ++i) {
         const vec3 a = corners[i], b = corners[(i + 1) % 4];
@@ -153,12 +193,54 @@ void addRing(Scene& s, const RingPlan& r) {
             s.solid(Mesh::Cylinder, bar(mid, to, 0.05f), ArenaColors::rope);
         }
     }
+    // The game's name along each side of the apron, read from outside the ring.
+    for (int side = 0; side < 4; ++side) {
+        const vec3 n = side == 0 ? vec3(0, 0, -1) : side == 1 ? vec3(1, 0, 0) : side == 2 ? vec3(0, 0, 1) : vec3(-1, 0, 0);
+        const vec3 right{-n.z, 0.0f, n.x};
+        const float half = std::fabs(n.x) > 0.5f ? r.halfX : r.halfZ;
+        const vec3 face = c + n * (half + 0.02f) + vec3(0, floorY + kRingHeight * 0.5f - 0.05f, 0);
+        addWord(s, "WRESTLE", face, right, 0.62f, ArenaColors::lettering);
+        // A band of the corner colours along the top of the skirt.
+        s.box(c + n * (half + 0.01f) + vec3(0, r.matTop - 0.16f, 0),
+              std::fabs(n.x) > 0.5f ? vec3(0.04f, 0.08f, 2 * r.halfZ) : vec3(2 * r.halfX, 0.08f, 0.04f),
+              side % 2 == 0 ? ArenaColors::redCorner : ArenaColors::blueCorner);
+    }
+
     // Steps up to the apron at one corner.
     for (int i = 0; i < 3; ++i) {
         const float h = kRingHeight * static_cast<float>(i + 1) / 4.0f;
         s.box({c.x + r.halfX + 0.9f - 0.3f * static_cast<float>(i), floorY + h * 0.5f, c.z - r.halfZ + 0.6f},
-              {0.6f, h, 1.0f}, {0.22f, 0.22f, 0.25f});
+              {0.6f, h, 1.0f}, {0.42f, 0.44f, 0.48f});
     }
+}
+
+// The entrance way runs out from the middle of the -x side, through a gap in the stands.
+constexpr float kEntranceHalfWidth = 1.6f, kEntranceLength = 9.0f;
+
+void addEntrance(Scene& s, const RingPlan& r, float floorY, float barrier) {
+    const vec3 c = r.centre;
+    const float x0 = c.x - r.halfX - 0.6f, x1 = c.x - barrier - kEntranceLength;
+    // The ramp up from the floor to a stage, and the stage's wall with its screen and arch.
+    s.box({(x0 + x1) * 0.5f, floorY + 0.12f, c.z}, {x0 - x1, 0.24f, 2 * kEntranceHalfWidth}, {0.16f, 0.16f, 0.2f});
+    s.box({(x0 + x1) * 0.5f, floorY + 0.245f, c.z}, {x0 - x1, 0.01f, 0.9f}, {0.5f, 0.12f, 0.14f});  // the carpet
+    s.box({x1 - 0.6f, floorY + 0.5f, c.z}, {1.2f, 1.0f, 2 * kEntranceHalfWidth + 2.0f}, {0.16f, 0.16f, 0.2f});
+    s.box({x1 - 1.3f, floorY + 3.2f, c.z}, {0.3f, 6.4f, 9.0f}, {0.08f, 0.08f, 0.1f});
+    s.box({x1 - 1.1f, floorY + 3.4f, c.z}, {0.05f, 2.4f, 4.2f}, ArenaColors::screen);
+    for (float side : {-1.0f, 1.0f}) {
+        s.box({x1 - 0.2f, floorY + 2.3f, c.z + side * (kEntranceHalfWidth + 0.6f)}, {0.5f, 4.6f, 0.5f}, {0.3f, 0.3f, 0.34f});
+        // Lamps along the ramp's edges, and the posts' lights.
+        for (int k = 0; k <= 6; ++k) {
+            const float x = glm::mix(x0, x1, static_cast<float>(k) / 6.0f);
+            const vec3 at{x, floorY + 0.3f, c.z + side * (kEntranceHalfWidth - 0.08f)};
+            s.out.glows.push_back({at, 0.28f, {0.35f, 0.6f, 1.0f, 0.9f}});
+        }
+        for (int k = 0; k < 5; ++k)
+            s.out.glows.push_back({{x1 + 0.1f, floorY + 0.6f + 0.9f * static_cast<float>(k),
+                                    c.z + side * (kEntranceHalfWidth + 0.6f)},
+                                   0.45f, {1.0f, 0.75f, 0.35f, 0.85f}});
+    }
+    s.box({x1 - 0.2f, floorY + 4.75f, c.z}, {0.5f, 0.4f, 2 * kEntranceHalfWidth + 1.7f}, {0.3f, 0.3f, 0.34f});
+    addWord(s, "WRESTLE", {x1 - 1.05f, floorY + 5.6f, c.z}, {0, 0, 1}, 0.9f, ArenaColors::lettering);
 }
 
 void addArena(Scene& s, const RingPlan& r) {
@@ -166,37 +248,75 @@ void addArena(Scene& s, const RingPlan& r) {
     const float floorY = r.matTop - kRingHeight;
     s.layer = kFloor;
     s.box({c.x, floorY - 0.05f, c.z}, {60.0f, 0.1f, 60.0f}, {0.07f, 0.07f, 0.08f});
+    // The floor mats round the ring.
+    s.box({c.x, floorY + 0.01f, c.z}, {2 * r.halfX + 3.0f, 0.02f, 2 * r.halfZ + 3.0f}, {0.1f, 0.1f, 0.13f});
     s.layer = kStands;
 
-    // Barricades, then the stands rising behind them into the dark of the hall.
     const float barrier = std::max(r.halfX, r.halfZ) + 3.0f;
+    addEntrance(s, r, floorY, barrier);
+    // The crowd rises as it gets excited: on its feet, arms up, bouncing.
+    const float up = std::clamp(s.out.crowdExcitement, 0.0f, 1.0f);
+
+    // Barricades of steel with a padded rail, then the stands rising behind them into the dark of
+    // the hall.
     for (int side = 0; side < 4; ++side) {
         const bool alongX = side % 2 == 0;
         const float sign = side < 2 ? 1.0f : -1.0f;
         const vec3 normal = alongX ? vec3(0, 0, sign) : vec3(sign, 0, 0);
         const vec3 along = alongX ? vec3(1, 0, 0) : vec3(0, 0, 1);
-        const vec3 wallSize = alongX ? vec3(2 * barrier, 1.0f, 0.12f) : vec3(0.12f, 1.0f, 2 * barrier);
-        s.box(c + normal * barrier + vec3(0, floorY + 0.5f, 0), wallSize, {0.1f, 0.1f, 0.11f});
+        const bool entrance = !alongX && sign < 0.0f;  // the -x side, where the entrance way runs out
+        const std::vector<float> pieces = entrance ? std::vector<float>{-1.0f, 1.0f} : std::vector<float>{0.0f};
+        for (float part : pieces) {
+            // A side with the entrance has a gap in its barricade and stands, the way's width.
+            const float gap = kEntranceHalfWidth + 0.3f;
+            const float from = part > 0.0f ? gap : -barrier, to = part < 0.0f ? -gap : barrier;
+            const float mid = (from + to) * 0.5f, len = to - from;
+            const vec3 centre = c + normal * barrier + along * mid;
+            s.box(centre + vec3(0, floorY + 0.5f, 0), alongX ? vec3(len, 1.0f, 0.1f) : vec3(0.1f, 1.0f, len),
+                  ArenaColors::barricade);
+            s.solid(Mesh::Cylinder, bar(centre - along * (len * 0.5f) + vec3(0, floorY + 1.02f, 0),
+                                        centre + along * (len * 0.5f) + vec3(0, floorY + 1.02f, 0), 0.14f),
+                    {0.12f, 0.12f, 0.16f});
+            for (float x = from + 0.9f; x < to; x += 1.8f)
+                s.box(c + normal * barrier + along * x + vec3(0, floorY + 0.5f, 0) - normal * 0.07f,
+                      alongX ? vec3(0.06f, 1.0f, 0.05f) : vec3(0.05f, 1.0f, 0.06f), {0.62f, 0.64f, 0.7f});
+        }
         for (int row = 0; row < 6; ++row) {
             const float d = barrier + 1.6f + 1.1f * static_cast<float>(row);
             const float riser = 0.45f * static_cast<float>(row + 1);
             const float width = 2.0f * (d + 0.55f);
-            s.box(c + normal * d + vec3(0, floorY + riser * 0.5f, 0),
-                  alongX ? vec3(width, riser, 1.1f) : vec3(1.1f, riser, width), {0.15f, 0.15f, 0.17f});
-            // The crowd: people in dim light, bobbing as they watch.
+            for (float part : pieces) {
+                const float gap = kEntranceHalfWidth + 0.8f;
+                const float from = part > 0.0f ? gap : -width * 0.5f, to = part < 0.0f ? -gap : width * 0.5f;
+                s.box(c + normal * d + along * ((from + to) * 0.5f) + vec3(0, floorY + riser * 0.5f, 0),
+                      alongX ? vec3(to - from, riser, 1.1f) : vec3(1.1f, riser, to - from), {0.15f, 0.15f, 0.17f});
+            }
+            // The crowd: people in dim light, bobbing as they watch, jumping up at the big moments.
             Dice dice(static_cast<std::uint32_t>(side * 97 + row * 13 + 5));
             const int seats = static_cast<int>(width / 0.75f);
             for (int seat = 0; seat < seats; ++seat) {
-                if (dice.next() < 0.12f) continue;
+                const float skip = dice.next();
                 const float x = -width * 0.5f + 0.375f + 0.75f * static_cast<float>(seat) + dice.between(-0.1f, 0.1f);
-                const float phase = dice.between(0.0f, 6.28f);
-                const float bob = 0.05f * static_cast<float>(std::sin(s.time * dice.between(3.0f, 6.0f) + phase));
-                const vec3 base = c + normal * d + along * x + vec3(0, floorY + riser, 0);
+                const float phase = dice.between(0.0f, 6.28f), rate = dice.between(3.0f, 6.0f);
                 const float shade = dice.between(0.22f, 0.5f);
-                const vec3 shirt = vec3(shade) * vec3(dice.between(0.8f, 1.2f), dice.between(0.8f, 1.2f), dice.between(0.8f, 1.2f));
-                const vec3 skin = vec3(0.45f, 0.35f, 0.28f) * dice.between(0.6f, 1.1f);
+                const vec3 tint{dice.between(0.8f, 1.2f), dice.between(0.8f, 1.2f), dice.between(0.8f, 1.2f)};
+                const float skinShade = dice.between(0.6f, 1.1f);
+                const float eager = dice.next();  // who gets up first
+                if (skip < 0.12f || (entrance && std::fabs(x) < kEntranceHalfWidth + 1.0f)) continue;
+                const float wave = static_cast<float>(std::sin(s.time * (rate + 4.0f * up) + phase));
+                const float standing = std::clamp(up * 1.6f - eager * 0.6f, 0.0f, 1.0f);
+                const float bob = 0.05f * wave + standing * (0.28f + 0.08f * std::fabs(wave));
+                const vec3 base = c + normal * d + along * x + vec3(0, floorY + riser, 0);
+                const vec3 shirt = vec3(shade) * tint;
+                const vec3 skin = vec3(0.45f, 0.35f, 0.28f) * skinShade;
                 s.box(base + vec3(0, 0.38f + bob, 0), {0.46f, 0.62f, 0.3f}, shirt);
                 s.solid(Mesh::Blob, placed(base + vec3(0, 0.84f + bob, 0), vec3(0.22f)), skin);
+                if (standing > 0.3f)
+                    for (float arm : {-1.0f, 1.0f}) {
+                        const vec3 shoulder = base + vec3(0, 0.64f + bob, 0) + along * (0.2f * arm);
+                        const vec3 hand = shoulder + vec3(0, 0.5f, 0) + along * (arm * (0.15f + 0.1f * wave)) - normal * 0.05f;
+                        s.solid(Mesh::Cube, bar(shoulder, hand, 0.1f), shirt);
+                    }
             }
         }
     }
@@ -222,26 +342,6 @@ void addArena(Scene& s, const RingPlan& r) {
         s.box(table + vec3(x, 0.25f, 0.75f), {0.45f, 0.5f, 0.45f}, {0.28f, 0.28f, 0.3f});
         s.box(table + vec3(x, 0.75f, 0.98f), {0.45f, 0.5f, 0.06f}, {0.28f, 0.28f, 0.3f});
     }
-}
-
-vec3 paintColor(Paint p, const engine::Outfit& outfit) {
-    switch (p) {
-        case Paint::Skin: return outfit.skin;
-        case Paint::Primary: return outfit.primary;
-        case Paint::Secondary: return outfit.secondary;
-        case Paint::Hair: return outfit.hair;
-        case Paint::Eyes: return {0.04f, 0.04f, 0.05f};
-    }
-    return outfit.skin;
-}
-
-Mesh meshOf(Shape s) {
-    switch (s) {
-        case Shape::Box: return Mesh::Cube;
-        case Shape::Sphere: return Mesh::Sphere;
-        case Shape::Cylinder: return Mesh::Cylinder;
-    }
-    return Mesh::Cube;
 }
 
 // The pose a figure shows: what its animator plays, as its pose library says.
@@ -299,20 +399,101 @@ engine::Pose reached(engine::Pose pose, const engine::Look& look) {
     return pose;
 }
 
-void addFigure(Scene& s, const engine::Look& look, float floorY) {
-    const Figure figure = buildFigure(reached(poseOf(look), look), look.outfit);
-    const mat4 toWorld = look.transform().localToWorldMatrix();
-    for (const BodyPart& part : figure.parts)
-        s.out.solids.push_back(
-            {meshOf(part.shape), toWorld * part.transform, opaque(paintColor(part.paint, look.outfit)), kFighters});
+// A posed figure on its way into the frame.
+struct Posed {
+    const engine::Look* look;
+    engine::Pose pose;
+    float air;  // how far it is held off the mat (the pose's own)
+    Figure figure;
+    mat4 toWorld;
+    Landmarks world;  // its landmarks where they stand in the world
+};
 
-    // A soft shadow on the floor under the hips, smaller and fainter the higher they are.
-    const vec3 hips = vec3(toWorld * vec4(figure.landmarks.pelvis, 1.0f));
-    const float height = std::max(0.0f, hips.y - floorY);
-    const float fade = std::clamp(1.0f - (height - 1.0f) / 2.5f, 0.25f, 1.0f);
-    const float radius = 0.5f * fade;
-    s.out.shadows.push_back({Mesh::Cylinder, placed({hips.x, floorY + 0.004f, hips.z}, {radius, 0.002f, radius * 0.9f}),
-                             {0.0f, 0.0f, 0.0f, 0.5f * fade}});
+Landmarks inWorld(const Landmarks& l, const mat4& m) {
+    Landmarks w = l;
+    for (vec3* v : {&w.pelvis, &w.chest, &w.head, &w.handL, &w.handR, &w.footL, &w.footR, &w.hipL, &w.hipR, &w.kneeL,
+                    &w.kneeR})
+        *v = vec3(m * vec4(*v, 1.0f));
+    return w;
+}
+
+// A body held off the mat rests on the hands of the wrestler holding it: the nearest other body
+// whose hands are above its hips. Its back settles onto their hands, as far as it is held.
+void restOnHolders(std::vector<Posed>& posed) {
+    constexpr float kBack = 0.15f;  // from the hips to the back of a body lying face up
+    for (Posed& held : posed) {
+        if (held.air <= 0.0f) continue;
+        const Posed* holder = nullptr;
+        float nearest = 1.6f;
+        for (const Posed& other : posed) {
+            if (&other == &held || other.air > 0.0f) continue;
+            const vec3 d = other.world.pelvis - held.world.pelvis;
+            const float apart = glm::length(vec3(d.x, 0.0f, d.z));
+            const vec3 hands = (other.world.handL + other.world.handR) * 0.5f;
+            if (apart < nearest && hands.y > other.world.pelvis.y) nearest = apart, holder = &other;
+        }
+        if (!holder) continue;
+        const vec3 hands = (holder->world.handL + holder->world.handR) * 0.5f;
+        // Held fully until the pose itself nearly puts the body down.
+        const float weight = std::clamp(held.air * 6.0f, 0.0f, 1.0f);
+        const vec3 offset = (hands + vec3(0.0f, kBack, 0.0f) - held.world.pelvis) * weight;
+        held.toWorld = glm::translate(mat4(1.0f), offset) * held.toWorld;
+        held.world = inWorld(held.figure.landmarks, held.toWorld);
+    }
+}
+
+// A fist that reaches into another body stops on it: the arm bends at the elbow and drops at the
+// shoulder until the fist rests on the head or the chest it hit, not inside them.
+void stopAtBodies(std::vector<Posed>& posed) {
+    constexpr float kHead = 0.14f, kChest = 0.2f, kFist = 0.05f;  // radii round a head, a chest, a fist
+    auto inside = [](const Posed& other, vec3 fist) {
+        return glm::length(fist - other.world.head) < kHead + kFist ||
+               glm::length(fist - other.world.chest) < kChest + kFist;
+    };
+    for (Posed& p : posed) {
+        for (const Posed& other : posed) {
+            // A lift holds its victim on purpose.
+            if (&other == &p || p.air > 0.0f || other.air > 0.0f ||
+                glm::length(other.world.pelvis - p.world.pelvis) > 2.0f)
+                continue;
+            for (int tries = 0; tries < 12; ++tries) {
+                const bool left = inside(other, p.world.handL), right = inside(other, p.world.handR);
+                if (!left && !right) break;
+                for (auto [hit, arm] : {std::pair{left, &p.pose.armL}, {right, &p.pose.armR}})
+                    if (hit) {
+                        // Bend the elbow first; a fist already tucked in drops the arm instead.
+                        if (arm->bend < 140.0f) arm->bend = std::min(arm->bend + 14.0f, 140.0f), arm->pitch -= 3.0f;
+                        else arm->pitch -= 12.0f, arm->roll += 6.0f;
+                    }
+                p.figure = buildFigure(p.pose, p.look->outfit);
+                p.world = inWorld(p.figure.landmarks, p.toWorld);
+            }
+        }
+    }
+}
+
+void addFigure(Scene& s, Posed& p, float floorY) {
+    const engine::Look& look = *p.look;
+    const mat4& toWorld = p.toWorld;
+    Figure& figure = p.figure;
+    s.out.bodies.push_back({toWorld, std::move(figure.body), p.world});
+
+    // Soft shadows on the mat under the body's weight: the hips, the chest, the head and the
+    // feet, each smaller and fainter the higher it is above the floor.
+    const Landmarks& l = figure.landmarks;
+    const struct {
+        vec3 point;
+        float size, strength;
+    } casters[] = {{l.pelvis, 0.75f, 0.42f}, {l.chest, 0.7f, 0.3f}, {l.head, 0.4f, 0.22f},
+                   {l.footL, 0.34f, 0.35f}, {l.footR, 0.34f, 0.35f}, {l.handL, 0.22f, 0.15f}, {l.handR, 0.22f, 0.15f}};
+    for (const auto& c : casters) {
+        const vec3 at = vec3(toWorld * vec4(c.point, 1.0f));
+        const float height = std::max(0.0f, at.y - floorY);
+        const float fade = std::clamp(1.0f - height / 3.0f, 0.15f, 1.0f);
+        const float size = c.size * (1.0f + 0.35f * height);
+        s.out.shadows.push_back({Mesh::SoftDisc, placed({at.x, floorY + 0.004f, at.z}, {size, 1.0f, size}),
+                                 {0.0f, 0.0f, 0.0f, c.strength * fade}});
+    }
     s.out.fighters.push_back(look.name());
 }
 
@@ -366,35 +547,245 @@ void addWeapon(Scene& s, const engine::Look& look) {
     }
 }
 
-// The figures, shapes and weapons; the ring and ropes come from the ring plan.
-void addLooks(Scene& s, const engine::World& world, float floorY) {
-    for (const engine::Look* look : world.findObjectsOfType<engine::Look>()) {
-        if (look->kind == engine::LookKind::Figure) addFigure(s, *look, floorY);
-        else if (look->kind == engine::LookKind::Shape) addShape(s, *look);
-        else addWeapon(s, *look);
+// The pose of a body lying as the fall solver has it: the hips where they are, the trunk along
+// the hips to the chest, the legs along the knees and feet; the arms as the clip has them.
+engine::Pose fallenPose(const engine::FallSolver& fall, engine::Pose pose) {
+    using engine::FallPoint;
+    constexpr float kStand = 1.03f;  // the hips of a standing figure
+    const vec3 hips = fall.point(FallPoint::Pelvis), chest = fall.point(FallPoint::Chest);
+    const vec3 up = chest - hips;
+    const float pitch = glm::degrees(std::atan2(up.z, up.y));
+    pose.body = {pitch, 0.0f, glm::degrees(std::atan2(up.x, glm::length(vec2(up.y, up.z))))};
+    pose.spine = vec3(0.0f);
+    pose.head = {0.0f, 0.0f, 0.0f};
+    pose.shift = {hips.x, 0.0f, hips.z};
+    pose.air = 1.0f;
+    pose.lift = hips.y - kStand;
+    auto leg = [&](engine::Limb& l, FallPoint knee, FallPoint foot) {
+        const vec3 thigh = fall.point(knee) - hips, shin = fall.point(foot) - fall.point(knee);
+        const float a = glm::degrees(std::atan2(thigh.z, -thigh.y)), b = glm::degrees(std::atan2(shin.z, -shin.y));
+        l.pitch = a - pitch;
+        l.bend = std::clamp(a - b, 0.0f, 150.0f);
+        l.roll = 6.0f;
+        l.twist = 0.0f;
+    };
+    leg(pose.legL, FallPoint::KneeL, FallPoint::FootL);
+    leg(pose.legR, FallPoint::KneeR, FallPoint::FootR);
+    return pose;
+}
+
+// The ropes round `look`'s body, in its own frame: the ring's posts (less a body's width) seen from
+// where it stands, facing the way it faces.
+void ropesAround(const engine::Look& look, const RingPlan& ring, engine::FallSettings& fall) {
+    const mat4 toLocal = glm::inverse(look.transform().localToWorldMatrix());
+    const float inset = 0.25f;
+    vec2 lo(1e9f), hi(-1e9f);
+    for (const vec2 corner : {vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, 1)}) {
+        const vec3 world{ring.centre.x + corner.x * (ring.postX - inset), ring.matTop, ring.centre.z + corner.y * (ring.postZ - inset)};
+        const vec3 local = vec3(toLocal * vec4(world, 1.0f));
+        lo = glm::min(lo, vec2(local.x, local.z));
+        hi = glm::max(hi, vec2(local.x, local.z));
+    }
+    fall.ropesMin = lo;
+    fall.ropesMax = hi;
+}
+
+// A knocked-out body falls as the solver has it, from the moment it went down; getting up, it
+// blends from where it lay into its clip's get-up over half a second.
+// `falling` says whether the body is the solver's now; `dust` how much dust its landing still
+// raises (1 as it hits the mat, fading to 0 over a second).
+engine::Pose poseWithFall(const engine::Look& look, engine::Pose pose, double now, const std::optional<RingPlan>& ring,
+                          bool& falling, float& dust) {
+    falling = false;
+    dust = 0.0f;
+    const engine::RagdollBehaviour* ragdoll = look.ragdoll ? look.ragdoll.get() : look.getComponent<engine::RagdollBehaviour>();
+    if (!ragdoll || ragdoll->downSince < 0.0) return pose;
+    const bool down = ragdoll->state == engine::RagdollBehaviour::State::Dead;
+    const double until = down ? now : ragdoll->upSince;
+    constexpr double kBlend = 0.5;
+    if (!down && (ragdoll->upSince < ragdoll->downSince || now - ragdoll->upSince > kBlend)) return pose;
+    engine::FallSettings settings;
+    settings.distance = ragdoll->knockOutDistance;
+    if (ring) ropesAround(look, *ring, settings);
+    engine::FallSolver fall(settings);
+    fall.advanceTo(static_cast<float>(until - ragdoll->downSince));
+    const engine::Pose lying = fallenPose(fall, pose);
+    falling = true;
+    if (fall.landedAt() >= 0.0f) dust = std::clamp(1.0f - (fall.elapsed() - fall.landedAt()), 0.0f, 1.0f);
+    if (down) return lying;
+    return engine::mix(lying, pose, static_cast<float>((now - ragdoll->upSince) / kBlend));
+}
+
+// Dust thrown up where a body hit the mat, `e` of the way through (0..1): a low, see-through
+// cloud rolling out from under the hips and the back.
+void addDust(Scene& s, vec3 hips, vec3 chest, float e, float floorY) {
+    Dice dice(static_cast<std::uint32_t>(std::lround(hips.x * 100.0f) * 31 + std::lround(hips.z * 100.0f)));
+    const float out = 1.0f - (1.0f - e) * (1.0f - e), fade = 1.0f - e;
+    for (int i = 0; i < 12; ++i) {
+        const vec3 from = glm::mix(hips, chest, dice.next());
+        const float a = dice.between(0.0f, 6.2832f), reach = dice.between(0.2f, 0.9f) * out;
+        const vec3 at{from.x + std::cos(a) * reach, floorY + 0.06f + 0.2f * e, from.z + std::sin(a) * reach};
+        const float d = (0.25f + 0.5f * out) * dice.between(0.7f, 1.2f);
+        s.out.shadows.push_back({Mesh::Blob, placed(at, {d, d * 0.55f, d}), {0.62f, 0.58f, 0.52f, 0.32f * fade}, kFighters});
     }
 }
 
-void addBursts(Scene& s, const engine::World& world) {
+void addLooks(Scene& s, const engine::World& world, float floorY, const std::optional<RingPlan>& ring) {
+    std::vector<Posed> posed;
+    for (const engine::Look* look : world.findObjectsOfType<engine::Look>()) {
+        if (look->kind == engine::LookKind::Figure) {
+            bool falling = false;
+            float dust = 0.0f;
+            const engine::Pose pose = poseWithFall(*look, reached(poseOf(*look), *look), world.time().time, ring, falling, dust);
+            // A falling body is nobody's to hold.
+            Posed p{look, pose, falling ? 0.0f : pose.air, buildFigure(pose, look->outfit),
+                    look->transform().localToWorldMatrix(), {}};
+            p.world = inWorld(p.figure.landmarks, p.toWorld);
+            if (dust > 0.0f) addDust(s, p.world.pelvis, p.world.chest, 1.0f - dust, floorY);
+            posed.push_back(std::move(p));
+        } else if (look->kind == engine::LookKind::Shape) {
+            addShape(s, *look);
+        } else {
+            addWeapon(s, *look);
+        }
+    }
+    restOnHolders(posed);
+    stopAtBodies(posed);
+    for (Posed& p : posed) addFigure(s, p, floorY);
+}
+
+// A streak of glow from a to b, fading towards b.
+void streak(Scene& s, vec3 a, vec3 b, float size, vec4 colour, int dots = 4) {
+    for (int k = 0; k < dots; ++k) {
+        const float f = static_cast<float>(k) / static_cast<float>(dots);
+        s.out.glows.push_back({glm::mix(a, b, f), size * (1.0f - 0.6f * f), {vec3(colour), colour.w * (1.0f - 0.7f * f)}});
+    }
+}
+
+vec3 randomDirection(Dice& dice) {
+    const float z = dice.between(-1.0f, 1.0f), a = dice.between(0.0f, 6.2832f);
+    const float r = std::sqrt(1.0f - z * z);
+    return {r * std::cos(a), z, r * std::sin(a)};
+}
+
+// One effect as it plays, `e` of the way through (0..1), in its own look.
+void addBurst(Scene& s, const engine::ParticleSystem& p, float e, float floorY) {
+    const vec3 origin = p.transform().position();
+    const float size = std::max(0.1f, p.size);
+    const vec3 colour(p.color);
+    const float alpha = p.color.w;
+    Dice dice(static_cast<std::uint32_t>(std::hash<std::string>{}(p.name()) + 7919u * static_cast<std::uint32_t>(p.playCount())));
+    const float out = 1.0f - (1.0f - e) * (1.0f - e);  // fast, then slowing
+    const float fade = 1.0f - e;
+    using L = engine::ParticleLook;
+    switch (p.look) {
+        case L::Burst:
+            for (int i = 0; i < 28; ++i) {
+                const vec3 at = origin + randomDirection(dice) * dice.between(0.4f, 1.1f) * size * out - vec3(0, 0.6f * e * e, 0);
+                s.out.glows.push_back({at, (0.22f * fade + 0.04f) * size, {colour, alpha * fade}});
+            }
+            s.out.glows.push_back({origin, 1.3f * size * fade * fade + 0.05f, {glm::mix(colour, vec3(1.0f), 0.5f), fade * fade}});
+            break;
+        case L::Sparks:
+            // White-hot at the point, streaks flying out and dropping, yellowing as they cool.
+            for (int i = 0; i < 16; ++i) {
+                const vec3 dir = randomDirection(dice);
+                const float reach = dice.between(0.3f, 0.8f) * size;
+                const vec3 head = origin + dir * reach * out - vec3(0, 0.5f * e * e, 0);
+                const vec3 tail = origin + dir * reach * std::max(0.0f, out - 0.25f) - vec3(0, 0.3f * e * e, 0);
+                streak(s, head, tail, 0.07f * size, {glm::mix(vec3(1.0f), colour, e), alpha * fade});
+            }
+            s.out.glows.push_back({origin, 0.7f * size * fade * fade + 0.05f, {1.0f, 0.97f, 0.85f, fade}});
+            break;
+        case L::Impact: {
+            // A ring of air thrown out round the point, facing the camera, and a few sparks.
+            const float radius = (0.15f + 0.9f * out) * size;
+            const glm::mat3 toWorld = glm::mat3(s.out.cameraToWorld);
+            for (int i = 0; i < 20; ++i) {
+                const float a = 6.2832f * static_cast<float>(i) / 20.0f;
+                const vec3 at = origin + toWorld * vec3(std::cos(a) * radius, std::sin(a) * radius, 0.0f);
+                s.out.glows.push_back({at, 0.16f * size * fade + 0.03f, {glm::mix(vec3(1.0f), colour, 0.4f), 0.8f * alpha * fade}});
+            }
+            for (int i = 0; i < 8; ++i) {
+                const vec3 dir = randomDirection(dice);
+                streak(s, origin + dir * 0.6f * size * out, origin + dir * 0.35f * size * out, 0.06f * size,
+                       {colour, alpha * fade}, 3);
+            }
+            s.out.glows.push_back({origin, 0.9f * size * fade * fade, {1.0f, 1.0f, 1.0f, 0.8f * fade}});
+            break;
+        }
+        case L::Sweat:
+            // Drops thrown up and out, falling to the mat.
+            for (int i = 0; i < 22; ++i) {
+                const vec3 dir = glm::normalize(randomDirection(dice) + vec3(0, 0.6f, 0));
+                const float speed = dice.between(1.5f, 3.0f) * size;
+                const float t = e * p.duration;
+                vec3 at = origin + dir * speed * t - vec3(0, 4.9f * t * t, 0);
+                at.y = std::max(at.y, floorY + 0.02f);
+                s.out.glows.push_back({at, 0.05f * size, {0.8f, 0.9f, 1.0f, 0.85f * fade}});
+            }
+            break;
+        case L::Dust:
+            // A low cloud rolling out over the mat, see-through and brown-grey.
+            for (int i = 0; i < 10; ++i) {
+                const float a = dice.between(0.0f, 6.2832f), reach = dice.between(0.3f, 1.0f) * size * out;
+                const vec3 at{origin.x + std::cos(a) * reach, floorY + 0.08f + 0.25f * e, origin.z + std::sin(a) * reach};
+                const float d = (0.3f + 0.6f * out) * size * dice.between(0.7f, 1.2f);
+                s.out.shadows.push_back({Mesh::Blob, placed(at, {d, d * 0.6f, d}), {0.55f, 0.5f, 0.45f, 0.35f * fade}, kFighters});
+            }
+            break;
+        case L::Flash: {
+            // A white flash with rays round it, and a rain of the effect's colour.
+            const float flash = std::max(0.0f, 1.0f - 3.0f * e);
+            s.out.glows.push_back({origin, 4.0f * size * (0.3f + out) , {1.0f, 1.0f, 1.0f, 0.9f * flash}});
+            for (int i = 0; i < 10; ++i) {
+                const float a = 6.2832f * static_cast<float>(i) / 10.0f + 0.3f * e;
+                const glm::mat3 toWorld = glm::mat3(s.out.cameraToWorld);
+                const vec3 ray = toWorld * vec3(std::cos(a), std::sin(a), 0.0f);
+                streak(s, origin + ray * (0.3f + 1.6f * out) * size, origin + ray * 0.2f * size, 0.2f * size,
+                       {glm::mix(vec3(1.0f), colour, 0.5f), 0.8f * fade}, 6);
+            }
+            for (int i = 0; i < 30; ++i) {
+                const vec3 dir = glm::normalize(randomDirection(dice) + vec3(0, 0.8f, 0));
+                vec3 at = origin + dir * 1.8f * size * out - vec3(0, 1.5f * e * e, 0);
+                at.y = std::max(at.y, floorY + 0.02f);
+                s.out.glows.push_back({at, 0.09f * size, {colour, alpha * fade}});
+            }
+            break;
+        }
+        case L::Trail:
+            // Arcs of the effect's colour swept round the point, as a move leaves in slow motion.
+            for (int arc = 0; arc < 3; ++arc) {
+                const float tilt = dice.between(-0.6f, 0.6f), start = dice.between(0.0f, 6.2832f);
+                const float radius = dice.between(0.45f, 0.8f) * size;
+                for (int k = 0; k < 12; ++k) {
+                    const float f = static_cast<float>(k) / 12.0f;
+                    const float a = start + 3.0f * out + f * 2.2f;
+                    const vec3 at = origin + vec3(std::cos(a) * radius, tilt * std::sin(a) * radius, std::sin(a) * radius);
+                    s.out.glows.push_back({at, 0.14f * size * (1.0f - f), {colour, alpha * fade * (1.0f - f)}});
+                }
+            }
+            break;
+    }
+}
+
+void addBursts(Scene& s, const engine::World& world, float floorY) {
     for (const engine::ParticleSystem* p : world.findObjectsOfType<engine::ParticleSystem>()) {
         if (!p->isPlaying()) continue;
         const float duration = std::max(0.05f, p->duration);
         const float e = p->loop ? std::fmod(p->elapsed(), duration) / duration : std::clamp(p->elapsed() / duration, 0.0f, 1.0f);
-        const vec3 origin = p->transform().position();
-        const float size = std::max(0.1f, p->size);
-        Dice dice(static_cast<std::uint32_t>(std::hash<std::string>{}(p->name()) + 7919u * static_cast<std::uint32_t>(p->playCount())));
-        const float spread = 1.0f - (1.0f - e) * (1.0f - e);
-        for (int i = 0; i < 28; ++i) {
-            const float z = dice.between(-1.0f, 1.0f), a = dice.between(0.0f, 6.2832f);
-            const float r = std::sqrt(1.0f - z * z);
-            const vec3 dir{r * std::cos(a), z, r * std::sin(a)};
-            const float reach = dice.between(0.4f, 1.1f) * size;
-            const vec3 at = origin + dir * reach * spread - vec3(0, 0.6f * e * e, 0);
-            s.out.glows.push_back({at, (0.22f * (1.0f - e) + 0.04f) * size, {vec3(p->color), p->color.w * (1.0f - e)}});
-        }
-        const float flash = (1.0f - e) * (1.0f - e);
-        s.out.glows.push_back({origin, 1.3f * size * flash + 0.05f, {glm::mix(vec3(p->color), vec3(1.0f), 0.5f), flash}});
+        addBurst(s, *p, e, floorY);
     }
+}
+
+// How excited the crowd is now.
+float excitementOf(const engine::World& world) {
+    float excited = world.time().timeScale < 0.99f ? 1.0f : 0.0f;  // the slow motion of a knock-out
+    for (const engine::RagdollBehaviour* r : world.findObjectsOfType<engine::RagdollBehaviour>())
+        if (r->state == engine::RagdollBehaviour::State::Dead) excited = 1.0f;
+    for (const engine::ParticleSystem* p : world.findObjectsOfType<engine::ParticleSystem>())
+        if (p->isPlaying()) excited = std::max(excited, p->excitement);
+    return excited;
 }
 
 }  // namespace
@@ -412,8 +803,10 @@ SceneFrame describeScene(const engine::World& world) {
                           glm::mat4_cast(camera->transform().rotation());
 
     Scene s{frame, world.time().time};
+    frame.crowdExcitement = excitementOf(world);
     float floorY = 0.0f;
-    if (const auto ring = planRing(world, s.time)) {
+    const auto ring = planRing(world, s.time);
+    if (ring) {
         s.layer = kRing;
         addRing(s, *ring);
         addArena(s, *ring);
@@ -422,8 +815,8 @@ SceneFrame describeScene(const engine::World& world) {
         frame.spotCentre = {ring->centre.x, ring->matTop, ring->centre.z};
         frame.spotRadius = std::max(ring->halfX, ring->halfZ) + 1.5f;
     }
-    addLooks(s, world, floorY);
-    addBursts(s, world);
+    addLooks(s, world, floorY, ring);
+    addBursts(s, world, floorY);
     return frame;
 }
 

@@ -9,6 +9,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "app/view/figure.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -17,8 +18,10 @@ class World;
 
 namespace app::view {
 
-// Blob is a coarse sphere, for things too small on screen to need a round one.
-enum class Mesh { Cube, Sphere, Cylinder, Blob };
+// Blob is a coarse sphere, for things too small on screen to need a round one. SoftDisc is a flat
+// disc (diameter 1, in the xz plane) that fades from its centre to nothing at its rim: a soft
+// shadow.
+enum class Mesh { Cube, Sphere, Cylinder, Blob, SoftDisc };
 
 // A unit mesh (side or diameter 1, centred on the origin; the cylinder along y) placed in the world.
 struct Instance {
@@ -37,6 +40,13 @@ struct Glow {
     engine::vec4 color{1.0f};
 };
 
+// A wrestler's smooth body (see buildFigure), placed in the world by `model`.
+struct Body {
+    glm::mat4 model{1.0f};
+    BodyMesh mesh;
+    Landmarks landmarks;  // where its joints are in the world
+};
+
 struct SceneFrame {
     bool hasCamera = false;
     glm::mat4 cameraToWorld{1.0f};  // the main camera's position and rotation, without scale
@@ -48,8 +58,12 @@ struct SceneFrame {
     // a radius of 0 lights everything alike.
     engine::vec3 spotCentre{0.0f};
     float spotRadius = 0.0f;
+    // 0 the crowd sits and watches .. 1 it is on its feet cheering: while a big effect plays (a
+    // combo's finish), in slow motion, and once a wrestler is knocked out.
+    float crowdExcitement = 0.0f;
 
     std::vector<Instance> solids;   // lit and opaque
+    std::vector<Body> bodies;       // lit and opaque, each in its own colours
     std::vector<Instance> shadows;  // dark and see-through, drawn over the floor
     std::vector<Glow> glows;        // added onto what is behind them
     std::vector<std::string> fighters;  // the names of the figures' objects drawn, in the order drawn
@@ -71,6 +85,11 @@ struct ArenaColors {
     static constexpr engine::vec3 apron{0.12f, 0.12f, 0.14f};
     static constexpr engine::vec3 rope{0.93f, 0.93f, 0.93f};
     static constexpr engine::vec3 post{0.55f, 0.56f, 0.6f};
+    static constexpr engine::vec3 redCorner{0.78f, 0.1f, 0.1f};
+    static constexpr engine::vec3 blueCorner{0.1f, 0.22f, 0.75f};
+    static constexpr engine::vec3 lettering{0.95f, 0.78f, 0.22f};
+    static constexpr engine::vec3 barricade{0.32f, 0.34f, 0.4f};
+    static constexpr engine::vec3 screen{0.25f, 0.35f, 0.7f};
 };
 
 }  // namespace app::view

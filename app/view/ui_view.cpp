@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include <fmt/format.h>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "engine/platform/ads.h"
 #include "engine/services/local_ad_network.h"
@@ -66,8 +69,21 @@ vec3 pictureColor(std::string_view sprite) {
     return hsv(static_cast<float>(hash % 360u), 0.55f, 0.6f);
 }
 
+WidgetState widgetState(const engine::UiDrawItem& item) {
+    // Only what is pressed shows it: a slider the fight drives is not interactable, and still a bar.
+    const auto* button = dynamic_cast<const engine::Button*>(item.widget);
+    const auto* toggle = dynamic_cast<const engine::Toggle*>(item.widget);
+    if (!button && !toggle) return WidgetState::Normal;
+    if (!item.widget->interactable) {
+        const engine::PictureLook* picture = game::scenes::pictureLookFor(item.sprite);
+        return picture && picture->lockable ? WidgetState::Locked : WidgetState::Disabled;
+    }
+    return item.widget->isPressed() ? WidgetState::Pressed : WidgetState::Normal;
+}
+
 ImageLook imageLook(const engine::UiDrawItem& item) {
     ImageLook look;
+    look.rect = item.rect;
     if (item.sprite.empty()) {
         look.color = item.color;
         return look;
@@ -86,22 +102,201 @@ ImageLook imageLook(const engine::UiDrawItem& item) {
         look.shape = UiShape::Rounded;
         look.cornerRadius = std::min(12.0f, 0.25f * std::min(size.x, size.y));
     }
+    switch (widgetState(item)) {
+        case WidgetState::Pressed: {
+            // Sunk into the screen: a little smaller about its centre.
+            const vec2 c = item.rect.center(), half = size * 0.5f * 0.94f;
+            look.rect = {c - half, c + half};
+            break;
+        }
+        case WidgetState::Disabled:
+        case WidgetState::Locked: {
+            const float grey = 0.3f * look.color.x + 0.59f * look.color.y + 0.11f * look.color.z;
+            look.color = vec4(glm::mix(vec3(look.color), vec3(grey * 0.8f), 0.75f), look.color.w);
+            break;
+        }
+        case WidgetState::Normal: break;
+    }
     return look;
 }
 
-bool showsPictureName(const engine::UiDrawItem& item) {
-    if (item.kind != engine::UiDrawItem::Kind::Image || item.sprite.empty() || item.fillMethod != engine::FillMethod::None ||
-        item.rect.size().y < 24.0f || !item.graphic)
+namespace {
+
+// Builds strokes in the icon's own square: (-0.5, -0.5) bottom left to (0.5, 0.5) top right,
+// scaled to the shorter side of the rect and turned with it.
+struct Pen {
+    vec2 centre;
+    float side;
+    float turn;  // degrees
+    vec4 colour;
+    std::vector<UiStroke>& out;
+
+    vec2 place(vec2 p) const {
+        const float r = glm::radians(turn), s = std::sin(r), k = std::cos(r);
+        return centre + side * vec2(k * p.x - s * p.y, s * p.x + k * p.y);
+    }
+    void shape(UiShape kind, vec2 at, vec2 size, float rotation = 0.0f, float radius = 0.0f, float ring = 0.0f,
+               float shade = 1.0f) {
+        const vec2 c = place(at), half = 0.5f * side * size;
+        out.push_back({{c - half, c + half}, turn + rotation,
+                       {vec3(colour) * shade, colour.w}, kind, radius * side, ring * side});
+    }
+    void disc(vec2 at, float d, float shade = 1.0f) { shape(UiShape::Ellipse, at, {d, d}, 0, 0, 0, shade); }
+    void oval(vec2 at, vec2 size, float shade = 1.0f) { shape(UiShape::Ellipse, at, size, 0, 0, 0, shade); }
+    void ring(vec2 at, float d, float width) { shape(UiShape::Ellipse, at, {d, d}, 0, 0, width); }
+    void block(vec2 at, vec2 size, float radius, float rotation = 0.0f, float shade = 1.0f) {
+        shape(UiShape::Rounded, at, size, rotation, radius, 0, shade);
+    }
+    // A round-ended bar from a to b.
+    void line(vec2 a, vec2 b, float width) {
+        const vec2 d = b - a;
+        const float length = glm::length(d);
+        shape(UiShape::Rounded, (a + b) * 0.5f, {length + width, width}, glm::degrees(std::atan2(d.y, d.x)), width * 0.5f);
+    }
+    void chevron(vec2 tip, vec2 back, float spread, float width) {
+        const vec2 d = glm::normalize(tip - back), n{-d.y, d.x};
+        line(tip, back + n * spread, width);
+        line(tip, back - n * spread, width);
+    }
+};
+
+}  // namespace
+
+std::vector<UiStroke> iconStrokes(engine::Icon icon, const Rect& rect, float rotation, vec4 colour) {
+    std::vector<UiStroke> out;
+    const vec2 size = rect.size();
+    Pen pen{rect.center(), std::min(size.x, size.y), rotation, colour, out};
+    using engine::Icon;
+    switch (icon) {
+        case Icon::None: break;
+        case Icon::Fist:
+            // Four knuckles over the back of the hand, the thumb folded across.
+            pen.block({0.0f, -0.08f}, {0.5f, 0.36f}, 0.1f);
+            for (int i = 0; i < 4; ++i) pen.disc({-0.19f + 0.127f * static_cast<float>(i), 0.14f}, 0.15f);
+            pen.block({-0.06f, -0.02f}, {0.34f, 0.1f}, 0.05f, 0.0f, 0.78f);
+            pen.block({0.0f, -0.33f}, {0.3f, 0.16f}, 0.04f, 0.0f, 0.85f);  // the wrist tape
+            break;
+        case Icon::Boot:
+            pen.block({-0.08f, 0.12f}, {0.26f, 0.46f}, 0.06f);           // the shaft
+            pen.block({0.05f, -0.16f}, {0.52f, 0.2f}, 0.09f);            // the foot
+            pen.block({0.05f, -0.29f}, {0.56f, 0.07f}, 0.03f, 0.0f, 0.7f);  // the sole
+            for (float y : {0.02f, 0.14f, 0.26f}) pen.line({-0.16f, y}, {0.0f, y + 0.03f}, 0.035f);  // laces
+            break;
+        case Icon::Shield:
+            pen.block({0.0f, 0.12f}, {0.56f, 0.3f}, 0.08f);
+            pen.oval({0.0f, -0.06f}, {0.56f, 0.62f});
+            pen.line({0.0f, 0.22f}, {0.0f, -0.28f}, 0.07f);
+            pen.line({-0.2f, 0.08f}, {0.2f, 0.08f}, 0.07f);
+            break;
+        case Icon::Dodge:
+            // A wrestler leaning away, with the lines of the move behind.
+            pen.disc({0.14f, 0.24f}, 0.17f);
+            pen.line({0.08f, 0.1f}, {-0.02f, -0.14f}, 0.12f);
+            pen.line({-0.02f, -0.14f}, {0.1f, -0.34f}, 0.08f);
+            pen.line({-0.02f, -0.14f}, {-0.16f, -0.32f}, 0.08f);
+            pen.line({0.06f, 0.04f}, {0.26f, -0.04f}, 0.07f);
+            for (int i = 0; i < 3; ++i) {
+                const float y = 0.16f - 0.14f * static_cast<float>(i);
+                pen.line({-0.38f, y}, {-0.18f, y}, 0.05f);
+            }
+            break;
+        case Icon::Plus:
+            pen.line({-0.26f, 0.0f}, {0.26f, 0.0f}, 0.12f);
+            pen.line({0.0f, -0.26f}, {0.0f, 0.26f}, 0.12f);
+            break;
+        case Icon::Minus: pen.line({-0.26f, 0.0f}, {0.26f, 0.0f}, 0.12f); break;
+        case Icon::Star:
+            for (int i = 0; i < 5; ++i) {
+                const float a = glm::radians(90.0f + 72.0f * static_cast<float>(i));
+                pen.line({0.0f, 0.0f}, 0.36f * vec2(std::cos(a), std::sin(a)), 0.12f);
+            }
+            pen.disc({0.0f, 0.0f}, 0.24f);
+            break;
+        case Icon::Bell:
+            pen.oval({0.0f, 0.06f}, {0.44f, 0.5f});
+            pen.block({0.0f, -0.14f}, {0.6f, 0.12f}, 0.06f);
+            pen.disc({0.0f, -0.27f}, 0.12f);
+            pen.disc({0.0f, 0.33f}, 0.09f);
+            break;
+        case Icon::Pad:
+            pen.ring({0.0f, 0.0f}, 0.96f, 0.035f);
+            for (int i = 0; i < 4; ++i) {
+                const float a = glm::radians(90.0f * static_cast<float>(i));
+                const vec2 d{std::cos(a), std::sin(a)};
+                pen.chevron(d * 0.42f, d * 0.34f, 0.07f, 0.035f);
+            }
+            break;
+        case Icon::Knob:
+            pen.ring({0.0f, 0.0f}, 0.98f, 0.06f);
+            pen.oval({-0.12f, 0.16f}, {0.42f, 0.3f}, 1.0f);
+            break;
+        case Icon::Lock:
+            pen.ring({0.0f, 0.12f}, 0.4f, 0.08f);
+            pen.block({0.0f, -0.12f}, {0.56f, 0.4f}, 0.07f);
+            pen.disc({0.0f, -0.08f}, 0.1f, 0.3f);
+            pen.line({0.0f, -0.1f}, {0.0f, -0.22f}, 0.05f);
+            break;
+        case Icon::Play:
+            pen.chevron({0.26f, 0.0f}, {-0.14f, 0.0f}, 0.3f, 0.13f);
+            break;
+        case Icon::Back:
+            pen.chevron({-0.26f, 0.0f}, {0.14f, 0.0f}, 0.3f, 0.13f);
+            break;
+        case Icon::Cross:
+            pen.line({-0.24f, -0.24f}, {0.24f, 0.24f}, 0.12f);
+            pen.line({-0.24f, 0.24f}, {0.24f, -0.24f}, 0.12f);
+            break;
+    }
+    return out;
+}
+
+std::vector<UiStroke> pictureDecor(const engine::UiDrawItem& item) {
+    std::vector<UiStroke> out;
+    if (item.kind != engine::UiDrawItem::Kind::Image || item.sprite.empty()) return out;
+    const ImageLook look = imageLook(item);
+    const engine::PictureLook* picture = game::scenes::pictureLookFor(item.sprite);
+    const WidgetState state = widgetState(item);
+    const vec2 size = look.rect.size();
+    const bool filling = item.fillMethod != engine::FillMethod::None;
+    const bool plain = filling || (picture && picture->plain) || std::min(size.x, size.y) < 16.0f;
+    if (!plain && look.color.w > 0.05f) {
+        // One light from above: a rim a shade darker, and a sheen over the upper part.
+        const float rim = std::max(1.5f, 0.035f * std::min(size.x, size.y));
+        out.push_back({look.rect, item.rotation, {vec3(look.color) * 0.55f, look.color.w}, look.shape, look.cornerRadius,
+                       rim});
+        if (state != WidgetState::Pressed) {
+            const vec2 c = look.rect.center() + vec2(0.0f, size.y * 0.26f);
+            const vec2 half{size.x * 0.3f, size.y * 0.15f};
+            out.push_back({{c - half, c + half}, item.rotation, {1.0f, 1.0f, 1.0f, 0.16f * look.color.w},
+                           UiShape::Ellipse, 0.0f, 0.0f});
+        }
+    }
+    // A widget that says what it does in words needs no sign over them; a one-letter caption
+    // ("+") is a sign itself, and the icon draws it large.
+    const bool labelled = item.widget && [&] {
+        for (const engine::Text* t : item.widget->gameObject().getComponentsInChildren<engine::Text>())
+            if (t->text.size() > 1) return true;
         return false;
-    // A picture the game gives a look of its own is that look, not a name.
-    if (game::scenes::pictureLookFor(item.sprite)) return false;
-    // Graphics under it are drawn over its name: a frame with its fill, a pad with its knob.
-    engine::GameObject& o = item.graphic->gameObject();
-    if (o.getComponentsInChildren<engine::Graphic>().size() > 1) return false;
-    const engine::Transform* parent = o.transform().parent();
-    if (!parent) return true;
-    engine::GameObject& widget = parent->gameObject();
-    return !(widget.getComponent<engine::Selectable>() && widget.getComponentInChildren<engine::Text>());
+    }();
+    if (picture && picture->icon != engine::Icon::None && look.color.w > 0.0f && !labelled) {
+        // The icon in its own colour, greyed with its widget; on a picture of its own (an icon
+        // child of a labelled button) it fills the rect, on a widget it keeps clear of the rim.
+        vec3 ink = picture->iconColour;
+        if (state == WidgetState::Disabled || state == WidgetState::Locked) ink = glm::mix(ink, vec3(0.55f), 0.6f);
+        const vec2 c = look.rect.center(), half = size * 0.5f * (item.widget ? 0.8f : 1.0f);
+        for (UiStroke& s : iconStrokes(picture->icon, {c - half, c + half}, item.rotation,
+                                       {ink, std::min(1.0f, look.color.w * 1.1f)}))
+            out.push_back(s);
+    }
+    if (state == WidgetState::Locked) {
+        const float d = 0.45f * std::min(size.x, size.y);
+        const vec2 c = look.rect.max - vec2(d * 0.55f);
+        out.push_back({{c - vec2(d * 0.5f), c + vec2(d * 0.5f)}, 0.0f, {0.1f, 0.1f, 0.12f, 0.9f}, UiShape::Ellipse});
+        for (UiStroke& s : iconStrokes(engine::Icon::Lock, {c - vec2(d * 0.42f), c + vec2(d * 0.42f)}, 0.0f,
+                                       {0.95f, 0.8f, 0.3f, 1.0f}))
+            out.push_back(s);
+    }
+    return out;
 }
 
 Rect adCloseButton() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/input.h"
+#include "engine/sim/look.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -34,12 +35,32 @@ struct ImageLook {
     engine::vec4 color{1.0f};
     UiShape shape = UiShape::Rect;
     float cornerRadius = 0.0f;  // canvas units, for Rounded
+    engine::Rect rect;          // where it is drawn: the item's rect, a little smaller while pressed
 };
 ImageLook imageLook(const engine::UiDrawItem& item);
-// Whether an image shows its picture's name: a picture of some size, not a filling bar, with no
-// graphics of its own over it, on a widget that has no label (an icon on a labelled button does
-// not).
-bool showsPictureName(const engine::UiDrawItem& item);
+
+// The state a widget's picture shows: sunk while pressed, grey while it cannot be used, and with a
+// padlock when its picture is one that can be locked. Pictures that belong to no widget are Normal.
+enum class WidgetState { Normal, Pressed, Disabled, Locked };
+WidgetState widgetState(const engine::UiDrawItem& item);
+
+// One flat stroke of a drawn picture: a shape in a rect (canvas units), turned by `rotation`
+// degrees counter-clockwise about its centre; with `ring` above 0 only a band that wide inside its
+// edge is drawn.
+struct UiStroke {
+    engine::Rect rect;
+    float rotation = 0.0f;
+    engine::vec4 color{1.0f};
+    UiShape shape = UiShape::Rect;
+    float radius = 0.0f;
+    float ring = 0.0f;
+};
+// The strokes of an icon drawn in `rect` in `colour`, the rect turned by `rotation` degrees. A
+// picture's name is never drawn; an icon is what tells a picture apart.
+std::vector<UiStroke> iconStrokes(engine::Icon icon, const engine::Rect& rect, float rotation, engine::vec4 colour);
+// What a picture draws over its shape: the light on its upper part and its rim (unless it is plain
+// or filling), its icon, and the marks of its widget's state. The shape itself is imageLook's.
+std::vector<UiStroke> pictureDecor(const engine::UiDrawItem& item);
 // The colour that stands for a picture: its stand-in's, or for a picture the game does not describe
 // one of its own, the same for the same name.
 engine::vec3 pictureColor(std::string_view sprite);

@@ -24,6 +24,7 @@ layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform bool uLit;
+uniform bool uSoft;
 uniform vec3 uKey;
 uniform vec3 uFill;
 uniform vec3 uSpotCentre;
@@ -32,7 +33,7 @@ out vec4 vColor;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
     gl_Position = uViewProj * world;
-    if (!uLit) { vColor = iColor; return; }
+    if (!uLit) { vColor = vec4(iColor.rgb, iColor.a * (uSoft ? aNormal.x : 1.0)); return; }
     // The model's columns are at right angles (a rotation times a scale), so this is its normal matrix.
     mat3 m = mat3(iModel);
     vec3 n = normalize(m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]))));
@@ -42,6 +43,36 @@ void main() {
         light *= mix(0.45, 1.0, 1.0 - smoothstep(uSpotRadius * 0.8, uSpotRadius * 1.6, d));
     }
     vColor = vec4(iColor.rgb * light, iColor.a);
+}
+)";
+
+// The wrestlers' bodies: one mesh each, in the colours of its vertices, lit as the solids are.
+constexpr const char* kBodyVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform vec3 uKey;
+uniform vec3 uFill;
+uniform vec3 uSpotCentre;
+uniform float uSpotRadius;
+uniform vec3 uEye;
+out vec4 vColor;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * world;
+    vec3 n = normalize(mat3(uModel) * aNormal);
+    float light = 0.3 + 0.62 * max(dot(n, uKey), 0.0) + 0.2 * max(dot(n, uFill), 0.0);
+    // A rim of light from the lamps behind, so a body stands out of the dark hall.
+    vec3 toEye = normalize(uEye - world.xyz);
+    float rim = 1.0 - max(dot(n, toEye), 0.0);
+    light += 0.28 * rim * rim * rim;
+    if (uSpotRadius > 0.0) {
+        float d = length(world.xz - uSpotCentre.xz);
+        light *= mix(0.45, 1.0, 1.0 - smoothstep(uSpotRadius * 0.8, uSpotRadius * 1.6, d));
+    }
+    vColor = vec4(aColor * light, 1.0);
 }
 )";
 
@@ -105,6 +136,7 @@ uniform int uFill;      // 0 none, 1 horizontal, 2 vertical, 3 radial
 uniform float uAmount;
 uniform bool uReversed;
 uniform float uPixel;   // one pixel in canvas units
+uniform float uRing;    // above 0: only a band this wide inside the edge
 out vec4 fragColor;
 void main() {
     vec2 size = uRect.zw;
@@ -119,6 +151,7 @@ void main() {
         d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - rad;
     }
     float alpha = clamp(0.5 - d / uPixel, 0.0, 1.0);
+    if (uRing > 0.0) alpha *= clamp(0.5 + (d + uRing) / uPixel, 0.0, 1.0);
     vec2 uv = vLocal / max(size, vec2(0.001));
     if (uFill == 1 && (uReversed ? 1.0 - uv.x : uv.x) > uAmount) discard;
     if (uFill == 2 && (uReversed ? 1.0 - uv.y : uv.y) > uAmount) discard;
@@ -266,10 +299,36 @@ MeshData cylinder(int slices) {
     return m;
 }
 
+// A disc in the xz plane whose normal's x carries how dark it is there: 1 at the centre, falling
+// smoothly to 0 at the rim. Seen from above and below alike.
+MeshData softDisc(int rings, int slices) {
+    MeshData m;
+    m.vertex({0, 0, 0}, {1, 0, 0});
+    for (int i = 1; i <= rings; ++i) {
+        const float r = 0.5f * static_cast<float>(i) / static_cast<float>(rings);
+        const float f = 1.0f - static_cast<float>(i) / static_cast<float>(rings);
+        for (int j = 0; j < slices; ++j) {
+            const float t = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
+            m.vertex({r * std::cos(t), 0, r * std::sin(t)}, {f * f * (3.0f - 2.0f * f), 0, 0});
+        }
+    }
+    auto both = [&](unsigned a, unsigned b, unsigned c) { m.indices.insert(m.indices.end(), {a, b, c, a, c, b}); };
+    const auto n = static_cast<unsigned>(slices);
+    for (unsigned j = 0; j < n; ++j) both(0, 1 + j, 1 + (j + 1) % n);
+    for (unsigned i = 1; i < static_cast<unsigned>(rings); ++i)
+        for (unsigned j = 0; j < n; ++j) {
+            const unsigned a = 1 + (i - 1) * n + j, b = 1 + (i - 1) * n + (j + 1) % n;
+            both(a, a + n, b);
+            both(b, a + n, b + n);
+        }
+    return m;
+}
+
 }  // namespace
 
 Renderer::Renderer() {
     solidProgram_ = program(kSolidVertex, kSolidFragment);
+    bodyProgram_ = program(kBodyVertex, kSolidFragment);
     glowProgram_ = program(kGlowVertex, kGlowFragment);
     uiProgram_ = program(kUiVertex, kUiFragment);
     textProgram_ = program(kTextVertex, kTextFragment);
@@ -303,6 +362,18 @@ Renderer::Renderer() {
         glVertexAttribDivisor(1 + i, 1);
     }
 
+    glGenVertexArrays(1, &bodyVao_);
+    glBindVertexArray(bodyVao_);
+    glGenBuffers(1, &bodyVertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, bodyVertices_);
+    glGenBuffers(1, &bodyIndices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bodyIndices_);
+    for (GLuint i = 0; i < 3; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, 3, GL_FLOAT, GL_FALSE, sizeof(view::BodyVertex),
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(3 * i * sizeof(float))));
+    }
+
     glGenVertexArrays(1, &textVao_);
     glBindVertexArray(textVao_);
     glGenBuffers(1, &textVertices_);
@@ -325,13 +396,16 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &quadVao_);
     glDeleteBuffers(1, &glowInstances_);
     glDeleteVertexArrays(1, &glowVao_);
+    glDeleteBuffers(1, &bodyVertices_);
+    glDeleteBuffers(1, &bodyIndices_);
+    glDeleteVertexArrays(1, &bodyVao_);
     glDeleteBuffers(1, &textVertices_);
     glDeleteVertexArrays(1, &textVao_);
-    for (GLuint p : {solidProgram_, glowProgram_, uiProgram_, textProgram_}) glDeleteProgram(p);
+    for (GLuint p : {solidProgram_, bodyProgram_, glowProgram_, uiProgram_, textProgram_}) glDeleteProgram(p);
 }
 
 void Renderer::buildMeshes() {
-    const MeshData data[] = {cube(), sphere(8, 12), cylinder(14), sphere(4, 6)};
+    const MeshData data[] = {cube(), sphere(8, 12), cylinder(14), sphere(4, 6), softDisc(3, 16)};
     for (int k = 0; k < kMeshes; ++k) {
         MeshBuffers& m = meshes_[k];
         const MeshData& d = data[k];
@@ -399,6 +473,7 @@ void Renderer::drawInstances(const std::vector<view::Instance>& instances, const
             scratch_.insert(scratch_.end(), {i.color.x, i.color.y, i.color.z, i.color.w});
         }
         MeshBuffers& mesh = meshes_[key % kMeshes];
+        glUniform1i(at(solidProgram_, "uSoft"), key % kMeshes == static_cast<int>(view::Mesh::SoftDisc) ? 1 : 0);
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
@@ -406,6 +481,31 @@ void Renderer::drawInstances(const std::vector<view::Instance>& instances, const
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(next - run));
         run = next;
+    }
+}
+
+void Renderer::drawBodies(const view::SceneFrame& scene, const glm::mat4& viewProj) {
+    if (scene.bodies.empty()) return;
+    glUseProgram(bodyProgram_);
+    const vec3 key = glm::normalize(vec3(0.35f, 1.0f, -0.45f)), fill = glm::normalize(vec3(-0.5f, 0.4f, 0.6f));
+    const vec3 eye(scene.cameraToWorld[3]);
+    glUniformMatrix4fv(at(bodyProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(at(bodyProgram_, "uKey"), key.x, key.y, key.z);
+    glUniform3f(at(bodyProgram_, "uFill"), fill.x, fill.y, fill.z);
+    glUniform3f(at(bodyProgram_, "uSpotCentre"), scene.spotCentre.x, scene.spotCentre.y, scene.spotCentre.z);
+    glUniform1f(at(bodyProgram_, "uSpotRadius"), scene.spotRadius);
+    glUniform3f(at(bodyProgram_, "uEye"), eye.x, eye.y, eye.z);
+    glBindVertexArray(bodyVao_);
+    for (const view::Body& body : scene.bodies) {
+        if (body.mesh.indices.empty()) continue;
+        glUniformMatrix4fv(at(bodyProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(body.model));
+        glBindBuffer(GL_ARRAY_BUFFER, bodyVertices_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(body.mesh.vertices.size() * sizeof(view::BodyVertex)),
+                     body.mesh.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bodyIndices_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(body.mesh.indices.size() * sizeof(std::uint32_t)),
+                     body.mesh.indices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(body.mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
     }
 }
 
@@ -440,7 +540,7 @@ void Renderer::setClip(const std::optional<engine::Rect>& clip) {
 }
 
 void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, view::UiShape shape, float radius,
-                       engine::FillMethod fill, float amount, bool reversed) {
+                       engine::FillMethod fill, float amount, bool reversed, float ring) {
     if (color.w <= 0.0f) return;
     glUseProgram(uiProgram_);
     const vec2 size = rect.size();
@@ -453,6 +553,7 @@ void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, vie
     glUniform1f(at(uiProgram_, "uAmount"), amount);
     glUniform1i(at(uiProgram_, "uReversed"), reversed ? 1 : 0);
     glUniform1f(at(uiProgram_, "uPixel"), 1.0f / canvas_.scale());
+    glUniform1f(at(uiProgram_, "uRing"), ring);
     glBindVertexArray(quadVao_);
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
@@ -496,12 +597,10 @@ void Renderer::drawUiItem(const engine::UiDrawItem& item) {
         return;
     }
     const view::ImageLook look = view::imageLook(item);
-    drawBox(item.rect, item.rotation, look.color, look.shape, look.cornerRadius, item.fillMethod, item.fillAmount,
+    drawBox(look.rect, item.rotation, look.color, look.shape, look.cornerRadius, item.fillMethod, item.fillAmount,
             item.fillReversed);
-    if (view::showsPictureName(item)) {
-        const float size = std::clamp(item.rect.size().y * 0.16f, 9.0f, 13.0f);
-        drawText(item.sprite, size, item.rect, engine::TextAlign::LowerCenter, {1.0f, 1.0f, 1.0f, 0.75f * look.color.w});
-    }
+    for (const view::UiStroke& s : view::pictureDecor(item))
+        drawBox(s.rect, s.rotation, s.color, s.shape, s.radius, engine::FillMethod::None, 1.0f, false, s.ring);
 }
 
 void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,
@@ -528,6 +627,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         glUniform3f(at(solidProgram_, "uFill"), fill.x, fill.y, fill.z);
         glUniform3f(at(solidProgram_, "uSpotCentre"), scene.spotCentre.x, scene.spotCentre.y, scene.spotCentre.z);
         glUniform1f(at(solidProgram_, "uSpotRadius"), scene.spotRadius);
+        drawBodies(scene, proj * view);
         drawInstances(scene.solids, proj * view, true);
 
         glEnable(GL_BLEND);

@@ -39,16 +39,19 @@ private:
     void buildMeshes();
     // Draws the instances in view, layer by layer.
     void drawInstances(const std::vector<view::Instance>& instances, const glm::mat4& viewProj, bool lit);
+    void drawBodies(const view::SceneFrame& scene, const glm::mat4& viewProj);
     void drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& view, const glm::mat4& proj);
     void drawBox(const engine::Rect& rect, float rotation, engine::vec4 color, view::UiShape shape, float radius,
-                 engine::FillMethod fill, float amount, bool reversed);
+                 engine::FillMethod fill, float amount, bool reversed, float ring = 0.0f);
     void drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
                   engine::vec4 color);
     void drawUiItem(const engine::UiDrawItem& item);
     void setClip(const std::optional<engine::Rect>& clip);
 
-    static constexpr int kMeshes = 4;  // in the order of view::Mesh
+    static constexpr int kMeshes = 5;  // in the order of view::Mesh
     MeshBuffers meshes_[kMeshes];
+    GLuint bodyProgram_ = 0;
+    GLuint bodyVao_ = 0, bodyVertices_ = 0, bodyIndices_ = 0;
     GLuint solidProgram_ = 0, glowProgram_ = 0, uiProgram_ = 0, textProgram_ = 0;
     GLuint quadVao_ = 0, quadVertices_ = 0;
     GLuint glowVao_ = 0, glowInstances_ = 0;

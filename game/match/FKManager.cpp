@@ -255,7 +255,7 @@ void FKManager::runClock(float dt) {
 }
 
 void FKManager::showClock() {
-    if (engine::Text* t = Timer.get()) t->text = fmt::format("{}:{}", roundHalfEven(minutes), roundHalfEven(seconds));
+    if (engine::Text* t = Timer.get()) t->text = fmt::format("{}:{:02}", roundHalfEven(minutes), roundHalfEven(seconds));
 }
 
 // ---- the camera store, the bell and the rounds

@@ -22,6 +22,7 @@
 #include "game/scenes/builders.h"
 #include "game/scenes/gameplay_parts.h"
 #include "game/scenes/kit.h"
+#include "game/scenes/effect_looks.h"
 #include "game/scenes/outfits.h"
 #include "game/state/keys.h"
 
@@ -101,7 +102,8 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
     hr->rightKickHit = node(world, b.free, "RightLeg", {0.15f, 0.6f, 0.4f});
 
     b.combo = world.createObject(comboFighterName(side, key), root);
-    engine::Look::addFigure(*b.combo, outfit, assets.poses);
+    // The combo twin stands in for the free fighter to the end, and falls when it is knocked out.
+    engine::Look::addFigure(*b.combo, outfit, assets.poses)->ragdoll = b.free->getComponent<engine::RagdollBehaviour>();
     b.combo->setTag(side);
     b.combo->setActive(false);
     addAnimator(b.combo, "Combo1");
@@ -197,6 +199,7 @@ void buildGamePlay(World& world) {
     vfx->c_Attack = makeEffect(world, vfxObject, "c_Attack", {1.0f, 1.0f, 1.0f, 1.0f}, 0.6f);
     vfx->combo = makeEffect(world, vfxObject, "combo", {1.0f, 0.9f, 0.1f, 1.0f}, 1.2f);
     vfx->playerChange = makeEffect(world, vfxObject, "playerChange", {0.2f, 1.0f, 0.6f, 1.0f}, 1.0f);
+    dressEffects(*vfx);
 
     GameObject* cmObject = world.createObject("ComboManager", root);
     auto* cm = cmObject->addComponent<ComboManager>();

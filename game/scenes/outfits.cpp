@@ -28,6 +28,38 @@ vec3 hsv(float hueDegrees, float s, float v) {
     return rgb + vec3(v - c);
 }
 
+// Who each wrestler is to look at, beside the colour of their gear.
+struct Style {
+    int skin, hair;
+    engine::HairStyle hairStyle;
+    bool bald, beard, mask, singlet, trunks;
+    float bulk, belly;
+    vec3 accent;
+};
+
+constexpr vec3 kWhite{0.93f, 0.93f, 0.9f}, kGold{0.9f, 0.72f, 0.2f}, kBlack{0.1f, 0.1f, 0.11f}, kSilver{0.7f, 0.72f, 0.76f};
+using H = engine::HairStyle;
+
+// The ten roster wrestlers, then the five opponents: lean and heavy, in trunks, tights or a singlet,
+// cropped, long-haired, mohawked, pony-tailed, bald and bearded, two of the opponents masked.
+constexpr std::array<Style, kOutfitCount> kStyles{{
+    {1, 0, H::Crop, false, false, false, false, false, 1.0f, 0.0f, kWhite},
+    {3, 0, H::Mohawk, false, false, false, true, false, 1.1f, 0.2f, kGold},
+    {0, 2, H::Long, false, false, false, false, true, 0.9f, 0.0f, kWhite},
+    {2, 0, H::Crop, true, true, false, false, true, 1.25f, 0.9f, kBlack},
+    {4, 3, H::Ponytail, false, false, false, false, false, 0.92f, 0.0f, kSilver},
+    {1, 1, H::Crop, false, true, false, true, false, 1.15f, 0.4f, kWhite},
+    {3, 0, H::Long, false, false, false, false, true, 1.0f, 0.1f, kGold},
+    {0, 4, H::Crop, true, false, false, false, false, 1.2f, 0.6f, kBlack},
+    {2, 1, H::Mohawk, false, false, false, false, true, 0.88f, 0.0f, kSilver},
+    {4, 0, H::Ponytail, false, true, false, true, false, 1.05f, 0.2f, kWhite},
+    {1, 0, H::Crop, false, false, true, false, false, 1.0f, 0.1f, kGold},
+    {3, 0, H::Crop, true, true, false, true, false, 1.25f, 1.0f, kWhite},
+    {0, 3, H::Long, false, true, false, false, true, 1.1f, 0.3f, kBlack},
+    {2, 0, H::Crop, false, false, true, false, true, 0.95f, 0.0f, kSilver},
+    {4, 2, H::Mohawk, false, false, false, false, false, 1.15f, 0.5f, kGold},
+}};
+
 std::array<engine::Outfit, kOutfitCount> makeOutfits() {
     // The primaries go round the colour wheel in steps of 24 degrees, in an order that keeps
     // neighbouring slots (and each roster wrestler and the opponent listed beside it) far apart.
@@ -38,16 +70,24 @@ std::array<engine::Outfit, kOutfitCount> makeOutfits() {
                                     vec3{0.55f, 0.2f, 0.08f}, vec3{0.6f, 0.6f, 0.62f}};
     std::array<engine::Outfit, kOutfitCount> outfits{};
     for (int i = 0; i < kOutfitCount; ++i) {
+        const Style& st = kStyles[static_cast<std::size_t>(i)];
         engine::Outfit& l = outfits[static_cast<std::size_t>(i)];
         const float hue = 24.0f * static_cast<float>(hueStep[static_cast<std::size_t>(i)]);
         l.primary = hsv(hue, 0.85f, 0.9f);
-        l.secondary = hsv(hue + 180.0f, 0.35f, 0.22f);
-        l.skin = skins[static_cast<std::size_t>(i % 5)];
-        l.hair = hairs[static_cast<std::size_t>((i * 3) % 5)];
-        l.singlet = i % 3 == 1;
-        l.bald = i % 4 == 3;
-        l.bulk = 0.92f + 0.06f * static_cast<float>(i % 4);
-        l.mask = i >= kRosterOutfits && i % 2 == 1;  // two of the opponents wrestle masked
+        // Boots and masks in a deep shade of the opposite colour, so they frame the primary.
+        l.secondary = hsv(hue + 180.0f, 0.45f, 0.28f);
+        if (st.mask) l.secondary = hsv(hue + 180.0f, 0.75f, 0.8f);  // a mask worn to be seen
+        l.skin = skins[static_cast<std::size_t>(st.skin)];
+        l.hair = hairs[static_cast<std::size_t>(st.hair)];
+        l.hairStyle = st.hairStyle;
+        l.bald = st.bald;
+        l.beard = st.beard;
+        l.mask = st.mask;
+        l.singlet = st.singlet;
+        l.trunks = st.trunks;
+        l.bulk = st.bulk;
+        l.belly = st.belly;
+        l.accent = st.accent;
     }
     return outfits;
 }

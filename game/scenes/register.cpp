@@ -4,6 +4,7 @@
 #include "game/assets/embedded.h"
 #include "game/common/keyboard.h"
 #include "game/scenes/builders.h"
+#include "game/scenes/lineup.h"
 #include "game/state/scenes.h"
 
 namespace game::scenes {
@@ -32,6 +33,7 @@ void registerAll(engine::World& world) {
         list.emplace_back(name);
     }
     world.setBuildList(std::move(list));
+    world.registerScene(LineUp, buildLineUp);  // shown by name, never in the build list
 }
 
 }  // namespace game::scenes

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "app/view/figure.h"
 #include "app/view/look.h"
@@ -124,7 +125,7 @@ TEST(Poses, EachMoveLooksLikeItself) {
     EXPECT_LT(at("getup_supine", 0.0f).head.y, 0.4f);
     EXPECT_GT(at("getup_supine", 1.0f).head.y, 1.6f) << "a get-up ends standing";
     EXPECT_GT(at("getup_prone", 1.0f).head.y, 1.6f);
-    EXPECT_GT(at("combo_slam", 0.45f).pelvis.y, 1.8f) << "the slam holds its victim up high";
+    EXPECT_GT(at("combo_slam", 0.3f).pelvis.y, 1.8f) << "the slam holds its victim up high";
     EXPECT_LT(at("combo_slam", 1.0f).head.y, 0.4f) << "and puts them down on the mat";
 
     const Landmarks win = at("win", 0.0f, true);
@@ -205,6 +206,79 @@ TEST(Looks, TheWrestlersColoursAreTellableApartAndFromTheRing) {
             EXPECT_GT(glm::length(chroma(looks[i].primary) - chroma(ring)), 0.15f) << i;
         EXPECT_GT(glm::length(chroma(looks[i].primary) - chroma(looks[i].skin)), 0.05f) << "tights on skin, " << i;
     }
+}
+
+// How wide a standing body is at the height of its chest.
+float chestWidth(const engine::Outfit& outfit) {
+    const Figure f = buildFigure(poseAt(poses(), Move::Idle, 0.0f, true), outfit);
+    float lo = 9.0f, hi = -9.0f;
+    for (const BodyVertex& v : f.body.vertices)
+        if (std::fabs(v.position.y - f.landmarks.chest.y) < 0.05f && std::fabs(v.position.z - f.landmarks.chest.z) < 0.3f)
+            lo = std::min(lo, v.position.x), hi = std::max(hi, v.position.x);
+    return hi - lo;
+}
+
+// The colour a look along the ray from `origin` towards `direction` first meets on the body (of
+// the triangle it hits first), or -1s when it misses.
+vec3 seenAlong(const Figure& f, vec3 origin, vec3 direction) {
+    const vec3 d = glm::normalize(direction);
+    float first = 1e9f;
+    vec3 colour(-1.0f);
+    const auto& v = f.body.vertices;
+    for (std::size_t i = 0; i + 2 < f.body.indices.size(); i += 3) {
+        const BodyVertex &a = v[f.body.indices[i]], &b = v[f.body.indices[i + 1]], &c = v[f.body.indices[i + 2]];
+        const vec3 e1 = b.position - a.position, e2 = c.position - a.position, p = glm::cross(d, e2);
+        const float det = glm::dot(e1, p);
+        if (std::fabs(det) < 1e-9f) continue;
+        const vec3 s = origin - a.position;
+        const float u = glm::dot(s, p) / det;
+        const vec3 q = glm::cross(s, e1);
+        const float w = glm::dot(d, q) / det, t = glm::dot(e2, q) / det;
+        if (u < 0.0f || w < 0.0f || u + w > 1.0f || t <= 0.0f || t >= first) continue;
+        first = t;
+        colour = a.color;
+    }
+    return colour;
+}
+
+TEST(Looks, EachBodyWearsItsOutfitWhereItShows) {
+    for (const engine::Outfit& o : fighterLooks()) {
+        const Figure f = buildFigure(poseAt(poses(), Move::Idle, 0.0f, true), o);
+        ASSERT_EQ(f.body.indices.size() % 3, 0u);
+        EXPECT_TRUE(std::all_of(f.body.indices.begin(), f.body.indices.end(),
+                                [&](std::uint32_t i) { return i < f.body.vertices.size(); }));
+        const Landmarks& l = f.landmarks;
+        const vec3 ahead{0, 0, -1};  // looking at the wrestler from the front
+        const vec3 belly = glm::mix(l.pelvis, l.chest, 0.5f), thigh = glm::mix(l.hipL, l.kneeL, 0.6f);
+        EXPECT_EQ(seenAlong(f, l.head + vec3(0, 1, 0), {0, -1, 0}), o.mask ? o.secondary : o.bald ? o.skin : o.hair)
+            << "a mask, a bald head or hair on top";
+        EXPECT_EQ(seenAlong(f, belly + vec3(0, 0, 1), ahead), o.singlet ? o.primary : o.skin) << "a singlet covers the stomach";
+        EXPECT_EQ(seenAlong(f, thigh + vec3(0, 0, 1), ahead), o.trunks ? o.skin : o.primary)
+            << "tights run down the legs, trunks leave them bare";
+        EXPECT_EQ(seenAlong(f, glm::mix(l.kneeL, l.footL, 0.75f) + vec3(0, 0, 1), ahead), o.secondary) << "boots";
+    }
+    // Builds: a heavyweight is broader than a lean wrestler in the same gear.
+    engine::Outfit lean = fighterLooks()[0], heavy = lean;
+    lean.bulk = 0.88f;
+    heavy.bulk = 1.25f;
+    heavy.belly = 1.0f;
+    EXPECT_GT(chestWidth(heavy), chestWidth(lean) * 1.25f);
+}
+
+TEST(Looks, TheRosterComesInDifferentBuildsAndGear) {
+    std::set<std::tuple<bool, bool, bool, int>> gear;
+    float lightest = 9.0f, heaviest = 0.0f;
+    for (int i = 0; i < kRosterLooks; ++i) {
+        const engine::Outfit& o = fighterLooks()[static_cast<std::size_t>(i)];
+        gear.insert({o.singlet, o.trunks, o.bald, static_cast<int>(o.hairStyle)});
+        lightest = std::min(lightest, o.bulk);
+        heaviest = std::max(heaviest, o.bulk);
+    }
+    EXPECT_GE(gear.size(), 7u) << "ten wrestlers, hardly two dressed and groomed alike";
+    EXPECT_GT(heaviest - lightest, 0.3f);
+    int masked = 0;
+    for (int k = kRosterLooks; k < kLookCount; ++k) masked += fighterLooks()[static_cast<std::size_t>(k)].mask ? 1 : 0;
+    EXPECT_GE(masked, 1) << "an opponent in a mask";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "app/view/look.h"
@@ -14,7 +15,10 @@
 #include "engine/sim/camera.h"
 #include "engine/sim/look.h"
 #include "engine/sim/particles.h"
+#include "engine/sim/ragdoll.h"
 #include "engine/ui/ui.h"
+#include "game/fight/User_Stats.h"
+#include "game/scenes/pictures.h"
 #include "tests/support/match_fixture.h"
 
 using namespace app::view;
@@ -27,8 +31,12 @@ namespace {
 class MatchView : public testing_support::MatchTest {
 protected:
     static bool wears(const SceneFrame& f, vec3 colour) {
-        return std::any_of(f.solids.begin(), f.solids.end(),
-                           [&](const Instance& i) { return glm::length(vec3(i.color) - colour) < 1e-5f; });
+        const auto near = [&](vec3 c) { return glm::length(c - colour) < 1e-5f; };
+        return std::any_of(f.solids.begin(), f.solids.end(), [&](const Instance& i) { return near(vec3(i.color)); }) ||
+               std::any_of(f.bodies.begin(), f.bodies.end(), [&](const Body& b) {
+                   return std::any_of(b.mesh.vertices.begin(), b.mesh.vertices.end(),
+                                      [&](const BodyVertex& v) { return near(v.color); });
+               });
     }
     static vec2 screenOf(const SceneFrame& f, const engine::GameObject& o) {
         return projectToScreen(f, 16.0f / 9.0f, o.transform().position() + vec3(0, 1, 0)).value_or(vec2(99.0f));
@@ -46,7 +54,16 @@ TEST_F(MatchView, TheCameraSeesTheRingAndBothFightersInTheirColours) {
     EXPECT_FALSE(wears(f, lookFor("Player1").primary)) << "benched wrestlers are not drawn";
     EXPECT_TRUE(wears(f, ArenaColors::mat));
     EXPECT_TRUE(wears(f, ArenaColors::rope));
-    EXPECT_EQ(f.shadows.size(), 2u) << "a shadow under each fighter";
+    ASSERT_GE(f.shadows.size(), 2u);
+    for (const char* name : {"Player0", "EnemyE1"}) {
+        const vec3 at = world->find(name)->transform().position();
+        const auto under = std::count_if(f.shadows.begin(), f.shadows.end(), [&](const Instance& i) {
+            const vec3 c(i.model[3]);
+            return i.mesh == Mesh::SoftDisc && glm::length(vec3(c.x - at.x, 0, c.z - at.z)) < 1.2f && std::fabs(c.y - at.y) < 0.05f;
+        });
+        EXPECT_GE(under, 5) << "soft shadows on the mat under " << name << "'s hips, chest, head and feet";
+    }
+    EXPECT_EQ(f.crowdExcitement, 0.0f) << "the crowd sits and watches the start";
 
     for (const char* name : {"Player0", "EnemyE1"}) {
         const vec2 p = screenOf(f, *world->find(name));
@@ -75,13 +92,149 @@ TEST_F(MatchView, TheComboTwinsTakeOverAndAHitBurstsInSparks) {
             if (p->isPlaying()) return true;
         return false;
     };
+    const std::size_t quiet = f.glows.size();  // the lamps of the hall
     ASSERT_TRUE(runUntil(burning));
     f = describeScene(*world);
-    const auto lamps = std::count_if(f.glows.begin(), f.glows.end(), [](const Glow& g) { return g.size > 0.5f && g.color.w > 0.85f; });
-    EXPECT_GT(f.glows.size(), static_cast<std::size_t>(lamps) + 20) << "sparks fly from the hit";
+    EXPECT_GT(f.glows.size(), quiet + 20) << "sparks fly from the hit";
     const std::size_t duringBurst = f.glows.size();
     ASSERT_TRUE(runUntil([&] { return !burning(); }));
     EXPECT_LT(describeScene(*world).glows.size(), duringBurst - 20) << "and are gone when the effect ends";
+}
+
+// The highest point of the crowd's people: the instances of the stands' layer that move.
+float crowdTop(const SceneFrame& f) {
+    float top = -1e9f;
+    for (const Instance& i : f.solids)
+        if (i.layer == 2 && i.mesh == Mesh::Blob) top = std::max(top, i.model[3][1]);
+    return top;
+}
+
+TEST_F(MatchView, TheCrowdGetsUpAtAKnockOutAndEveryEffectSlotHasItsOwnLook) {
+    loadMatch();
+    const SceneFrame seated = describeScene(*world);
+    // The knock-out: a wrestler's ragdoll is dead.
+    auto* down = world->find("EnemyE1")->getComponent<engine::RagdollBehaviour>();
+    ASSERT_NE(down, nullptr);
+    down->state = engine::RagdollBehaviour::State::Dead;
+    const SceneFrame cheering = describeScene(*world);
+    EXPECT_EQ(cheering.crowdExcitement, 1.0f);
+    EXPECT_GT(crowdTop(cheering), crowdTop(seated) + 0.2f) << "on their feet";
+    EXPECT_GT(cheering.solids.size(), seated.solids.size() + 200) << "with their arms up";
+    down->state = engine::RagdollBehaviour::State::Alive;
+
+    // Each slot plays in a look of its own; the combo's finish brings the crowd up.
+    std::set<engine::ParticleLook> looks;
+    const engine::GameObject* registry = world->find("VFXManager");
+    ASSERT_NE(registry, nullptr);
+    int slots = 0;
+    for (const engine::Transform* child : registry->transform().children()) {
+        auto* p = child->gameObject().getComponent<engine::ParticleSystem>();
+        if (!p) continue;
+        ++slots;
+        looks.insert(p->look);
+        if (child->gameObject().name() == "combo") {
+            EXPECT_EQ(p->excitement, 1.0f);
+        }
+        if (child->gameObject().name() == "punch_VFX") {
+            EXPECT_EQ(p->look, engine::ParticleLook::Sparks);
+        }
+    }
+    EXPECT_EQ(slots, 8);
+    EXPECT_GE(looks.size(), 5u);
+}
+
+TEST_F(MatchView, ABodyHeldUpRestsOnTheHandsThatHoldIt) {
+    loadMatch();
+    ASSERT_TRUE(world->click("playerComboButton").empty());
+    int held = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        frames(1);
+        const SceneFrame f = describeScene(*world);
+        if (f.bodies.size() != 2 || f.fighters.size() != 2 || f.fighters[1] != "ComboEnemyE1") continue;
+        const Body& holder = f.bodies[0];
+        const Body& lifted = f.bodies[1];
+        float lowest = 1e9f;
+        for (const BodyVertex& v : lifted.mesh.vertices) lowest = std::min(lowest, vec3(lifted.model * engine::vec4(v.position, 1.0f)).y);
+        if (lowest < f.spotCentre.y + 1.0f) continue;  // on the mat, or on the way down to it in the slam
+        ++held;
+        const vec3 hands = (holder.landmarks.handL + holder.landmarks.handR) * 0.5f;
+        const vec3 hips = lifted.landmarks.pelvis;
+        EXPECT_LT(std::fabs(hips.y - hands.y), 0.25f) << "at " << world->time().time << " s the lifted body is on the hands";
+        EXPECT_LT(glm::length(vec3(hips.x - hands.x, 0, hips.z - hands.z)), 0.3f) << "at " << world->time().time << " s";
+    }
+    EXPECT_GT(held, 10) << "the combo lifts its victim";
+}
+
+TEST_F(MatchView, AFistStopsOnTheHeadOrChestItHitsNotInsideIt) {
+    loadMatch();
+    int near = 0;
+    // Standing still: the opponent walks in and lays into the player.
+    for (int frame = 0; frame < 60 * 25; ++frame) {
+        frames(1);
+        if (frame % 3) continue;
+        const SceneFrame f = describeScene(*world);
+        if (f.bodies.size() != 2) continue;
+        for (int a = 0; a < 2; ++a) {
+            const Landmarks& hitter = f.bodies[static_cast<std::size_t>(a)].landmarks;
+            const Landmarks& hit = f.bodies[static_cast<std::size_t>(1 - a)].landmarks;
+            for (const vec3 fist : {hitter.handL, hitter.handR}) {
+                const float head = glm::length(fist - hit.head), chest = glm::length(fist - hit.chest);
+                if (head < 0.4f || chest < 0.45f) ++near;
+                // A head is about 0.12 round its centre, a chest 0.14 deep in front of it, a fist 0.05.
+                EXPECT_GT(head, 0.17f) << "a fist inside the head at " << world->time().time << " s";
+                EXPECT_GT(chest, 0.19f) << "a fist inside the chest at " << world->time().time << " s";
+            }
+        }
+    }
+    EXPECT_GT(near, 5) << "blows came close enough to land";
+}
+
+TEST_F(MatchView, AKnockedOutWrestlerFallsAsABodyOntoTheMat) {
+    loadMatch();
+    seconds(6.0);  // into the round
+    engine::GameObject* enemy = world->find("EnemyE1");
+    ASSERT_NE(enemy, nullptr);
+    auto* stats = enemy->getComponent<game::User_Stats>();
+    ASSERT_NE(stats, nullptr);
+    auto bodyOf = [&](const SceneFrame& f) -> const Body* {
+        // The free fighter, or its combo twin that stands in for it once the bout is over.
+        for (std::size_t i = 0; i < f.fighters.size(); ++i)
+            if (f.fighters[i] == "EnemyE1" || f.fighters[i] == "ComboEnemyE1") return &f.bodies[i];
+        return nullptr;
+    };
+    const SceneFrame standing = describeScene(*world);
+    ASSERT_NE(bodyOf(standing), nullptr);
+    const float mat = standing.spotCentre.y;
+    EXPECT_GT(bodyOf(standing)->landmarks.head.y, mat + 1.5f);
+
+    stats->Health = 2.0f;  // knocked out: the fight sees the health and calls it
+    stats->Alive = false;
+    float lowestHead = 9.0f, sunk = 9.0f;
+    int dusty = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+        frames(1);
+        const SceneFrame f = describeScene(*world);
+        const Body* body = bodyOf(f);
+        ASSERT_NE(body, nullptr);
+        lowestHead = std::min(lowestHead, body->landmarks.head.y - mat);
+        dusty += static_cast<int>(std::count_if(f.shadows.begin(), f.shadows.end(), [&](const Instance& i) {
+            return i.mesh == Mesh::Blob && i.model[3][1] < mat + 0.4f && i.color.w > 0.0f;
+        }));
+        for (const BodyVertex& v : body->mesh.vertices)
+            sunk = std::min(sunk, vec3(body->model * engine::vec4(v.position, 1.0f)).y - mat);
+    }
+    const SceneFrame after = describeScene(*world);
+    ASSERT_NE(bodyOf(after), nullptr);
+    const Body& down = *bodyOf(after);
+    EXPECT_LT(down.landmarks.head.y - mat, 0.35f) << "it lies on the mat";
+    EXPECT_LT(down.landmarks.chest.y - mat, 0.35f);
+    EXPECT_GT(sunk, -0.03f) << "and never sinks into it";
+    EXPECT_GT(glm::length(down.landmarks.head - bodyOf(standing)->landmarks.head), 1.0f) << "thrown by the blow";
+    EXPECT_GT(dusty, 20) << "the landing raises dust";
+    seconds(2.0);
+    const SceneFrame later = describeScene(*world);
+    EXPECT_EQ(std::count_if(later.shadows.begin(), later.shadows.end(), [](const Instance& i) { return i.mesh == Mesh::Blob; }), 0)
+        << "and it settles";
 }
 
 TEST_F(MatchView, AWorldWithoutACameraShowsNoScene) {
@@ -193,27 +346,91 @@ TEST_F(UiLooks, PicturesAreShapesInTheirOwnColourOrTheGamesTint) {
     EXPECT_EQ(pictureColor("some_picture"), pictureColor("some_picture"));
 }
 
-TEST_F(UiLooks, APictureShowsItsNameUnlessItsWidgetIsLabelled) {
+// Whether every stroke lies within `r` (a turned stroke by its centre).
+bool within(const std::vector<UiStroke>& strokes, const engine::Rect& r) {
+    const engine::Rect grown{r.min - vec2(1.0f), r.max + vec2(1.0f)};
+    return std::all_of(strokes.begin(), strokes.end(), [&](const UiStroke& s) {
+        return s.rotation == 0.0f ? grown.contains(s.rect.min) && grown.contains(s.rect.max) : grown.contains(s.rect.center());
+    });
+}
+
+TEST_F(UiLooks, ASignIsDrawnAsAnIconInsideItsPictureAndNeverAsItsName) {
     engine::GameObject* c = canvas();
     engine::Image* pad = image("Pad", c, "joystick_pad", {200, 200});
     image("Knob", &pad->gameObject(), "joystick_knob", {90, 90});
-    engine::Image* button = image("KickButton", c, "kick_button", {130, 130});
+    engine::Image* button = image("KickButton", c, "round_button", {130, 130});
     button->gameObject().addComponent<engine::Button>();
     image("KickIcon", &button->gameObject(), "kick_icon", {60, 60});
-    world->createObject("Label", &button->gameObject())->addComponent<engine::Text>()->text = "KICK";
     engine::Image* bar = image("Fill", c, "bar_fill", {395, 34});
     bar->fillMethod = engine::FillMethod::Horizontal;
-    image("Tiny", c, "dot", {12, 12});
-    image("Dial", c, "volume_dial", {90, 90});
+    image("Unknown", c, "a_picture_of_a_later_screen", {120, 60});
     frames(1);
 
-    EXPECT_TRUE(showsPictureName(item("Dial"))) << "a picture the game gives no look";
-    EXPECT_FALSE(showsPictureName(item("Knob"))) << "the game gives the knob a look of its own";
-    EXPECT_FALSE(showsPictureName(item("Pad"))) << "the knob is drawn over it";
-    EXPECT_FALSE(showsPictureName(item("KickButton"))) << "the button has its label";
-    EXPECT_FALSE(showsPictureName(item("KickIcon"))) << "and so has the icon on it";
-    EXPECT_FALSE(showsPictureName(item("Fill"))) << "a filling bar";
-    EXPECT_FALSE(showsPictureName(item("Tiny"))) << "too small to write on";
+    for (const char* name : {"Pad", "Knob", "KickIcon"}) {
+        const auto& i = item(name);
+        const auto decor = pictureDecor(i);
+        EXPECT_TRUE(within(decor, i.rect)) << name;
+        const engine::Icon icon = game::scenes::pictureLookFor(i.sprite)->icon;
+        EXPECT_NE(icon, engine::Icon::None) << name;
+        EXPECT_GE(decor.size(), iconStrokes(icon, i.rect, 0.0f, engine::vec4(1.0f)).size()) << name << " wears its icon";
+    }
+    EXPECT_TRUE(pictureDecor(item("Fill")).empty()) << "a filling bar is a plain bar";
+    EXPECT_FALSE(pictureDecor(item("Unknown")).empty()) << "a picture no one described still has its rim and sheen";
+
+    // Every icon has strokes of its own, inside its rect however the rect is turned.
+    const engine::Rect r{{100, 100}, {180, 160}};
+    for (int k = 1; k <= static_cast<int>(engine::Icon::Cross); ++k) {
+        const auto icon = static_cast<engine::Icon>(k);
+        for (float turn : {0.0f, 90.0f}) {
+            const auto strokes = iconStrokes(icon, r, turn, engine::vec4(1.0f));
+            EXPECT_FALSE(strokes.empty()) << k;
+            const engine::Rect square{r.center() - vec2(30.0f), r.center() + vec2(30.0f)};
+            EXPECT_TRUE(within(strokes, square)) << "icon " << k << " turned " << turn;
+        }
+    }
+    EXPECT_NE(iconStrokes(engine::Icon::Plus, r, 0, engine::vec4(1.0f)).size(),
+              iconStrokes(engine::Icon::Minus, r, 0, engine::vec4(1.0f)).size());
+}
+
+TEST_F(UiLooks, AButtonShowsWhetherItIsPressedOrCannotBeUsed) {
+    engine::GameObject* c = canvas();
+    engine::Image* punch = image("PunchButton", c, "zoom_in", {130, 130});
+    punch->gameObject().addComponent<engine::Button>();
+    engine::Image* off = image("OffButton", c, "zoom_in", {130, 130});
+    off->getComponent<engine::RectTransform>()->place({0.1f, 0.1f}, {0, 0}, {130, 130});
+    off->gameObject().addComponent<engine::Button>()->interactable = false;
+    engine::GameObject* bars = world->createObject("Bar", c);
+    bars->addComponent<engine::RectTransform>()->place({0.5f, 0.9f}, {0, 0}, {395, 34});
+    bars->addComponent<engine::Image>()->sprite = "health_frame";
+    bars->addComponent<engine::Slider>()->interactable = false;
+    frames(1);
+
+    EXPECT_EQ(widgetState(item("PunchButton")), WidgetState::Normal);
+    EXPECT_EQ(widgetState(item("OffButton")), WidgetState::Disabled);
+    EXPECT_EQ(widgetState(item("Bar")), WidgetState::Normal) << "a bar the fight drives is not a greyed button";
+    const vec3 onColour = vec3(imageLook(item("PunchButton")).color), offColour = vec3(imageLook(item("OffButton")).color);
+    auto spread = [](vec3 v) { return std::max({v.x, v.y, v.z}) - std::min({v.x, v.y, v.z}); };
+    EXPECT_LT(spread(offColour), 0.5f * spread(onColour)) << "a disabled button is greyed";
+    const float sheen = static_cast<float>(pictureDecor(item("PunchButton")).size());
+
+    world->input().queuePointer(engine::PointerPhase::Down, {640, 360});
+    frames(1);
+    EXPECT_EQ(widgetState(item("PunchButton")), WidgetState::Pressed);
+    const ImageLook down = imageLook(item("PunchButton"));
+    EXPECT_LT(down.rect.size().x, item("PunchButton").rect.size().x) << "a pressed button sinks";
+    EXPECT_EQ(down.rect.center(), item("PunchButton").rect.center());
+    EXPECT_LT(static_cast<float>(pictureDecor(item("PunchButton")).size()), sheen) << "and loses its sheen";
+}
+
+TEST_F(MatchView, EveryPictureOfTheMatchHudIsDescribed) {
+    loadMatch();
+    int pictures = 0;
+    for (const auto& i : engine::UiSystem::drawList(*world)) {
+        if (i.kind != engine::UiDrawItem::Kind::Image || i.sprite.empty()) continue;
+        ++pictures;
+        EXPECT_NE(game::scenes::pictureLookFor(i.sprite), nullptr) << i.objectName << " shows \"" << i.sprite << "\"";
+    }
+    EXPECT_GT(pictures, 10);
 }
 
 class AdOverlayTest : public testing_support::WorldTest {

@@ -1,5 +1,6 @@
 // The window end to end: under a virtual X server the program plays the match scene into a combo,
-// saves a screenshot, and the picture shows the ring, both fighters in their colours and the HUD.
+// saves a screenshot, and the picture shows the ring, both fighters in their colours and the HUD;
+// and a picture of the line-up shows every roster wrestler in an outfit unlike every other's.
 // Exits 77 (ctest's skip) with a message when no X server can be started here.
 //   screenshot_test <path of the wrestle program>
 #include <gmock/gmock.h>
@@ -45,7 +46,7 @@ struct Shot {
     std::optional<app::view::RgbImage> image;
     std::vector<std::string> fighters;  // as the run reported them
 };
-Shot shot;
+Shot shot, lineUp;
 
 std::string findOnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -157,16 +158,20 @@ private:
     pid_t pid_ = 0;
 };
 
-// Plays into the combo (the attacker holds the opponent up high at 4 s) and takes the picture.
-Shot takeShot(const std::string& program, const std::string& display) {
+// Plays `scene` for `frames` frames (with `script`, when there is one) and takes the picture.
+Shot takeShot(const std::string& program, const std::string& display, const std::string& scene, int frames,
+              const std::string& script) {
     const fs::path dir = fs::temp_directory_path() / ("wrestle-shot-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
-    std::ofstream(dir / "combo.txt") << "0.5 click playerComboButton\n";
+    std::vector<std::string> args{program, "--scene", scene, "--data-dir", (dir / "data").string(), "--frames",
+                                  std::to_string(frames), "--screenshot", (dir / "shot.png").string()};
+    if (!script.empty()) {
+        std::ofstream(dir / "script.txt") << script;
+        args.insert(args.end(), {"--script", (dir / "script.txt").string()});
+    }
     const fs::path log = dir / "run.log";
     Shot s;
-    const pid_t pid = spawn({program, "--scene", "GamePlay", "--script", (dir / "combo.txt").string(), "--data-dir",
-                             (dir / "data").string(), "--frames", "240", "--screenshot", (dir / "shot.png").string()},
-                            environmentWith(display), &log);
+    const pid_t pid = spawn(args, environmentWith(display), &log);
     s.exitCode = pid ? waitFor(pid, std::chrono::seconds(240)) : -1;
     std::ifstream in(log);
     s.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -264,6 +269,72 @@ TEST_F(Screenshot, TheHudsButtonsAreDrawnOverTheScene) {
     EXPECT_GT(n, 2000) << "the zoom buttons at the top right";
 }
 
+// Pixels of a lit surface of colour `c` in the columns [x0, x1).
+struct Seen {
+    int count = 0;
+    double x = 0.0;  // their mean column
+};
+Seen findLit(const app::view::RgbImage& im, vec3 c, float tolerance, int minBrightness, int x0 = 0, int x1 = 1 << 30) {
+    const vec3 want = c / (c.x + c.y + c.z);
+    Seen seen;
+    for (int y = 0; y < im.height; ++y)
+        for (int x = std::max(0, x0); x < std::min(im.width, x1); ++x) {
+            const Pixel p = pixel(im, x, y);
+            const int sum = p.r + p.g + p.b;
+            if (sum < minBrightness) continue;
+            const vec3 got = vec3(static_cast<float>(p.r), static_cast<float>(p.g), static_cast<float>(p.b)) / static_cast<float>(sum);
+            if (glm::length(got - want) < tolerance) ++seen.count, seen.x += x;
+        }
+    if (seen.count) seen.x /= seen.count;
+    return seen;
+}
+
+TEST(LineUp, EveryRosterWrestlersOutfitDiffersFromEveryOthersInThePicture) {
+    ASSERT_EQ(lineUp.exitCode, 0) << lineUp.output;
+    ASSERT_TRUE(lineUp.image) << "no picture was saved\n" << lineUp.output;
+    const auto& im = *lineUp.image;
+    constexpr int kRoster = app::view::kRosterLooks;
+    ASSERT_EQ(lineUp.fighters.size(), static_cast<std::size_t>(app::view::kLookCount)) << lineUp.output;
+
+    // Each wrestler's own colours are found, left to right in the order of the roster.
+    std::vector<double> column;
+    for (int i = 0; i < kRoster; ++i) {
+        const Seen seen = findLit(im, app::view::fighterLooks()[static_cast<std::size_t>(i)].primary, 0.03f, 120);
+        EXPECT_GT(seen.count, 300) << "Player" << i << "'s colours";
+        if (!column.empty()) {
+            EXPECT_GT(seen.x, column.back() + 40.0) << "Player" << i << " stands right of Player" << i - 1;
+        }
+        column.push_back(seen.x);
+    }
+    // And in each wrestler's place the picture shows that wrestler's outfit, not another's: of
+    // the roster's colours, their own is the one seen most there, and every two places differ in
+    // their average colour.
+    std::vector<vec3> average;
+    const int half = static_cast<int>(0.3 * (column.back() - column.front()) / (kRoster - 1));
+    for (int i = 0; i < kRoster; ++i) {
+        const int x0 = static_cast<int>(column[static_cast<std::size_t>(i)]) - half, x1 = x0 + 2 * half;
+        int best = -1, bestCount = 0;
+        for (int j = 0; j < kRoster; ++j) {
+            const int n = findLit(im, app::view::fighterLooks()[static_cast<std::size_t>(j)].primary, 0.03f, 120, x0, x1).count;
+            if (n > bestCount) best = j, bestCount = n;
+        }
+        EXPECT_EQ(best, i) << "the colours seen most where Player" << i << " stands";
+        vec3 sum(0.0f);
+        int n = 0;
+        for (int y = im.height / 3; y < im.height * 4 / 5; ++y)
+            for (int x = std::max(0, x0); x < std::min(im.width, x1); ++x) {
+                const Pixel p = pixel(im, x, y);
+                sum += vec3(static_cast<float>(p.r), static_cast<float>(p.g), static_cast<float>(p.b));
+                ++n;
+            }
+        average.push_back(sum / static_cast<float>(std::max(n, 1)));
+    }
+    for (int i = 0; i < kRoster; ++i)
+        for (int j = i + 1; j < kRoster; ++j)
+            EXPECT_GT(glm::length(average[static_cast<std::size_t>(i)] - average[static_cast<std::size_t>(j)]), 4.0f)
+                << "Player" << i << " and Player" << j << " look alike";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -283,6 +354,8 @@ int main(int argc, char** argv) {
         std::cout << "no virtual X server (" << own.problem << "); using the display " << desktop << '\n';
         display = desktop;
     }
-    shot = takeShot(argv[1], display);
+    // Into the combo: the attacker holds the opponent up high at 4 s.
+    shot = takeShot(argv[1], display, "GamePlay", 240, "0.5 click playerComboButton\n");
+    lineUp = takeShot(argv[1], display, "LineUp", 20, "");
     return RUN_ALL_TESTS();
 }

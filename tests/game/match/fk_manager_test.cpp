@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include <fmt/format.h>
+
 #include "engine/sim/animator.h"
 #include "engine/sim/camera.h"
 #include "engine/sim/tween.h"
@@ -190,11 +192,11 @@ void expectPose(const GameObject& o, const GameObject& like, const std::string& 
 
 TEST_F(KeeperTest, RoundStartsFiveSecondsInAndTheClockCountsDownItsMinutes) {
     build();
-    EXPECT_EQ(keeper->Timer->text, "3:0");
+    EXPECT_EQ(keeper->Timer->text, "3:00");
     EXPECT_FALSE(enemyAIOn()) << "the opponent waits for the round";
     seconds(4.9);
     EXPECT_FALSE(keeper->RoundStarted);
-    EXPECT_EQ(keeper->Timer->text, "3:0");
+    EXPECT_EQ(keeper->Timer->text, "3:00");
     EXPECT_FALSE(enemyAIOn());
     startRound();
     EXPECT_NEAR(world->time().time, 5.0, 2 * kFrame);
@@ -203,15 +205,15 @@ TEST_F(KeeperTest, RoundStartsFiveSecondsInAndTheClockCountsDownItsMinutes) {
     EXPECT_TRUE(enemyAIOn());
 
     // Every display from the first frame of play to the third minute.
-    std::vector<std::string> shown{"3:0"};
+    std::vector<std::string> shown{"3:00"};
     ASSERT_TRUE(runUntil(
         [&] {
             if (shown.back() != keeper->Timer->text) shown.push_back(keeper->Timer->text);
             return shown.back() == "1:59";
         },
         62.0));
-    std::vector<std::string> expected{"3:0"};
-    for (int s = 59; s >= 0; --s) expected.push_back("2:" + std::to_string(s));
+    std::vector<std::string> expected{"3:00"};
+    for (int s = 59; s >= 0; --s) expected.push_back(fmt::format("2:{:02}", s));
     expected.push_back("1:59");
     EXPECT_EQ(shown, expected);
 }
@@ -232,15 +234,15 @@ TEST_F(KeeperTest, ClockHoldsAtZeroMinutesFiftyNineAndNeverEndsTheRound) {
     EXPECT_FALSE(keeper->MatchEnded);
 }
 
-TEST_F(KeeperTest, ClockDisplayRoundsHalvesToTheEvenNeighbour) {
+TEST_F(KeeperTest, ClockDisplayRoundsHalvesToTheEvenNeighbourAndShowsSecondsInTwoDigits) {
     build();
     struct Case {
         float minutes, seconds;
         const char* shown;
     };
     // Before the round the clock does not count, so each value shows as it is set.
-    for (const Case c : {Case{1, 2.5f, "1:2"}, Case{1, 3.5f, "1:4"}, Case{1, 0.5f, "1:0"}, Case{2.5f, 10.4f, "2:10"},
-                         Case{3.5f, 10.6f, "4:11"}, Case{0, 59, "0:59"}, Case{12, 7, "12:7"}}) {
+    for (const Case c : {Case{1, 2.5f, "1:02"}, Case{1, 3.5f, "1:04"}, Case{1, 0.5f, "1:00"}, Case{2.5f, 10.4f, "2:10"},
+                         Case{3.5f, 10.6f, "4:11"}, Case{0, 59, "0:59"}, Case{12, 7, "12:07"}}) {
         keeper->minutes = c.minutes;
         keeper->seconds = c.seconds;
         frames(1);
@@ -255,7 +257,7 @@ TEST_F(KeeperTest, WithNoRoundsToPlayNoRoundStartsAndTheOpponentStaysStill) {
     seconds(10.0);
     EXPECT_FALSE(keeper->RoundStarted);
     EXPECT_EQ(keeper->WaitTimer, 5.0f);
-    EXPECT_EQ(keeper->Timer->text, "3:0");
+    EXPECT_EQ(keeper->Timer->text, "3:00");
     EXPECT_FALSE(enemyAIOn());
     EXPECT_FALSE(keeper->bellplayed);
     EXPECT_EQ(plays("bell"), 0);
@@ -760,7 +762,7 @@ TEST_F(MatchHudTest, TheHudIsWiredToTheKeeperAndEveryControlCanBeReached) {
     EXPECT_TRUE(screen->activeInHierarchy());
     EXPECT_TRUE(k.MobileControlOBJ->activeSelf());
     EXPECT_FALSE(k.ControlSchemeOBJ->activeSelf());
-    EXPECT_EQ(k.Timer->text, "3:0");
+    EXPECT_EQ(k.Timer->text, "3:00");
 
     // Nothing on the HUD covers a control: each takes a press at its centre.
     for (const char* name : {"PunchButton", "KickButton", "BlockButton", "DodgeButton", "playerComboButton",
