@@ -1,6 +1,8 @@
 #pragma once
 // Scene objects: a GameObject has a name, a tag, an active flag, a Transform and its components.
 // Objects and components are owned by their World; everything else holds them through Ref.
+#include <concepts>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +27,13 @@ struct Time;
 
 std::string typeNameOf(const std::type_info& type);
 
+namespace detail {
+// The frame hooks a component class overrides; the world visits a component only for those.
+inline constexpr std::uint8_t kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4;
+template <class T>
+constexpr std::uint8_t frameHooksOf();
+}  // namespace detail
+
 enum class Space { Self, World };
 
 class Transform {
@@ -36,14 +45,28 @@ public:
     GameObject& gameObject() const { return owner_; }
 
     vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(vec3 p) { localPosition_ = p; }
+    void setLocalPosition(vec3 p) {
+        localPosition_ = p;
+        changed();
+    }
     quat localRotation() const { return localRotation_; }
-    void setLocalRotation(quat r) { localRotation_ = glm::normalize(r); }
+    void setLocalRotation(quat r) {
+        localRotation_ = glm::normalize(r);
+        changed();
+    }
     vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+    void setLocalEulerAngles(vec3 degrees) {
+        localRotation_ = quatFromEuler(degrees);
+        changed();
+    }
     vec3 localScale() const { return localScale_; }
-    void setLocalScale(vec3 s) { localScale_ = s; }
+    void setLocalScale(vec3 s) {
+        localScale_ = s;
+        changed();
+    }
 
+    // World values are derived from the local ones up the parent chain; each is worked out once
+    // and kept until this transform or one above it changes.
     vec3 position() const;
     void setPosition(vec3 worldPosition);
     quat rotation() const;
@@ -56,8 +79,8 @@ public:
     vec3 right() const { return rotation() * kRight; }
     vec3 up() const { return rotation() * kUp; }
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    glm::mat4 localToWorldMatrix() const { return worldMatrix(); }
+    glm::mat4 worldToLocalMatrix() const { return inverseWorldMatrix(); }
     vec3 transformPoint(vec3 local) const;
     vec3 inverseTransformPoint(vec3 world) const;
     vec3 transformDirection(vec3 local) const { return rotation() * local; }
@@ -81,14 +104,40 @@ public:
     Transform* find(std::string_view path) const;
     bool isChildOf(const Transform& ancestor) const;
 
+    // Counts the times the world matrix has been worked out anew: while it is unchanged and
+    // nothing above has moved since, a value derived from the world placement still holds.
+    std::uint32_t placementStamp() const {
+        worldMatrix();
+        return stamp_;
+    }
+
 private:
     friend class World;
+    // Marks the kept world values of this transform and everything below it as stale. While a
+    // transform is wholly stale so is everything below it, so the walk stops there.
+    void changed() {
+        if (stale_ != kStaleAll) markStale();
+    }
+    void markStale();
+    const glm::mat4& worldMatrix() const;
+    const glm::mat4& inverseWorldMatrix() const;
+
+    static constexpr std::uint8_t kStaleMatrix = 1, kStaleInverse = 2, kStaleRotation = 4, kStaleScale = 8,
+                                  kStaleAll = 15;
+
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     vec3 localPosition_{0.0f};
     quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     vec3 localScale_{1.0f};
+    // The kept world values, and which of them are stale.
+    mutable std::uint8_t stale_ = kStaleAll;
+    mutable std::uint32_t stamp_ = 0;
+    mutable quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable vec3 worldScale_{1.0f};
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 inverse_{1.0f};
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
@@ -121,7 +170,7 @@ public:
     T* addComponent(Args&&... args) {
         auto c = std::make_shared<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        attach(std::move(c), typeid(T));
+        attach(std::move(c), typeid(T), detail::frameHooksOf<T>());
         return raw;
     }
     template <class T>
@@ -167,7 +216,7 @@ public:
 private:
     friend class World;
     friend class Component;
-    void attach(std::shared_ptr<Component> c, const std::type_info& type);
+    void attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint8_t frameHooks);
     template <class T>
     static void collectInChildren(GameObject& o, bool includeInactive, std::vector<T*>& out) {
         if (!includeInactive && !o.activeInHierarchy()) return;
@@ -185,6 +234,7 @@ private:
     bool gone_ = false;  // its destroy has been carried out
     bool survives_ = false;
     bool constructing_ = false;  // created inside a scene build: hooks wait for the build to end
+    std::uint64_t serial_ = 0;   // creation order in its world
     Transform transform_;
     std::vector<std::shared_ptr<Component>> components_;
 };
@@ -266,7 +316,24 @@ private:
     bool live_ = false;  // onEnable ran and onDisable has not since
     bool destroying_ = false;
     bool removed_ = false;  // its destroy has been carried out
+    std::uint8_t frameHooks_ = 0;  // detail::kHook* it overrides
+    std::uint8_t listed_ = 0;      // the world's frame lists that hold it (World::kList*)
+    std::uint64_t serial_ = 0;     // creation order in its world
 };
+
+namespace detail {
+// A hook counts as overridden unless the class is known to inherit Component's own (one it cannot
+// see, say a private override, counts as overridden).
+template <class T>
+constexpr std::uint8_t frameHooksOf() {
+    using Hook = void (Component::*)();
+    std::uint8_t hooks = 0;
+    if (!requires { requires std::same_as<decltype(&T::fixedUpdate), Hook>; }) hooks |= kHookFixedUpdate;
+    if (!requires { requires std::same_as<decltype(&T::update), Hook>; }) hooks |= kHookUpdate;
+    if (!requires { requires std::same_as<decltype(&T::lateUpdate), Hook>; }) hooks |= kHookLateUpdate;
+    return hooks;
+}
+}  // namespace detail
 
 // A template object: instantiating it runs `build` on a fresh object (named `name` + "(Clone)")
 // and then wakes the new object's components.
