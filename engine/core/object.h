@@ -148,6 +148,8 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     World& world() const { return world_; }
+    // Rises with each object made in its world: the order "the first one created" means.
+    std::uint64_t serial() const { return serial_; }
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
@@ -251,6 +253,8 @@ public:
     World& world() const { return object_->world(); }
     const std::string& name() const { return object_->name(); }
     const std::string& typeName() const { return typeName_; }
+    // Rises with each component added in its world.
+    std::uint64_t serial() const { return serial_; }
 
     bool enabled() const { return enabled_; }
     // Enabling an awoken component on an active object runs onEnable; disabling runs onDisable.
