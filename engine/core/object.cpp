@@ -169,6 +169,7 @@ void GameObject::attach(std::shared_ptr<Component> c, const std::type_info& type
     c->object_ = this;
     c->typeName_ = typeNameOf(type);
     c->frameHooks_ = frameHooks;
+    c->type_ = &type;
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_.attached(ref);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -32,6 +33,10 @@ namespace detail {
 inline constexpr std::uint8_t kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4;
 template <class T>
 constexpr std::uint8_t frameHooksOf();
+// `c` as a T, or null when it is none (a dynamic cast, answered from memory for the classes
+// already asked about).
+template <class T>
+T* componentAs(Component* c);
 }  // namespace detail
 
 enum class Space { Self, World };
@@ -178,14 +183,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth first; inactive ones only when asked.
@@ -312,17 +317,22 @@ public:
 private:
     friend class World;
     friend class GameObject;
-    GameObject* object_ = nullptr;
-    std::string typeName_;
+    // What the frame reads of every component it visits comes first, near the vtable pointer.
+    std::uint64_t serial_ = 0;  // creation order in its world
+    bool live_ = false;         // onEnable ran and onDisable has not since
+    bool destroying_ = false;
+    bool started_ = false;
     bool enabled_ = true;
     bool awoken_ = false;
-    bool started_ = false;
-    bool live_ = false;  // onEnable ran and onDisable has not since
-    bool destroying_ = false;
-    bool removed_ = false;  // its destroy has been carried out
+    bool removed_ = false;         // its destroy has been carried out
     std::uint8_t frameHooks_ = 0;  // detail::kHook* it overrides
     std::uint8_t listed_ = 0;      // the world's frame lists that hold it (World::kList*)
-    std::uint64_t serial_ = 0;     // creation order in its world
+    GameObject* object_ = nullptr;
+    const std::type_info* type_ = nullptr;  // the class it was made as
+    std::string typeName_;
+
+    template <class T>
+    friend T* detail::componentAs(Component* c);
 };
 
 namespace detail {
@@ -336,6 +346,32 @@ constexpr std::uint8_t frameHooksOf() {
     if (!requires { requires std::same_as<decltype(&T::update), Hook>; }) hooks |= kHookUpdate;
     if (!requires { requires std::same_as<decltype(&T::lateUpdate), Hook>; }) hooks |= kHookLateUpdate;
     return hooks;
+}
+
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        const std::type_info* made = c->type_;
+        if (made == &typeid(T)) return static_cast<T*>(c);
+        if constexpr (std::is_final_v<T>) {
+            if (made) return nullptr;
+        } else if (made) {
+            // Whether a class is a T never changes: the first asking per class pays the cast.
+            struct Known {
+                const std::type_info* type;
+                bool isT;
+            };
+            constexpr unsigned kRemembered = 16;
+            static thread_local Known known[kRemembered];
+            static thread_local unsigned count = 0;
+            for (unsigned i = 0; i < count; ++i)
+                if (known[i].type == made) return known[i].isT ? static_cast<T*>(c) : nullptr;
+            T* t = dynamic_cast<T*>(c);
+            if (count < kRemembered) known[count++] = {made, t != nullptr};
+            return t;
+        }
+    }
+    return dynamic_cast<T*>(c);
 }
 }  // namespace detail
 

@@ -77,30 +77,46 @@ void World::compactLists() {
 }
 
 // Visits, in creation order, the components of `list` and the ones waiting for their start that
-// existed when the phase began: start first if it has not run, then the hook. The frame's
-// WorldScope is current throughout.
+// existed when the phase began: start first if it has not run, then the hook. A component that
+// joins a list behind the walk's position waits for the next phase, as one the walk has passed.
+// The frame's WorldScope is current throughout.
 template <void (Component::*Hook)()>
 void World::runPhase(FrameList& list, const char* name) {
     const std::uint64_t bound = nextComponentSerial_;
     compactLists();
     list.next = 0;
     startList_.next = 0;
-    const auto peek = [bound](const FrameList& l) -> Component* {
-        if (l.next >= l.items.size()) return nullptr;
-        Component* c = l.items[l.next];
-        return c->serial_ < bound ? c : nullptr;
+    std::uint64_t at = 0;  // the serial of the component the walk has reached
+    const auto peek = [&](FrameList& l) -> Component* {
+        while (l.next < l.items.size()) {
+            Component* c = l.items[l.next];
+            if (c->serial_ >= bound) return nullptr;
+            if (c->serial_ > at) return c;
+            ++l.next;
+        }
+        return nullptr;
     };
+    // The walk is a pointer chase over components spread through the heap: fetch a few ahead, the
+    // flags and the start of the derived class's fields.
+    constexpr std::size_t kAhead = 16;
     for (;;) {
         Component* h = peek(list);
-        Component* s = peek(startList_);
-        if (!h && !s) break;
+        Component* s = startList_.next < startList_.items.size() ? peek(startList_) : nullptr;
+        if (!h && !s) return;
         if (s && (!h || s->serial_ < h->serial_)) {
+            at = s->serial_;
             ++startList_.next;
             if (s->live_ && !s->destroying_) runStart(*s);
             continue;
         }
-        if (s == h) ++startList_.next;
+        at = h->serial_;
         ++list.next;
+        if (s == h) ++startList_.next;
+        if (list.next + kAhead < list.items.size()) {
+            const char* ahead = reinterpret_cast<const char*>(list.items[list.next + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         Component& c = *h;
         if (!c.live_ || c.destroying_) continue;
         if (!c.started_) runStart(c);
