@@ -315,8 +315,9 @@ void PhysicsSystem::solve(Step& step) const {
     // static world has the last word.
     std::vector<Step::Candidate*>& solids = step.solids;
     for (Step::Candidate& cand : step.candidates)
-        if (!cand.trigger) solids.push_back(&cand);
-    std::stable_partition(solids.begin(), solids.end(), [&](const Step::Candidate* c) { return step.bothDynamic(*c); });
+        if (!cand.trigger && step.bothDynamic(cand)) solids.push_back(&cand);
+    for (Step::Candidate& cand : step.candidates)
+        if (!cand.trigger && !step.bothDynamic(cand)) solids.push_back(&cand);
     for (int pass = 0; pass < std::max(1, solverIterations); ++pass)
         for (Step::Candidate* cand : solids) step.separate(*cand, true);
 
@@ -382,7 +383,7 @@ void PhysicsSystem::settlePairs(Step& step) {
         }
         if (meets) meeting.emplace_back(key, i);
     }
-    std::stable_sort(meeting.begin(), meeting.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(meeting.begin(), meeting.end());  // by key, then by candidate: the first one of a key leads
     meeting.erase(std::unique(meeting.begin(), meeting.end(),
                               [](const auto& x, const auto& y) { return x.first == y.first; }),
                   meeting.end());
@@ -489,9 +490,23 @@ void PhysicsSystem::deliverOne(World& world, const Event& e) {
     GameObject* receivers[2] = {&self->gameObject(), nullptr};
     if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != receivers[0])
         receivers[1] = &rb->gameObject();
+    // A handler may add or destroy components, and raise events in turn (a collider it disables
+    // ends its overlaps there and then): each depth of delivery walks a copy of its own, kept for
+    // the next event.
+    if (deliveryDepth_ >= snapshots_.size()) snapshots_.resize(deliveryDepth_ + 1);
+    std::vector<std::shared_ptr<Component>>& components = snapshots_[deliveryDepth_];
+    ++deliveryDepth_;
+    struct Leave {
+        std::size_t& depth;
+        std::vector<std::shared_ptr<Component>>& copy;
+        ~Leave() {
+            copy.clear();
+            --depth;
+        }
+    } leave{deliveryDepth_, components};
     for (GameObject* o : receivers) {
         if (!o) continue;
-        const std::vector<std::shared_ptr<Component>> components = o->components();
+        components.assign(o->components().begin(), o->components().end());
         for (const auto& c : components) {
             if (!current()) return;
             if (!o->activeInHierarchy() || o->destroying() || !takesPart(*c)) continue;

@@ -11,6 +11,7 @@
 //   3. contact and trigger events are delivered, after every pair of the step is known, from a
 //      list made before the first handler runs (so a handler may destroy or deactivate objects).
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -250,6 +251,8 @@ private:
     std::vector<std::weak_ptr<Rigidbody>> bodies_;
     std::map<PairKey, Pair> pairs_;
     std::unique_ptr<Step> step_;  // its lists keep their room from one step to the next
+    std::deque<std::vector<std::shared_ptr<Component>>> snapshots_;  // by depth of delivery; they stay put
+    std::size_t deliveryDepth_ = 0;
     std::uint32_t ignoredLayers_[32] = {};
     std::uint64_t nextSerial_ = 1;
     long steps_ = 0;
