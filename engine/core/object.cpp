@@ -61,7 +61,6 @@ const glm::mat4& Transform::worldMatrix() const {
                                 glm::scale(glm::mat4(1.0f), localScale_);
         world_ = parent_ ? parent_->worldMatrix() * local : local;
         stale_ &= static_cast<std::uint8_t>(~kStaleMatrix);
-        ++stamp_;
     }
     return world_;
 }

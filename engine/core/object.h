@@ -109,13 +109,6 @@ public:
     Transform* find(std::string_view path) const;
     bool isChildOf(const Transform& ancestor) const;
 
-    // Counts the times the world matrix has been worked out anew: while it is unchanged and
-    // nothing above has moved since, a value derived from the world placement still holds.
-    std::uint32_t placementStamp() const {
-        worldMatrix();
-        return stamp_;
-    }
-
 private:
     friend class World;
     // Marks the kept world values of this transform and everything below it as stale. While a
@@ -138,7 +131,6 @@ private:
     vec3 localScale_{1.0f};
     // The kept world values, and which of them are stale.
     mutable std::uint8_t stale_ = kStaleAll;
-    mutable std::uint32_t stamp_ = 0;
     mutable quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable vec3 worldScale_{1.0f};
     mutable glm::mat4 world_{1.0f};
