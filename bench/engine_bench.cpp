@@ -1,5 +1,10 @@
 // Engine hot paths, measured on the virtual clock (1/60 s a frame):
-//   - a frame with N components that each count in update, one or four components an object;
+//   - a frame with N components that each count in update, one or four components an object,
+//     beside the reference it is held to: a bare loop of virtual update() calls over N heap
+//     objects, measured in the same run (bare_ns and ratio_to_bare);
+//   - the same frame with, beside the N counting components, 4N components that override no frame
+//     hook and N on inactive objects: those cost nothing, so per_active stays that of the plain
+//     frame;
 //   - a due timed call (repeating, or re-armed from the call itself), one per component per frame;
 //   - a routine resumption (`for (;;) co_await nextFrame();`), one per component per frame;
 //   - one object destroyed a frame in a world of N objects;
@@ -185,6 +190,71 @@ void reportPerComponent(benchmark::State& state, std::size_t n) {
                                                        benchmark::Counter::kInvert);
 }
 
+// A component with no frame hook of its own (a collider, a look, a holder of settings).
+class Settings final : public engine::Component {
+public:
+    float value = 1.0f;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The reference: a virtual update() over N objects on the heap, each allocated on its own.
+
+class BareBase {
+public:
+    virtual ~BareBase() = default;
+    virtual void update() = 0;
+};
+
+class BareCounting final : public BareBase {
+public:
+    void update() override { ++updates; }
+    std::uint64_t updates = 0;
+};
+
+// Nanoseconds per object of one pass of the bare loop, over at least a twentieth of a second.
+double bareLoopNanoseconds(std::size_t n) {
+    std::vector<std::unique_ptr<BareBase>> objects;
+    std::vector<std::unique_ptr<std::string>> between;  // the heap is not one tidy run of them
+    for (std::size_t i = 0; i < n; ++i) {
+        objects.push_back(std::make_unique<BareCounting>());
+        between.push_back(std::make_unique<std::string>("Object" + std::to_string(i)));
+    }
+    const auto start = SteadyClock::now();
+    std::uint64_t passes = 0;
+    double elapsed = 0.0;
+    do {
+        for (const auto& o : objects) o->update();
+        benchmark::ClobberMemory();
+        ++passes;
+        elapsed = nanosecondsSince(start);
+    } while (elapsed < 5e7);
+    return elapsed / static_cast<double>(passes) / static_cast<double>(n);
+}
+
+void BM_BareVirtualLoop(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<std::unique_ptr<BareBase>> objects;
+    std::vector<std::unique_ptr<std::string>> between;
+    for (std::size_t i = 0; i < n; ++i) {
+        objects.push_back(std::make_unique<BareCounting>());
+        between.push_back(std::make_unique<std::string>("Object" + std::to_string(i)));
+    }
+    for (auto _ : state) {
+        for (const auto& o : objects) o->update();
+        benchmark::ClobberMemory();
+    }
+    reportPerComponent(state, n);
+}
+BENCHMARK(BM_BareVirtualLoop)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+
+// The frame's cost per counting component beside the bare loop's, measured just before it.
+void reportAgainstBare(benchmark::State& state, std::size_t n, double frameNs) {
+    const double bare = keptValue(keyOf("bare", 0, n), [&] { return bareLoopNanoseconds(n); });
+    const double perComponent = frameNs / static_cast<double>(n);
+    state.counters["bare_ns"] = bare;
+    state.counters["ratio_to_bare"] = perComponent / bare;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Frames
 
@@ -202,14 +272,48 @@ void BM_Frame(benchmark::State& state, std::size_t perObject) {
     World& world = keptWorld(keyOf("frame", perObject, n), [&] { return makeWorld<Counting>(n, perObject); });
     auto* sample = world.findObjectOfType<Counting>();
     const std::uint64_t before = sample->updates;
+    const auto start = SteadyClock::now();
     for (auto _ : state) world.runFrames(1);
+    const double frameNs = nanosecondsSince(start) / static_cast<double>(state.iterations());
     reportPerComponent(state, n);
+    reportAgainstBare(state, n, frameNs);
     if (log.verify(state)) expectCount(state, sample->updates - before, iterationsOf(state), "updates");
 }
 BENCHMARK_CAPTURE(BM_Frame, one_per_object, 1)
     ->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 BENCHMARK_CAPTURE(BM_Frame, four_per_object, 4)
     ->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+
+// N counting components, each on an object with four hook-less components, and N more counting
+// components on inactive objects. per_active is the frame's cost per counting component that runs.
+void BM_FrameAmongIdle(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    LogWatch log;
+    World& world = keptWorld(keyOf("idle", 0, n), [&] {
+        auto w = std::make_unique<World>();
+        w->build([&] {
+            for (std::size_t i = 0; i < n; ++i) {
+                engine::GameObject* o = w->createObject("Fighter" + std::to_string(i));
+                for (int k = 0; k < 4; ++k) o->addComponent<Settings>();
+                o->addComponent<Counting>();
+                engine::GameObject* off = w->createObject("Benched" + std::to_string(i));
+                off->addComponent<Counting>();
+                off->setActive(false);
+            }
+        });
+        w->runFrames(2);
+        return w;
+    });
+    auto* sample = world.findObjectOfType<Counting>();
+    const std::uint64_t before = sample->updates;
+    const auto start = SteadyClock::now();
+    for (auto _ : state) world.runFrames(1);
+    const double frameNs = nanosecondsSince(start) / static_cast<double>(state.iterations());
+    state.counters["per_active"] = frameNs / static_cast<double>(n);
+    reportAgainstBare(state, n, frameNs);
+    if (log.verify(state)) expectCount(state, sample->updates - before, iterationsOf(state), "updates");
+}
+BENCHMARK(BM_FrameAmongIdle)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 // ---------------------------------------------------------------------------------------------
 // Timed calls: every component has one due timer a frame.

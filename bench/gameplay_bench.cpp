@@ -1,12 +1,16 @@
 // The match scene on the virtual clock (1/60 s a frame): the cost of one frame of the real
 // "GamePlay" scene while the two combo fighters play a combo and while a free-fight bout goes on,
-// and whole bouts run headless.
+// and whole bouts run headless. Each frame benchmark reports allocs_per_frame, the allocations
+// the timed frames made (bench/alloc_count.cpp counts every operator new), and its target beside
+// the figure (target_us).
 // The scene is rebuilt and a new combo started whenever the previous one has ended, outside the
 // timed part. Between frames the bench reads the match through a WorldScope of its world.
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_count.h"
 #include "bench/log_watch.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +22,18 @@
 namespace {
 
 using bench_support::LogWatch;
+
+// Runs one frame and adds the allocations it made to `allocations`.
+void countedFrame(engine::World& world, std::uint64_t& allocations) {
+    const std::uint64_t before = bench_support::allocationsSoFar();
+    world.runFrames(1);
+    allocations += bench_support::allocationsSoFar() - before;
+}
+
+void reportFrames(benchmark::State& state, std::uint64_t allocations, double targetUs) {
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["target_us"] = targetUs;
+}
 
 std::unique_ptr<engine::World> matchWorld() {
     auto world = std::make_unique<engine::World>();
@@ -43,14 +59,16 @@ void BM_MatchFrameDuringCombo(benchmark::State& state) {
         return !game::ComboManager::cm_Instance->comboPlayer()->activeSelf();
     };
     startCombo();
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
         if (comboOver()) {
             state.PauseTiming();
             startCombo();
             state.ResumeTiming();
         }
-        world->runFrames(1);
+        countedFrame(*world, allocations);
     }
+    reportFrames(state, allocations, 1.5);
     state.counters["combos"] = static_cast<double>(combos);
     state.counters["objects"] = static_cast<double>(world->objectCount());
     watch.verify(state);
@@ -67,6 +85,7 @@ void BM_MatchFrameDuringBout(benchmark::State& state) {
         engine::WorldScope match(*world);
         return !game::ComboManager::cm_Instance->winnerPerson.empty();
     };
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
         if (boutOver()) {
             state.PauseTiming();
@@ -75,8 +94,9 @@ void BM_MatchFrameDuringBout(benchmark::State& state) {
             ++bouts;
             state.ResumeTiming();
         }
-        world->runFrames(1);
+        countedFrame(*world, allocations);
     }
+    reportFrames(state, allocations, 2.0);
     state.counters["bouts"] = static_cast<double>(bouts);
     watch.verify(state);
 }

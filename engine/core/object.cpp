@@ -27,25 +27,60 @@ std::string typeNameOf(const std::type_info& type) {
 
 vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
-void Transform::setPosition(vec3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void Transform::setPosition(vec3 p) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    changed();
+}
 
-quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+quat Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    if (stale_ & kStaleRotation) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        stale_ &= static_cast<std::uint8_t>(~kStaleRotation);
+    }
+    return worldRotation_;
+}
 
 void Transform::setRotation(quat r) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+    changed();
 }
 
-vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
-
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+vec3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    if (stale_ & kStaleScale) {
+        worldScale_ = parent_->lossyScale() * localScale_;
+        stale_ &= static_cast<std::uint8_t>(~kStaleScale);
+    }
+    return worldScale_;
 }
 
-vec3 Transform::transformPoint(vec3 local) const { return vec3(localToWorldMatrix() * vec4(local, 1.0f)); }
+const glm::mat4& Transform::worldMatrix() const {
+    if (stale_ & kStaleMatrix) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                                glm::scale(glm::mat4(1.0f), localScale_);
+        world_ = parent_ ? parent_->worldMatrix() * local : local;
+        stale_ &= static_cast<std::uint8_t>(~kStaleMatrix);
+    }
+    return world_;
+}
 
-vec3 Transform::inverseTransformPoint(vec3 world) const { return vec3(worldToLocalMatrix() * vec4(world, 1.0f)); }
+const glm::mat4& Transform::inverseWorldMatrix() const {
+    if (stale_ & kStaleInverse) {
+        inverse_ = glm::inverse(worldMatrix());
+        stale_ &= static_cast<std::uint8_t>(~kStaleInverse);
+    }
+    return inverse_;
+}
+
+void Transform::markStale() {
+    stale_ = kStaleAll;
+    for (Transform* child : children_) child->changed();
+}
+
+vec3 Transform::transformPoint(vec3 local) const { return vec3(worldMatrix() * vec4(local, 1.0f)); }
+
+vec3 Transform::inverseTransformPoint(vec3 world) const { return vec3(inverseWorldMatrix() * vec4(world, 1.0f)); }
 
 void Transform::translate(vec3 delta, Space relativeTo) {
     setPosition(position() + (relativeTo == Space::Self ? rotation() * delta : delta));
@@ -90,12 +125,15 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    changed();
+    owner_.world().hierarchyChanged();
     if (worldPositionStays) {
         setPosition(p);
         setRotation(r);
         const vec3 ps = parent_ ? parent_->lossyScale() : vec3(1.0f);
         localScale_ = vec3(ps.x != 0.0f ? s.x / ps.x : s.x, ps.y != 0.0f ? s.y / ps.y : s.y,
                            ps.z != 0.0f ? s.z / ps.z : s.z);
+        changed();
     }
     owner_.world().refreshActivation(owner_);
 }
@@ -126,9 +164,11 @@ void GameObject::setActive(bool active) {
     world_.refreshActivation(*this);
 }
 
-void GameObject::attach(std::shared_ptr<Component> c, const std::type_info& type) {
+void GameObject::attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint8_t frameHooks) {
     c->object_ = this;
     c->typeName_ = typeNameOf(type);
+    c->frameHooks_ = frameHooks;
+    c->type_ = &type;
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_.attached(ref);

@@ -1,9 +1,12 @@
 #pragma once
 // Scene objects: a GameObject has a name, a tag, an active flag, a Transform and its components.
 // Objects and components are owned by their World; everything else holds them through Ref.
+#include <concepts>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -25,6 +28,17 @@ struct Time;
 
 std::string typeNameOf(const std::type_info& type);
 
+namespace detail {
+// The frame hooks a component class overrides; the world visits a component only for those.
+inline constexpr std::uint8_t kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4;
+template <class T>
+constexpr std::uint8_t frameHooksOf();
+// `c` as a T, or null when it is none (a dynamic cast, answered from memory for the classes
+// already asked about).
+template <class T>
+T* componentAs(Component* c);
+}  // namespace detail
+
 enum class Space { Self, World };
 
 class Transform {
@@ -36,14 +50,28 @@ public:
     GameObject& gameObject() const { return owner_; }
 
     vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(vec3 p) { localPosition_ = p; }
+    void setLocalPosition(vec3 p) {
+        localPosition_ = p;
+        changed();
+    }
     quat localRotation() const { return localRotation_; }
-    void setLocalRotation(quat r) { localRotation_ = glm::normalize(r); }
+    void setLocalRotation(quat r) {
+        localRotation_ = glm::normalize(r);
+        changed();
+    }
     vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+    void setLocalEulerAngles(vec3 degrees) {
+        localRotation_ = quatFromEuler(degrees);
+        changed();
+    }
     vec3 localScale() const { return localScale_; }
-    void setLocalScale(vec3 s) { localScale_ = s; }
+    void setLocalScale(vec3 s) {
+        localScale_ = s;
+        changed();
+    }
 
+    // World values are derived from the local ones up the parent chain; each is worked out once
+    // and kept until this transform or one above it changes.
     vec3 position() const;
     void setPosition(vec3 worldPosition);
     quat rotation() const;
@@ -56,8 +84,8 @@ public:
     vec3 right() const { return rotation() * kRight; }
     vec3 up() const { return rotation() * kUp; }
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    glm::mat4 localToWorldMatrix() const { return worldMatrix(); }
+    glm::mat4 worldToLocalMatrix() const { return inverseWorldMatrix(); }
     vec3 transformPoint(vec3 local) const;
     vec3 inverseTransformPoint(vec3 world) const;
     vec3 transformDirection(vec3 local) const { return rotation() * local; }
@@ -83,12 +111,30 @@ public:
 
 private:
     friend class World;
+    // Marks the kept world values of this transform and everything below it as stale. While a
+    // transform is wholly stale so is everything below it, so the walk stops there.
+    void changed() {
+        if (stale_ != kStaleAll) markStale();
+    }
+    void markStale();
+    const glm::mat4& worldMatrix() const;
+    const glm::mat4& inverseWorldMatrix() const;
+
+    static constexpr std::uint8_t kStaleMatrix = 1, kStaleInverse = 2, kStaleRotation = 4, kStaleScale = 8,
+                                  kStaleAll = 15;
+
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     vec3 localPosition_{0.0f};
     quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     vec3 localScale_{1.0f};
+    // The kept world values, and which of them are stale.
+    mutable std::uint8_t stale_ = kStaleAll;
+    mutable quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable vec3 worldScale_{1.0f};
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 inverse_{1.0f};
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
@@ -99,6 +145,8 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     World& world() const { return world_; }
+    // Rises with each object made in its world: the order "the first one created" means.
+    std::uint64_t serial() const { return serial_; }
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
@@ -121,20 +169,20 @@ public:
     T* addComponent(Args&&... args) {
         auto c = std::make_shared<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        attach(std::move(c), typeid(T));
+        attach(std::move(c), typeid(T), detail::frameHooksOf<T>());
         return raw;
     }
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth first; inactive ones only when asked.
@@ -167,7 +215,7 @@ public:
 private:
     friend class World;
     friend class Component;
-    void attach(std::shared_ptr<Component> c, const std::type_info& type);
+    void attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint8_t frameHooks);
     template <class T>
     static void collectInChildren(GameObject& o, bool includeInactive, std::vector<T*>& out) {
         if (!includeInactive && !o.activeInHierarchy()) return;
@@ -185,6 +233,7 @@ private:
     bool gone_ = false;  // its destroy has been carried out
     bool survives_ = false;
     bool constructing_ = false;  // created inside a scene build: hooks wait for the build to end
+    std::uint64_t serial_ = 0;   // creation order in its world
     Transform transform_;
     std::vector<std::shared_ptr<Component>> components_;
 };
@@ -201,6 +250,8 @@ public:
     World& world() const { return object_->world(); }
     const std::string& name() const { return object_->name(); }
     const std::string& typeName() const { return typeName_; }
+    // Rises with each component added in its world.
+    std::uint64_t serial() const { return serial_; }
 
     bool enabled() const { return enabled_; }
     // Enabling an awoken component on an active object runs onEnable; disabling runs onDisable.
@@ -258,15 +309,63 @@ public:
 private:
     friend class World;
     friend class GameObject;
-    GameObject* object_ = nullptr;
-    std::string typeName_;
+    // What the frame reads of every component it visits comes first, near the vtable pointer.
+    std::uint64_t serial_ = 0;  // creation order in its world
+    bool live_ = false;         // onEnable ran and onDisable has not since
+    bool destroying_ = false;
+    bool started_ = false;
     bool enabled_ = true;
     bool awoken_ = false;
-    bool started_ = false;
-    bool live_ = false;  // onEnable ran and onDisable has not since
-    bool destroying_ = false;
-    bool removed_ = false;  // its destroy has been carried out
+    bool removed_ = false;         // its destroy has been carried out
+    std::uint8_t frameHooks_ = 0;  // detail::kHook* it overrides
+    std::uint8_t listed_ = 0;      // the world's frame lists that hold it (World::kList*)
+    GameObject* object_ = nullptr;
+    const std::type_info* type_ = nullptr;  // the class it was made as
+    std::string typeName_;
+
+    template <class T>
+    friend T* detail::componentAs(Component* c);
 };
+
+namespace detail {
+// A hook counts as overridden unless the class is known to inherit Component's own (one it cannot
+// see, say a private override, counts as overridden).
+template <class T>
+constexpr std::uint8_t frameHooksOf() {
+    using Hook = void (Component::*)();
+    std::uint8_t hooks = 0;
+    if (!requires { requires std::same_as<decltype(&T::fixedUpdate), Hook>; }) hooks |= kHookFixedUpdate;
+    if (!requires { requires std::same_as<decltype(&T::update), Hook>; }) hooks |= kHookUpdate;
+    if (!requires { requires std::same_as<decltype(&T::lateUpdate), Hook>; }) hooks |= kHookLateUpdate;
+    return hooks;
+}
+
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        const std::type_info* made = c->type_;
+        if (made == &typeid(T)) return static_cast<T*>(c);
+        if constexpr (std::is_final_v<T>) {
+            if (made) return nullptr;
+        } else if (made) {
+            // Whether a class is a T never changes: the first asking per class pays the cast.
+            struct Known {
+                const std::type_info* type;
+                bool isT;
+            };
+            constexpr unsigned kRemembered = 16;
+            static thread_local Known known[kRemembered];
+            static thread_local unsigned count = 0;
+            for (unsigned i = 0; i < count; ++i)
+                if (known[i].type == made) return known[i].isT ? static_cast<T*>(c) : nullptr;
+            T* t = dynamic_cast<T*>(c);
+            if (count < kRemembered) known[count++] = {made, t != nullptr};
+            return t;
+        }
+    }
+    return dynamic_cast<T*>(c);
+}
+}  // namespace detail
 
 // A template object: instantiating it runs `build` on a fresh object (named `name` + "(Clone)")
 // and then wakes the new object's components.

@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 #include <utility>
 
@@ -9,7 +10,118 @@
 #include "engine/core/log.h"
 
 namespace engine {
-namespace {
+
+std::size_t detail::newSystemKind() {
+    static constinit std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------- frame lists
+
+void World::FrameList::insert(Component* c) {
+    // Nearly always the newest component, so it goes last.
+    if (items.empty() || items.back()->serial_ < c->serial_) {
+        items.push_back(c);
+        return;
+    }
+    const auto at = std::lower_bound(items.begin(), items.end(), c,
+                                     [](const Component* x, const Component* y) { return x->serial_ < y->serial_; });
+    const auto index = static_cast<std::size_t>(at - items.begin());
+    items.insert(at, c);
+    if (index < next) ++next;  // joined behind a walk: it waits for the next one
+}
+
+template <class Gone>
+void World::FrameList::compact(std::uint8_t kind, Gone&& gone) {
+    std::size_t kept = 0, walk = next;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Component* c = items[i];
+        if (gone(*c)) {
+            c->listed_ = static_cast<std::uint8_t>(c->listed_ & ~kind);
+            if (i < next) --walk;
+            continue;
+        }
+        items[kept++] = c;
+    }
+    items.resize(kept);
+    next = walk;
+    stale = false;
+}
+
+void World::listLive(Component& c) {
+    const auto join = [&](FrameList& list, std::uint8_t kind) {
+        if (c.listed_ & kind) return;
+        list.insert(&c);
+        c.listed_ = static_cast<std::uint8_t>(c.listed_ | kind);
+    };
+    if (c.frameHooks_ & detail::kHookFixedUpdate) join(fixedList_, kListFixed);
+    if (c.frameHooks_ & detail::kHookUpdate) join(updateList_, kListUpdate);
+    if (c.frameHooks_ & detail::kHookLateUpdate) join(lateList_, kListLate);
+    if (!c.started_) join(startList_, kListStart);
+}
+
+void World::noteNotLive(Component& c) {
+    if (c.listed_ & kListFixed) fixedList_.stale = true;
+    if (c.listed_ & kListUpdate) updateList_.stale = true;
+    if (c.listed_ & kListLate) lateList_.stale = true;
+    if (c.listed_ & kListStart) startList_.stale = true;
+}
+
+void World::compactLists() {
+    const auto notLive = [](const Component& c) { return !c.live_ || c.destroying_; };
+    if (fixedList_.stale) fixedList_.compact(kListFixed, notLive);
+    if (updateList_.stale) updateList_.compact(kListUpdate, notLive);
+    if (lateList_.stale) lateList_.compact(kListLate, notLive);
+    if (startList_.stale)
+        startList_.compact(kListStart, [&](const Component& c) { return c.started_ || notLive(c); });
+}
+
+// Visits, in creation order, the components of `list` and the ones waiting for their start that
+// existed when the phase began: start first if it has not run, then the hook. A component that
+// joins a list behind the walk's position waits for the next phase, as one the walk has passed.
+// The frame's WorldScope is current throughout.
+template <void (Component::*Hook)()>
+void World::runPhase(FrameList& list, const char* name) {
+    const std::uint64_t bound = nextComponentSerial_;
+    compactLists();
+    list.next = 0;
+    startList_.next = 0;
+    std::uint64_t at = 0;  // the serial of the component the walk has reached
+    const auto peek = [&](FrameList& l) -> Component* {
+        while (l.next < l.items.size()) {
+            Component* c = l.items[l.next];
+            if (c->serial_ >= bound) return nullptr;
+            if (c->serial_ > at) return c;
+            ++l.next;
+        }
+        return nullptr;
+    };
+    // The walk is a pointer chase over components spread through the heap: fetch a few ahead, the
+    // flags and the start of the derived class's fields.
+    constexpr std::size_t kAhead = 16;
+    for (;;) {
+        Component* h = peek(list);
+        Component* s = startList_.next < startList_.items.size() ? peek(startList_) : nullptr;
+        if (!h && !s) return;
+        if (s && (!h || s->serial_ < h->serial_)) {
+            at = s->serial_;
+            ++startList_.next;
+            if (s->live_ && !s->destroying_) runStart(*s);
+            continue;
+        }
+        at = h->serial_;
+        ++list.next;
+        if (s == h) ++startList_.next;
+        if (list.next + kAhead < list.items.size()) {
+            const char* ahead = reinterpret_cast<const char*>(list.items[list.next + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        Component& c = *h;
+        if (!c.live_ || c.destroying_) continue;
+        if (!c.started_) runStart(c);
+        if (c.live_ && !c.destroying_) guarded(c, name, [&c] { (c.*Hook)(); });
+    }
 }
 
 // ---------------------------------------------------------------- main-thread queue
@@ -57,6 +169,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
 }
 
 void World::adopt(const std::shared_ptr<GameObject>& o, GameObject* parent) {
+    o->serial_ = nextObjectSerial_++;
     objects_.push_back(o);
     if (buildDepth_ > 0) {
         o->constructing_ = true;
@@ -65,6 +178,7 @@ void World::adopt(const std::shared_ptr<GameObject>& o, GameObject* parent) {
     if (parent) {
         o->transform_.parent_ = &parent->transform_;
         parent->transform_.children_.push_back(&o->transform_);
+        hierarchyChanged();
     }
     refreshActivation(*o);
 }
@@ -102,7 +216,9 @@ void World::wakeBuilt() {
 }
 
 void World::attached(Component& c) {
+    c.serial_ = nextComponentSerial_++;
     components_.push_back(&c);
+    hierarchyChanged();
     activateComponent(c);
 }
 
@@ -131,6 +247,7 @@ void World::activateComponent(Component& c) {
     }
     if (c.enabled_ && !c.live_ && o.activeInHierarchy_ && !c.destroying_) {
         c.live_ = true;
+        listLive(c);
         guard(c, "onEnable", [&] { c.onEnable(); });
     }
 }
@@ -138,6 +255,7 @@ void World::activateComponent(Component& c) {
 void World::deactivateComponent(Component& c) {
     if (c.live_) {
         c.live_ = false;
+        noteNotLive(c);
         guard(c, "onDisable", [&] { c.onDisable(); });
     }
     if (!c.object_->activeInHierarchy_) routines_.stopAll(&c);
@@ -180,6 +298,7 @@ void World::removeComponent(Component& c) {
     c.removed_ = true;
     if (c.live_) {
         c.live_ = false;
+        noteNotLive(c);
         guard(c, "onDisable", [&] { c.onDisable(); });
     }
     if (c.awoken_) guard(c, "onDestroy", [&] { c.onDestroy(); });
@@ -199,6 +318,7 @@ void World::destroyNow(GameObject& o, std::vector<const Component*>& removed) {
         if (!child->owner_.gone_) destroyNow(child->owner_, removed);
     if (Transform* p = o.transform_.parent_) std::erase(p->children_, &o.transform_);
     o.transform_.parent_ = nullptr;
+    o.transform_.changed();
 }
 
 void World::flushDestroys() {
@@ -238,6 +358,12 @@ void World::flushDestroys() {
         objects_.resize(kept);
     }
     std::erase_if(components_, [](const Component* c) { return c->removed_; });
+    const auto removedOne = [](const Component& c) { return c.removed_; };
+    fixedList_.compact(kListFixed, removedOne);
+    updateList_.compact(kListUpdate, removedOne);
+    lateList_.compact(kListLate, removedOne);
+    startList_.compact(kListStart, removedOne);
+    hierarchyChanged();
     const std::unordered_set<const Component*> owners(removed.begin(), removed.end());
     routines_.stopAll(owners);
     std::erase_if(timers_, [&](const Timer& t) { return t.cancelled || owners.count(t.component) > 0; });
@@ -376,11 +502,14 @@ void World::runFor(double seconds, double frameDelta) {
 void World::runStart(Component& c) {
     if (c.started_ || !c.live_) return;
     c.started_ = true;
+    startList_.stale = true;
     guard(c, "start", [&] { c.start(); });
 }
 
-// The frame. Each phase walks the components that existed when it began, by index: components
-// made during a phase join in the next one, and destroys wait for the end of the frame.
+// The frame. Each phase walks, in creation order, the live components that override its hook and
+// existed when it began: components made during a phase join in the next one, an older one that
+// comes alive during a phase is visited there if the walk has not passed it, and destroys wait for
+// the end of the frame.
 void World::tick(double realDelta) {
     // The whole frame reads and writes this world's WorldLocal values.
     WorldScope scope(*this);
@@ -409,13 +538,7 @@ void World::tick(double realDelta) {
         time_.inFixedStep = true;
         input_.beginStep();
         time_.deltaTime = time_.fixedDeltaTime;
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component& c = *components_[i];
-            if (!c.live_ || c.destroying_) continue;
-            runStart(c);
-            if (c.live_ && !c.destroying_) guard(c, "fixedUpdate", [&] { c.fixedUpdate(); });
-        }
+        runPhase<&Component::fixedUpdate>(fixedList_, "fixedUpdate");
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(*this, time_.fixedDeltaTime);
         input_.endStep();
         time_.inFixedStep = false;
@@ -424,15 +547,7 @@ void World::tick(double realDelta) {
     if (steps == maxFixedSteps_) fixedAccumulator_ = std::min<double>(fixedAccumulator_, time_.fixedDeltaTime);
 
     // update, with start just before a component's first update.
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component& c = *components_[i];
-            if (!c.live_ || c.destroying_) continue;
-            runStart(c);
-            if (c.live_ && !c.destroying_) guard(c, "update", [&] { c.update(); });
-        }
-    }
+    runPhase<&Component::update>(updateList_, "update");
 
     // Timed calls that are due, then routines whose wait is over.
     fireTimers();
@@ -443,10 +558,13 @@ void World::tick(double realDelta) {
 
     // lateUpdate (the cameras follow here).
     {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component& c = *components_[i];
-            if (c.live_ && c.started_ && !c.destroying_) guard(c, "lateUpdate", [&] { c.lateUpdate(); });
+        const std::uint64_t bound = nextComponentSerial_;
+        compactLists();
+        for (lateList_.next = 0; lateList_.next < lateList_.items.size();) {
+            Component& c = *lateList_.items[lateList_.next];
+            if (c.serial_ >= bound) break;
+            ++lateList_.next;
+            if (c.live_ && c.started_ && !c.destroying_) guarded(c, "lateUpdate", [&c] { c.lateUpdate(); });
         }
     }
 

@@ -39,6 +39,18 @@ using SceneBuilder = std::function<void(World&)>;
 // An engine part that keeps per-world state and steps at fixed points of the frame (physics,
 // animators, audio). One of each kind per world, made on first use by World::system<T>(); they
 // live until the world is gone, after its last object.
+class WorldSystem;
+
+namespace detail {
+std::size_t newSystemKind();
+// A number of its own for each kind of system, so a world finds its system by index.
+template <class T>
+std::size_t systemKind() {
+    static const std::size_t kind = newSystemKind();
+    return kind;
+}
+}  // namespace detail
+
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
@@ -143,17 +155,18 @@ public:
     // The world's system of kind T (default-constructible, derived from WorldSystem).
     template <class T>
     T& system() {
-        for (auto& sys : systems_)
-            if (auto* t = dynamic_cast<T*>(sys.get())) return *t;
+        if (T* found = findSystem<T>()) return *found;
+        const std::size_t kind = detail::systemKind<T>();
+        if (systemsByKind_.size() <= kind) systemsByKind_.resize(kind + 1, nullptr);
         systems_.push_back(std::make_unique<T>());
+        systemsByKind_[kind] = systems_.back().get();
         return static_cast<T&>(*systems_.back());
     }
     // Null when none has been made yet.
     template <class T>
     T* findSystem() const {
-        for (auto& sys : systems_)
-            if (auto* t = dynamic_cast<T*>(sys.get())) return t;
-        return nullptr;
+        const std::size_t kind = detail::systemKind<T>();
+        return kind < systemsByKind_.size() ? static_cast<T*>(systemsByKind_[kind]) : nullptr;
     }
 
     // ---- pointer and scripted input
@@ -182,10 +195,30 @@ public:
     RoutineScheduler& routines() { return routines_; }
     // Calls a resolved operation, catching and logging an exception; false when it threw.
     bool callOp(Component& c, const Op& op, const Arg& arg);
-    // Runs one hook, catching and logging an exception that escapes it.
+    // Runs one hook, catching and logging an exception that escapes it. The hook runs with this
+    // world current.
     template <class F>
     void guard(Component& c, const char* hook, F&& f) {
-        WorldScope scope(*this);
+        if (WorldScope::currentWorld() != this) {
+            WorldScope scope(*this);
+            guarded(c, hook, f);
+            return;
+        }
+        guarded(c, hook, f);
+    }
+
+    // Goes up whenever an object changes parent, gains or loses a component, or goes: what was
+    // found by walking the hierarchy (a collider's body) holds while it stays the same.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class WorldScope;
+
+    template <class F>
+    void guarded(Component& c, const char* hook, F&& f) {
         try {
             f();
         } catch (const std::exception& e) {
@@ -195,11 +228,25 @@ public:
         }
     }
 
-private:
-    friend class GameObject;
-    friend class Component;
-    friend class Transform;
-    friend class WorldScope;
+    // The components one phase of the frame visits, in creation order: those that override its
+    // hook (or, for kListStart, every one not yet started) and that were live when they joined.
+    // One that stops being live stays until the next compaction and is passed over; a phase walks
+    // the list with `next`, which stays right when components join or leave during the walk.
+    enum ListKind : std::uint8_t { kListFixed = 1, kListUpdate = 2, kListLate = 4, kListStart = 8 };
+    struct FrameList {
+        std::vector<Component*> items;
+        std::size_t next = 0;  // the next index a walk visits
+        bool stale = false;    // holds components that are no longer live
+        void insert(Component* c);
+        template <class Gone>
+        void compact(std::uint8_t kind, Gone&& gone);
+    };
+    void listLive(Component& c);
+    void noteNotLive(Component& c);
+    void compactLists();
+    template <void (Component::*Hook)()>
+    void runPhase(FrameList& list, const char* name);
+    void hierarchyChanged() { ++hierarchyVersion_; }
     struct Timer {
         std::weak_ptr<Component> alive;
         Component* component = nullptr;
@@ -236,6 +283,7 @@ private:
 
     detail::WorldLocalSlots locals_;  // declared first: the last thing of the world to go
     std::vector<std::unique_ptr<WorldSystem>> systems_;  // they outlive the objects
+    std::vector<WorldSystem*> systemsByKind_;            // by detail::systemKind
     std::unique_ptr<Clock> clock_;
     std::shared_ptr<PrefStore> prefs_;
     double lastClock_ = 0.0;
@@ -249,7 +297,11 @@ private:
     RoutineScheduler routines_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;  // creation order; the frame walks it by index
+    std::vector<Component*> components_;  // creation order
+    FrameList fixedList_, updateList_, lateList_, startList_;
+    std::uint64_t nextComponentSerial_ = 1;
+    std::uint64_t nextObjectSerial_ = 1;
+    std::uint64_t hierarchyVersion_ = 0;
     std::vector<Timer> timers_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<GameObject*> constructing_;

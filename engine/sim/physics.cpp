@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <unordered_map>
 
 namespace engine {
 namespace {
@@ -28,7 +27,14 @@ vec3 freeAxes(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstrain
 
 Collider::Collider() : id_(nextColliderId.fetch_add(1)) {}
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponentInParent<Rigidbody>(); }
+Rigidbody* Collider::attachedRigidbody() const {
+    const std::uint64_t version = world().hierarchyVersion();
+    if (version != bodyVersion_) {
+        body_ = gameObject().getComponentInParent<Rigidbody>();
+        bodyVersion_ = version;
+    }
+    return body_;
+}
 
 void Collider::awake() { world().system<PhysicsSystem>().addCollider(*this); }
 
@@ -117,6 +123,23 @@ struct PhysicsSystem::Step {
     std::vector<Part> parts;
     std::vector<Candidate> candidates;
     Body none;  // the static side of a pair
+    // Working lists of the step's stages.
+    std::vector<std::size_t> order;
+    std::vector<Candidate*> solids;
+    std::vector<std::vector<vec3>> held;
+    std::vector<std::pair<PairKey, std::size_t>> meeting;
+    std::vector<Event> events;
+
+    void clear(float offset) {
+        contactOffset = offset;
+        bodies.clear();
+        parts.clear();
+        candidates.clear();
+        order.clear();
+        solids.clear();
+        meeting.clear();
+        events.clear();
+    }
 
     Body& bodyOf(const Part& p) { return p.body >= 0 ? bodies[static_cast<std::size_t>(p.body)] : none; }
     bool dynamic(const Part& p) const { return p.body >= 0 && bodies[static_cast<std::size_t>(p.body)].dynamic; }
@@ -158,6 +181,10 @@ struct PhysicsSystem::Step {
         if (bb.dynamic) bb.velocity -= k.normal * (j * ib) * bb.movable;
     }
 };
+
+PhysicsSystem::PhysicsSystem() : step_(std::make_unique<Step>()) {}
+
+PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::addCollider(Collider& c) {
     colliders_.push_back(std::static_pointer_cast<Collider>(c.shared_from_this()));
@@ -233,13 +260,13 @@ void PhysicsSystem::integrate(Step& step, float dt) {
         rb->force_ = rb->acceleration_ = rb->impulse_ = rb->velocityChange_ = vec3(0.0f);
         rb->moveTarget_.reset();
         rb->rotationTarget_.reset();
+        rb->stepIndex_ = static_cast<int>(step.bodies.size());
+        rb->indexedStep_ = steps_;
         step.bodies.push_back(body);
     }
 }
 
 void PhysicsSystem::gather(Step& step) {
-    std::unordered_map<const Rigidbody*, int> bodyIndex;
-    for (std::size_t i = 0; i < step.bodies.size(); ++i) bodyIndex[step.bodies[i].body] = static_cast<int>(i);
     std::erase_if(colliders_, [](const std::weak_ptr<Collider>& w) { return w.expired(); });
     step.parts.reserve(colliders_.size());
     for (const auto& weak : colliders_) {
@@ -250,8 +277,7 @@ void PhysicsSystem::gather(Step& step) {
         part.shape = c->worldShape();
         part.bounds = part.shape.bounds().expanded(contactOffset);
         part.trigger = c->isTrigger;
-        if (Rigidbody* rb = c->attachedRigidbody())
-            if (auto it = bodyIndex.find(rb); it != bodyIndex.end()) part.body = it->second;
+        if (const Rigidbody* rb = c->attachedRigidbody(); rb && rb->indexedStep_ == steps_) part.body = rb->stepIndex_;
         step.parts.push_back(part);
     }
 }
@@ -259,7 +285,8 @@ void PhysicsSystem::gather(Step& step) {
 void PhysicsSystem::findPairs(Step& step) const {
     // Sweep along x over the bounds, keeping only the pairs that can matter.
     const auto& parts = step.parts;
-    std::vector<std::size_t> order(parts.size());
+    std::vector<std::size_t>& order = step.order;
+    order.resize(parts.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(),
               [&](std::size_t x, std::size_t y) { return parts[x].bounds.min.x < parts[y].bounds.min.x; });
@@ -286,17 +313,20 @@ void PhysicsSystem::findPairs(Step& step) const {
 void PhysicsSystem::solve(Step& step) const {
     // Several passes over the solid pairs. Pairs of two dynamic bodies go first in a pass, so the
     // static world has the last word.
-    std::vector<Step::Candidate*> solids;
+    std::vector<Step::Candidate*>& solids = step.solids;
     for (Step::Candidate& cand : step.candidates)
-        if (!cand.trigger) solids.push_back(&cand);
-    std::stable_partition(solids.begin(), solids.end(), [&](const Step::Candidate* c) { return step.bothDynamic(*c); });
+        if (!cand.trigger && step.bothDynamic(cand)) solids.push_back(&cand);
+    for (Step::Candidate& cand : step.candidates)
+        if (!cand.trigger && !step.bothDynamic(cand)) solids.push_back(&cand);
     for (int pass = 0; pass < std::max(1, solverIterations); ++pass)
         for (Step::Candidate* cand : solids) step.separate(*cand, true);
 
     // Holding: a body the static world holds back (a fighter against the ropes) does not give way
     // to a body pushing it that way; the pusher takes the whole push, and is held in turn, so a row
     // of bodies against a wall settles too. Then the static world has the last word once more.
-    std::vector<std::vector<vec3>> held(step.bodies.size());  // the ways each body is pushed back
+    std::vector<std::vector<vec3>>& held = step.held;  // the ways each body is pushed back
+    if (held.size() < step.bodies.size()) held.resize(step.bodies.size());
+    for (std::size_t i = 0; i < step.bodies.size(); ++i) held[i].clear();
     bool anyHeld = false;
     for (Step::Candidate* cand : solids) {
         if (step.bothDynamic(*cand)) continue;
@@ -333,10 +363,11 @@ void PhysicsSystem::solve(Step& step) const {
         if (!step.bothDynamic(*cand)) step.separate(*cand, false);
 }
 
-std::vector<PhysicsSystem::Event> PhysicsSystem::settlePairs(Step& step) {
+void PhysicsSystem::settlePairs(Step& step) {
     // Which pairs meet now: solids that overlapped this step, or that touched before and are
-    // still within the contact offset; triggers that overlap where the bodies ended up.
-    std::map<PairKey, std::size_t> meeting;
+    // still within the contact offset; triggers that overlap where the bodies ended up. Kept in
+    // the order of their keys.
+    auto& meeting = step.meeting;
     for (std::size_t i = 0; i < step.candidates.size(); ++i) {
         Step::Candidate& cand = step.candidates[i];
         const Step::Part& pa = step.parts[cand.a];
@@ -350,16 +381,25 @@ std::vector<PhysicsSystem::Event> PhysicsSystem::settlePairs(Step& step) {
             const auto it = pairs_.find(key);
             meets = cand.penetrated || (cand.near && it != pairs_.end() && !it->second.trigger);
         }
-        if (meets) meeting.emplace(key, i);
+        if (meets) meeting.emplace_back(key, i);
     }
+    std::sort(meeting.begin(), meeting.end());  // by key, then by candidate: the first one of a key leads
+    meeting.erase(std::unique(meeting.begin(), meeting.end(),
+                              [](const auto& x, const auto& y) { return x.first == y.first; }),
+                  meeting.end());
+    const auto meetingAt = [&](const PairKey& key) {
+        const auto it = std::lower_bound(meeting.begin(), meeting.end(), key,
+                                         [](const auto& m, const PairKey& k) { return m.first < k; });
+        return it != meeting.end() && it->first == key ? it : meeting.end();
+    };
 
-    std::vector<Event> events;
+    std::vector<Event>& events = step.events;
     const auto both = [&](EventKind kind, const Pair& p, const PairKey& key) {
         events.push_back({kind, p.a, p.b, key, p.serial, {}});
         events.push_back({kind, p.b, p.a, key, p.serial, {}});
     };
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-        const auto now = meeting.find(it->first);
+        const auto now = meetingAt(it->first);
         if (now != meeting.end() && step.candidates[now->second].trigger == it->second.trigger) {
             ++it;
             continue;
@@ -391,13 +431,12 @@ std::vector<PhysicsSystem::Event> PhysicsSystem::settlePairs(Step& step) {
         events.push_back({EventKind::CollisionEnter, p.a, p.b, key, p.serial, std::move(seenByA)});
         events.push_back({EventKind::CollisionEnter, p.b, p.a, key, p.serial, std::move(seenByB)});
     }
-    return events;
 }
 
 void PhysicsSystem::fixedStep(World& world, float dt) {
     ++steps_;
-    Step step;
-    step.contactOffset = contactOffset;
+    Step& step = *step_;
+    step.clear(contactOffset);
     integrate(step, dt);
     gather(step);
     findPairs(step);
@@ -412,7 +451,9 @@ void PhysicsSystem::fixedStep(World& world, float dt) {
         b.body->lastStep_ = steps_;
     }
     // Every pair of the step is settled before the first handler runs.
-    deliver(world, settlePairs(step));
+    settlePairs(step);
+    deliver(world, step.events);
+    step.events.clear();
 }
 
 void PhysicsSystem::colliderLeaving(Collider& c) {
@@ -449,9 +490,23 @@ void PhysicsSystem::deliverOne(World& world, const Event& e) {
     GameObject* receivers[2] = {&self->gameObject(), nullptr};
     if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != receivers[0])
         receivers[1] = &rb->gameObject();
+    // A handler may add or destroy components, and raise events in turn (a collider it disables
+    // ends its overlaps there and then): each depth of delivery walks a copy of its own, kept for
+    // the next event.
+    if (deliveryDepth_ >= snapshots_.size()) snapshots_.resize(deliveryDepth_ + 1);
+    std::vector<std::shared_ptr<Component>>& components = snapshots_[deliveryDepth_];
+    ++deliveryDepth_;
+    struct Leave {
+        std::size_t& depth;
+        std::vector<std::shared_ptr<Component>>& copy;
+        ~Leave() {
+            copy.clear();
+            --depth;
+        }
+    } leave{deliveryDepth_, components};
     for (GameObject* o : receivers) {
         if (!o) continue;
-        const std::vector<std::shared_ptr<Component>> components = o->components();
+        components.assign(o->components().begin(), o->components().end());
         for (const auto& c : components) {
             if (!current()) return;
             if (!o->activeInHierarchy() || o->destroying() || !takesPart(*c)) continue;

@@ -11,6 +11,7 @@
 //   3. contact and trigger events are delivered, after every pair of the step is known, from a
 //      list made before the first handler runs (so a handler may destroy or deactivate objects).
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +46,7 @@ public:
     // The shape's bounding box in world space, as the transform stands now.
     Bounds bounds() const { return worldShape().bounds(); }
     // The Rigidbody on this object or its nearest parent that has one; null for a static collider.
+    // Found once and kept while the world's hierarchy stays as it was.
     Rigidbody* attachedRigidbody() const;
     int layer() const { return gameObject().layer(); }
     // The shape in world space, as the transform stands now.
@@ -60,6 +62,8 @@ public:
 
 private:
     std::uint64_t id_;
+    mutable Rigidbody* body_ = nullptr;
+    mutable std::uint64_t bodyVersion_ = ~std::uint64_t{0};  // the hierarchy version body_ was found in
 };
 
 class SphereCollider : public Collider {
@@ -149,6 +153,8 @@ private:
     std::optional<quat> rotationTarget_;
     vec3 lastStepPosition_{0.0f};  // where the previous step left it
     long lastStep_ = -1;           // the step that did
+    int stepIndex_ = -1;           // its place among the bodies of step `indexedStep_`
+    long indexedStep_ = -1;
 };
 
 // What a solid contact tells each side about the other.
@@ -191,6 +197,11 @@ struct RaycastHit {
 //   disabled one side) is dropped.
 class PhysicsSystem final : public WorldSystem {
 public:
+    PhysicsSystem();
+    ~PhysicsSystem() override;
+    PhysicsSystem(const PhysicsSystem&) = delete;
+    PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
     vec3 gravity{0.0f, -9.81f, 0.0f};
     float contactOffset = 0.01f;  // touching pairs stay in contact within this gap
     int solverIterations = 4;     // passes over the solid pairs each step, before the holding pass
@@ -225,13 +236,13 @@ private:
         std::uint64_t serial = 0;
         Collision collision;  // for CollisionEnter
     };
-    struct Step;  // one step's bodies, colliders and pairs that may meet
+    struct Step;  // one step's bodies, colliders and pairs that may meet; kept for the next step
 
     void integrate(Step& step, float dt);
     void gather(Step& step);
     void findPairs(Step& step) const;
     void solve(Step& step) const;
-    std::vector<Event> settlePairs(Step& step);
+    void settlePairs(Step& step);
     void deliver(World& world, const std::vector<Event>& events);
     void deliverOne(World& world, const Event& e);
     bool layersMeet(int a, int b) const;
@@ -239,6 +250,9 @@ private:
     std::vector<std::weak_ptr<Collider>> colliders_;
     std::vector<std::weak_ptr<Rigidbody>> bodies_;
     std::map<PairKey, Pair> pairs_;
+    std::unique_ptr<Step> step_;  // its lists keep their room from one step to the next
+    std::deque<std::vector<std::shared_ptr<Component>>> snapshots_;  // by depth of delivery; they stay put
+    std::size_t deliveryDepth_ = 0;
     std::uint32_t ignoredLayers_[32] = {};
     std::uint64_t nextSerial_ = 1;
     long steps_ = 0;

@@ -27,4 +27,27 @@ TEST_F(WorldTest, MainCameraIsTheLiveOneTaggedMainCameraElseTheFirstLiveOne) {
     EXPECT_EQ(Camera::main(*world), nullptr);
 }
 
+// The first object made wins, however late its camera was added, and a camera destroyed or one
+// whose tag is taken away stops counting at once.
+TEST_F(WorldTest, MainCameraFollowsSceneOrderTagsAndDestroys) {
+    engine::GameObject* older = world->createObject("Older");
+    engine::GameObject* newer = world->createObject("Newer");
+    auto* onNewer = newer->addComponent<Camera>();
+    auto* onOlder = older->addComponent<Camera>();
+    EXPECT_EQ(Camera::main(*world), onOlder) << "untagged: the camera on the object made first";
+    newer->setTag("MainCamera");
+    EXPECT_EQ(Camera::main(*world), onNewer);
+    older->setTag("MainCamera");
+    EXPECT_EQ(Camera::main(*world), onOlder);
+    auto* second = older->addComponent<Camera>();
+    EXPECT_EQ(Camera::main(*world), onOlder) << "on one object, the camera added first";
+    world->destroy(onOlder);
+    EXPECT_EQ(Camera::main(*world), second) << "a camera whose destroy was asked no longer counts";
+    older->setTag("Untagged");
+    EXPECT_EQ(Camera::main(*world), onNewer);
+    world->destroy(newer);
+    world->runFrames(1);
+    EXPECT_EQ(Camera::main(*world), second);
+}
+
 }  // namespace

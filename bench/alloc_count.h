@@ -1,0 +1,11 @@
+#pragma once
+// Counts every allocation made through operator new in the benchmark program (alloc_count.cpp
+// replaces the global operator new), so a benchmark can report how many its timed part made.
+#include <atomic>
+#include <cstdint>
+
+namespace bench_support {
+
+std::uint64_t allocationsSoFar();
+
+}  // namespace bench_support

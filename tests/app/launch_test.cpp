@@ -1,0 +1,77 @@
+// The two programs: wrestle runs headless without the window's libraries and hands a window run
+// to wrestle-window beside it; without that program beside it, a window run says so and exits 3.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;  // standard output and standard error together
+};
+
+Result run(const std::string& command) {
+    Result r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.out += buf.data();
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class Launch : public testing::Test {
+protected:
+    Launch() {
+        dir = fs::temp_directory_path() / ("wrestle-launch-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+    }
+    ~Launch() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+// What the dynamic loader reports loading, one library a line, for a headless run of a few frames.
+TEST_F(Launch, AHeadlessRunLoadsNoneOfTheWindowsLibraries) {
+    const Result r = run("LD_DEBUG=libs " + std::string(WRESTLE_BINARY) + " --headless --scene GamePlay --frames 5 --data-dir " +
+                         dir.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_THAT(r.out, testing::HasSubstr("calling init: ")) << "the loader reported nothing";
+    ASSERT_THAT(r.out, testing::HasSubstr("libstdc++")) << "the loader's report is not the one expected";
+    for (const char* library : {"libSDL2", "libepoxy", "libGL", "libfreetype", "libfontconfig", "libpulse", "libasound",
+                                "libX11", "libwayland"})
+        EXPECT_THAT(r.out, testing::Not(testing::HasSubstr(library))) << "a headless run loaded " << library;
+}
+
+TEST_F(Launch, AWindowRunWithoutTheWindowProgramBesideItSaysSoAndExitsThree) {
+    const fs::path lonely = dir / "wrestle";
+    fs::copy_file(WRESTLE_BINARY, lonely);
+    const Result r = run(lonely.string() + " --scene GamePlay --frames 3 --data-dir " + dir.string());
+    EXPECT_EQ(r.exitCode, 3) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("the window program " + (dir / "wrestle-window").string() + " is missing"));
+    EXPECT_THAT(r.out, testing::HasSubstr("--headless"));
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3")) << "nothing ran before the window program was looked for";
+
+    const Result headless = run(lonely.string() + " --headless --frames 3 --data-dir " + dir.string());
+    EXPECT_EQ(headless.exitCode, 0) << "the headless program alone still plays: " << headless.out;
+}
+
+TEST_F(Launch, BadArgumentsAreRefusedBeforeTheWindowProgramIsLookedFor) {
+    const fs::path lonely = dir / "wrestle";
+    fs::copy_file(WRESTLE_BINARY, lonely);
+    const Result r = run(lonely.string() + " --frames -4");
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("window program")));
+}
+
+}  // namespace

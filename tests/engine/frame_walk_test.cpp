@@ -1,0 +1,190 @@
+// The frame visits only the live components that have a hook, in creation order, and copes with
+// components that come alive, stop or are made while it walks; world placements kept between
+// moves always equal the ones worked out afresh.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/world_fixture.h"
+
+using engine::Component;
+using engine::GameObject;
+using testing::ElementsAre;
+using testing_support::WorldTest;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// Notes its start only: it has no frame hook of its own.
+class Starter : public Component {
+public:
+    Journal* journal = nullptr;
+    void start() override { journal->push_back(name() + ".start"); }
+};
+
+// Notes each update, and runs `onUpdate` in it when one is given.
+class Updater : public Component {
+public:
+    Journal* journal = nullptr;
+    std::function<void()> onUpdate;
+    void update() override {
+        journal->push_back(name() + ".update");
+        if (onUpdate) onUpdate();
+    }
+};
+
+// Its update comes from its base class.
+class CountingBase : public Component {
+public:
+    int updates = 0;
+    void update() override { ++updates; }
+};
+class InheritsItsUpdate final : public CountingBase {};
+
+class FrameWalk : public WorldTest {
+protected:
+    FrameWalk() { world->time().fixedDeltaTime = 1000.0f; }  // no fixed step: starts land in update
+
+    template <class C>
+    C* make(const std::string& name, bool active = true) {
+        GameObject* o = world->createObject(name);
+        o->setActive(active);
+        C* c = o->addComponent<C>();
+        c->journal = &journal;
+        return c;
+    }
+    // The journal of one more frame.
+    Journal frame() {
+        journal.clear();
+        world->runFrames(1);
+        return journal;
+    }
+    Journal journal;
+};
+
+TEST_F(FrameWalk, ComponentsThatComeAliveDuringTheWalkAreVisitedOnlyWhereItHasNotPassed) {
+    // Made in this order: the walk goes A, S, Z, Y, B.
+    auto* a = make<Updater>("A");
+    auto* s = make<Starter>("S", false);
+    auto* z = make<Starter>("Z", false);
+    auto* y = make<Updater>("Y");
+    auto* b = make<Updater>("B", false);
+    world->runFrames(1);
+
+    // A wakes B, further along: B starts and updates in this very walk.
+    a->onUpdate = [&] { b->gameObject().setActive(true); };
+    EXPECT_THAT(frame(), ElementsAre("A.update", "Y.update", "B.update"));
+    a->onUpdate = nullptr;
+
+    // Y wakes S, which the walk has passed: S starts in the next walk, at its place.
+    y->onUpdate = [&] { s->gameObject().setActive(true); };
+    EXPECT_THAT(frame(), ElementsAre("A.update", "Y.update", "B.update"));
+    // Past S's start, Y wakes Z, which sits between S and Y: passed too, so it waits as well.
+    y->onUpdate = [&] { z->gameObject().setActive(true); };
+    EXPECT_THAT(frame(), ElementsAre("A.update", "S.start", "Y.update", "B.update"));
+    y->onUpdate = nullptr;
+    EXPECT_THAT(frame(), ElementsAre("A.update", "Z.start", "Y.update", "B.update"));
+    EXPECT_THAT(frame(), ElementsAre("A.update", "Y.update", "B.update"));
+}
+
+TEST_F(FrameWalk, StoppedMadeAndDestroyedComponentsDuringTheWalk) {
+    auto* a = make<Updater>("A");
+    auto* b = make<Updater>("B");
+    auto* c = make<Updater>("C");
+    world->runFrames(1);
+
+    // Stopping one further along skips it at once; one made during the walk waits for the next.
+    Updater* late = nullptr;
+    a->onUpdate = [&] {
+        b->setEnabled(false);
+        if (!late) late = make<Updater>("Late");
+    };
+    EXPECT_THAT(frame(), ElementsAre("A.update", "C.update"));
+    a->onUpdate = nullptr;
+    EXPECT_THAT(frame(), ElementsAre("A.update", "C.update", "Late.update"));
+
+    // Stopped and started again within one walk, it keeps its place and is visited once.
+    a->onUpdate = [&] {
+        b->setEnabled(true);
+        c->setEnabled(false);
+        c->setEnabled(true);
+    };
+    EXPECT_THAT(frame(), ElementsAre("A.update", "B.update", "C.update", "Late.update"));
+    a->onUpdate = nullptr;
+
+    // Asked to go during the walk, it gets no more hooks; gone, the walk carries on without it.
+    a->onUpdate = [&] { world->destroy(&c->gameObject()); };
+    EXPECT_THAT(frame(), ElementsAre("A.update", "B.update", "Late.update"));
+    a->onUpdate = nullptr;
+    EXPECT_THAT(frame(), ElementsAre("A.update", "B.update", "Late.update"));
+}
+
+TEST_F(FrameWalk, AnUpdateInheritedFromABaseClassRuns) {
+    auto* c = world->createObject("Fighter")->addComponent<InheritsItsUpdate>();
+    world->runFrames(3);
+    EXPECT_EQ(c->updates, 3);
+}
+
+// ---- world placements
+
+// The world matrix of `t` worked out from the local values up the chain, as from scratch.
+glm::mat4 freshWorldMatrix(const engine::Transform& t) {
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                            glm::scale(glm::mat4(1.0f), t.localScale());
+    return t.parent() ? freshWorldMatrix(*t.parent()) * local : local;
+}
+engine::quat freshRotation(const engine::Transform& t) {
+    return t.parent() ? freshRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+engine::vec3 freshPosition(const engine::Transform& t) {
+    return t.parent() ? engine::vec3(freshWorldMatrix(*t.parent()) * engine::vec4(t.localPosition(), 1.0f))
+                      : t.localPosition();
+}
+engine::vec3 freshScale(const engine::Transform& t) {
+    return t.parent() ? freshScale(*t.parent()) * t.localScale() : t.localScale();
+}
+
+TEST_F(WorldTest, KeptWorldPlacementsAlwaysEqualFreshOnesWhateverMoves) {
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 6; ++i) objects.push_back(world->createObject("Node" + std::to_string(i)));
+    std::mt19937 rng(20);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    std::uniform_int_distribution<std::size_t> pick(0, objects.size() - 1);
+    std::uniform_int_distribution<int> what(0, 8);
+    const auto vec = [&] { return engine::vec3(value(rng), value(rng), value(rng)); };
+    for (int step = 0; step < 400; ++step) {
+        engine::Transform& t = objects[pick(rng)]->transform();
+        switch (what(rng)) {
+            case 0: t.setLocalPosition(vec()); break;
+            case 1: t.setLocalEulerAngles(vec() * 90.0f); break;
+            case 2: t.setLocalScale(glm::abs(vec()) + 0.5f); break;
+            case 3: t.setPosition(vec()); break;
+            case 4: t.setRotation(engine::quatFromEuler(vec() * 90.0f)); break;
+            case 5: t.translate(vec(), step % 2 ? engine::Space::Self : engine::Space::World); break;
+            case 6: t.rotate(vec() * 30.0f, step % 2 ? engine::Space::Self : engine::Space::World); break;
+            case 7: t.setParent(&objects[pick(rng)]->transform(), step % 3 != 0); break;  // own subtree refused
+            default: t.setParent(nullptr); break;
+        }
+        // Read some placements between the moves, so that some are kept and some go stale.
+        if (step % 3 == 0) (void)objects[pick(rng)]->transform().position();
+        if (step % 5 == 0) continue;
+        for (GameObject* o : objects) {
+            const engine::Transform& x = o->transform();
+            ASSERT_EQ(x.localToWorldMatrix(), freshWorldMatrix(x)) << "step " << step << ", " << o->name();
+            ASSERT_EQ(x.rotation(), freshRotation(x)) << "step " << step << ", " << o->name();
+            ASSERT_EQ(x.lossyScale(), freshScale(x)) << "step " << step << ", " << o->name();
+            ASSERT_EQ(x.position(), freshPosition(x)) << "step " << step << ", " << o->name();
+        }
+    }
+    for (const auto& r : log.records())
+        if (r.level != engine::LogLevel::Info) {
+            EXPECT_THAT(r.message, testing::HasSubstr("under its own descendant"));
+        }
+}
+
+}  // namespace
