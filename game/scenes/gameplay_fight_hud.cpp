@@ -114,9 +114,10 @@ GameObject* joystick(World& world, GameObject* parent) {
     return area;
 }
 
-// The round-over panel: the knock-out call over both names.
+// The round-over panel: the knock-out call over both names, along the top of the screen so that the
+// winner's close-up and the end poses below it stay in sight.
 GameObject* endScreen(World& world, GameObject* canvas, FKManager& keeper) {
-    GameObject* panel = widget(world, canvas, "EndScreenUI", vec2(0.5f), {0.0f, 60.0f}, {640.0f, 240.0f});
+    GameObject* panel = widget(world, canvas, "EndScreenUI", {0.5f, 1.0f}, {0.0f, -150.0f}, {640.0f, 240.0f});
     picture(panel, "round_over_panel", vec4(0.05f, 0.05f, 0.08f, 0.8f), false);
     label(widget(world, panel, "RoundOverText", {0.5f, 1.0f}, {0.0f, -60.0f}, {600.0f, 90.0f}), "K.O.", 72,
           engine::TextAlign::MiddleCenter, kHealth);

@@ -58,6 +58,12 @@ void buildProfile(World& world, GameObject* canvas, GameObject* sound, GameObjec
     for (const char* p : kAvatarPictures) widgetOwner->charctersImg.emplace_back(p);
     for (const char* p : kFlagPictures) widgetOwner->flagimages.emplace_back(p);
 
+    // The chooser that opens the panel until a profile is confirmed. It is made before the panel so
+    // that the open panel's shade covers it like the rest of the menu.
+    GameObject* chooser = menuButton(world, canvas, {"AwatarSelect", "MAKE YOUR PROFILE", {0.0f, 1.0f}, {150.0f, -118.0f},
+                                                     {240.0f, 56.0f}, "menu_button_blue", 18},
+                                     nullptr, nullptr, nullptr, sound);
+
     // The panel: a name, a picture, a flag and its greeting, the rank and the ladder's progress.
     GameObject* panelObject = menuDialog(world, canvas, "ProfilePanel", {760.0f, 560.0f}, "YOUR PROFILE");
     GameObject* box = &panelObject->transform().find("Box")->gameObject();
@@ -126,10 +132,6 @@ void buildProfile(World& world, GameObject* canvas, GameObject* sound, GameObjec
     profile->ContinueBtn->setActive(false);
     panelObject->setActive(false);
 
-    // The chooser that opens the panel until a profile is confirmed.
-    GameObject* chooser = menuButton(world, canvas, {"AwatarSelect", "MAKE YOUR PROFILE", {0.0f, 1.0f}, {150.0f, -118.0f},
-                                                     {240.0f, 56.0f}, "menu_button_blue", 18},
-                                     nullptr, nullptr, nullptr, sound);
     chooser->addComponent<PanelToggle>()->panel = panelObject;
     auto& clicked = chooser->getComponent<engine::Button>()->onClick;
     clicked.add(chooser, "PanelToggle", "Show");

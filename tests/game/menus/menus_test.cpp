@@ -1,6 +1,8 @@
 // The way in, on the real scenes: the start-up chain and its timers, the splash's first-run privacy
 // panel, the main menu's first-run defaults, its switches, links, back key and exit, the menu music
 // across screens, and the loading screen.
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -330,6 +332,21 @@ TEST_F(MenusTest, AProfileMadeOnThePanelIsSavedShownOnTheBadgeAndTheChooserGoes)
     EXPECT_FALSE(shown("AwatarSelect"));
     EXPECT_EQ(world->find("nameText")->getComponent<engine::Text>()->text, "Kim");
     EXPECT_EQ(world->find("CharctImg")->getComponent<engine::Image>()->sprite, "avatar_2");
+}
+
+TEST_F(MenusTest, TheOpenProfilePanelShadesTheChooserLikeTheRestOfTheMenu) {
+    open(scenes::MainMenu);
+    click("AwatarSelect");
+    ASSERT_TRUE(shown("ProfilePanel"));
+    // The chooser stays on screen under the panel; it must be drawn before the panel's shade.
+    const std::vector<engine::UiDrawItem> items = engine::UiSystem::drawList(*world);
+    const auto at = [&](const std::string& name) {
+        const auto it = std::find_if(items.begin(), items.end(), [&](const engine::UiDrawItem& i) { return i.objectName == name; });
+        return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+    };
+    ASSERT_GE(at("AwatarSelect"), 0);
+    ASSERT_GE(at("ProfilePanel"), 0);
+    EXPECT_LT(at("AwatarSelect"), at("ProfilePanel"));
 }
 
 TEST_F(MenusTest, ASavedProfileChoiceOffTheListKeepsThePictureAndSaysSo) {
