@@ -111,55 +111,72 @@ void main() {
 }
 )";
 
+// A UI shape is drawn over no more than the pixels it can colour: a quad for a rect, a polygon
+// just outside an ellipse, and only the band of a ring (a frame round a rect, an annulus round an
+// ellipse). On a software renderer the UI's pixels cost more than the rest of the HUD together.
+// Each vertex is a direction from the centre (x, y) and which edge it lies on (z: 1 outer, 0 inner).
 constexpr const char* kUiVertex = R"(
-layout(location = 0) in vec2 aCorner;
+layout(location = 0) in vec3 aSpot;
 uniform vec4 uRect;      // min x, min y, width, height in canvas units
 uniform float uRotation; // radians, counter-clockwise about the centre
+uniform vec2 uOuter;     // half extents of the outer and inner edges of what is drawn
+uniform vec2 uInner;
 out vec2 vLocal;
 void main() {
-    vLocal = aCorner * uRect.zw;
-    vec2 c = uRect.xy + uRect.zw * 0.5;
-    vec2 p = vLocal - uRect.zw * 0.5;
+    vec2 hs = uRect.zw * 0.5;
+    vec2 p = aSpot.xy * mix(uInner, uOuter, aSpot.z);
+    vLocal = hs + p;
+    vec2 c = uRect.xy + hs;
     float s = sin(uRotation), k = cos(uRotation);
     vec2 at = c + vec2(k * p.x - s * p.y, s * p.x + k * p.y);
     gl_Position = vec4(at / vec2(1280.0, 720.0) * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
+// Built once for each shape (SHAPE 0 rect, 1 rounded rect, 2 ellipse), fill (FILL 0 none, 1 along
+// an axis, 3 radial) and whether only a ring is drawn (RING), so a pixel works out only what its
+// shape needs.
 constexpr const char* kUiFragment = R"(
 in vec2 vLocal;
 uniform vec4 uRect;
 uniform vec4 uColor;
-uniform int uShape;     // 0 rect, 1 rounded rect, 2 ellipse
 uniform float uRadius;
-uniform int uFill;      // 0 none, 1 horizontal, 2 vertical, 3 radial
+uniform int uFill;      // 1 horizontal, 2 vertical
 uniform float uAmount;
 uniform bool uReversed;
 uniform float uPixel;   // one pixel in canvas units
-uniform float uRing;    // above 0: only a band this wide inside the edge
+uniform float uRing;    // only a band this wide inside the edge
 out vec4 fragColor;
 void main() {
     vec2 size = uRect.zw;
     vec2 p = vLocal - size * 0.5;
-    float d;
-    if (uShape == 2) {
-        vec2 r = max(size * 0.5, vec2(0.001));
-        d = (length(p / r) - 1.0) * min(r.x, r.y);
-    } else {
-        float rad = uShape == 1 ? min(uRadius, 0.5 * min(size.x, size.y)) : 0.0;
-        vec2 q = abs(p) - (size * 0.5 - rad);
-        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - rad;
-    }
+#if SHAPE == 2
+    // The polygon reaches a little past the rect; the rect still bounds the shape.
+    if (any(lessThan(vLocal, vec2(0.0))) || any(greaterThan(vLocal, size))) discard;
+    vec2 r = max(size * 0.5, vec2(0.001));
+    float d = (length(p / r) - 1.0) * min(r.x, r.y);
+#else
+#if SHAPE == 1
+    float rad = min(uRadius, 0.5 * min(size.x, size.y));
+#else
+    float rad = 0.0;
+#endif
+    vec2 q = abs(p) - (size * 0.5 - rad);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - rad;
+#endif
     float alpha = clamp(0.5 - d / uPixel, 0.0, 1.0);
-    if (uRing > 0.0) alpha *= clamp(0.5 + (d + uRing) / uPixel, 0.0, 1.0);
+#if RING
+    alpha *= clamp(0.5 + (d + uRing) / uPixel, 0.0, 1.0);
+#endif
+#if FILL == 1
     vec2 uv = vLocal / max(size, vec2(0.001));
-    if (uFill == 1 && (uReversed ? 1.0 - uv.x : uv.x) > uAmount) discard;
-    if (uFill == 2 && (uReversed ? 1.0 - uv.y : uv.y) > uAmount) discard;
-    if (uFill == 3) {
-        float a = atan(p.x, p.y);
-        float f = (a < 0.0 ? a + 6.2831853 : a) / 6.2831853;
-        if ((uReversed ? 1.0 - f : f) > uAmount) discard;
-    }
+    float along = uFill == 1 ? uv.x : uv.y;
+    if ((uReversed ? 1.0 - along : along) > uAmount) discard;
+#elif FILL == 3
+    float a = atan(p.x, p.y);
+    float f = (a < 0.0 ? a + 6.2831853 : a) / 6.2831853;
+    if ((uReversed ? 1.0 - f : f) > uAmount) discard;
+#endif
     fragColor = vec4(uColor.rgb, uColor.a * alpha);
 }
 )";
@@ -183,10 +200,10 @@ out vec4 fragColor;
 void main() { fragColor = vec4(uColor.rgb, uColor.a * texture(uAtlas, vUv).r); }
 )";
 
-GLuint compile(GLenum kind, const char* source) {
+GLuint compile(GLenum kind, const char* source, const std::string& defines = {}) {
     const GLuint s = glCreateShader(kind);
-    const char* parts[] = {kShaderHeader, source};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[] = {kShaderHeader, defines.c_str(), source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -199,8 +216,8 @@ GLuint compile(GLenum kind, const char* source) {
     return s;
 }
 
-GLuint program(const char* vertex, const char* fragment) {
-    const GLuint v = compile(GL_VERTEX_SHADER, vertex), f = compile(GL_FRAGMENT_SHADER, fragment);
+GLuint program(const char* vertex, const char* fragment, const std::string& defines = {}) {
+    const GLuint v = compile(GL_VERTEX_SHADER, vertex), f = compile(GL_FRAGMENT_SHADER, fragment, defines);
     const GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
@@ -324,24 +341,77 @@ MeshData softDisc(int rings, int slices) {
     return m;
 }
 
+// The UI's shapes, as (direction, edge) vertices for kUiVertex, one after the other: a quad, a
+// frame (a quad with a quad cut out of it) and an annulus of kUiSegments sides.
+constexpr int kUiSegments = 48;
+struct UiMeshes {
+    std::vector<float> vertices;
+    GLint quad = 0, frame = 0, annulus = 0;
+    GLsizei quadCount = 0, frameCount = 0, annulusCount = 0;
+    void add(vec3 v) { vertices.insert(vertices.end(), {v.x, v.y, v.z}); }
+    void band(vec2 a, vec2 b) {  // the strip between a and b, outer and inner edges
+        for (const vec3 v : {vec3(a, 1), vec3(b, 1), vec3(b, 0), vec3(a, 1), vec3(b, 0), vec3(a, 0)}) add(v);
+    }
+    GLint count() const { return static_cast<GLint>(vertices.size() / 3); }
+    UiMeshes() {
+        quad = count();
+        for (const vec3 v : {vec3(-1, -1, 1), vec3(1, -1, 1), vec3(1, 1, 1), vec3(-1, -1, 1), vec3(1, 1, 1), vec3(-1, 1, 1)})
+            add(v);
+        quadCount = count() - quad;
+        frame = count();
+        const vec2 corners[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int i = 0; i < 4; ++i) band(corners[i], corners[(i + 1) % 4]);
+        frameCount = count() - frame;
+        annulus = count();
+        for (int i = 0; i < kUiSegments; ++i) {
+            const float a0 = 6.2831853f * static_cast<float>(i) / kUiSegments;
+            const float a1 = 6.2831853f * static_cast<float>(i + 1) / kUiSegments;
+            band({std::cos(a0), std::sin(a0)}, {std::cos(a1), std::sin(a1)});
+        }
+        annulusCount = count() - annulus;
+    }
+};
+
 }  // namespace
 
 Renderer::Renderer() {
     solidProgram_ = program(kSolidVertex, kSolidFragment);
     bodyProgram_ = program(kBodyVertex, kSolidFragment);
     glowProgram_ = program(kGlowVertex, kGlowFragment);
-    uiProgram_ = program(kUiVertex, kUiFragment);
+    for (int shape = 0; shape < 3; ++shape)
+        for (int fill = 0; fill < 3; ++fill)
+            for (int ring = 0; ring < 2; ++ring) {
+                UiProgram& u = uiPrograms_[uiVariant(shape, fill, ring != 0)];
+                u.id = program(kUiVertex, kUiFragment,
+                               "#define SHAPE " + std::to_string(shape) + "\n#define FILL " + std::to_string(fill == 2 ? 3 : fill) +
+                                   "\n#define RING " + std::to_string(ring) + "\n");
+                u.rect = at(u.id, "uRect");
+                u.rotation = at(u.id, "uRotation");
+                u.outer = at(u.id, "uOuter");
+                u.inner = at(u.id, "uInner");
+                u.color = at(u.id, "uColor");
+                u.radius = at(u.id, "uRadius");
+                u.fill = at(u.id, "uFill");
+                u.amount = at(u.id, "uAmount");
+                u.reversed = at(u.id, "uReversed");
+                u.pixel = at(u.id, "uPixel");
+                u.ring = at(u.id, "uRing");
+            }
     textProgram_ = program(kTextVertex, kTextFragment);
     buildMeshes();
 
-    const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    const UiMeshes ui;
+    uiQuad_ = {ui.quad, ui.quadCount};
+    uiFrame_ = {ui.frame, ui.frameCount};
+    uiAnnulus_ = {ui.annulus, ui.annulusCount};
     glGenVertexArrays(1, &quadVao_);
     glBindVertexArray(quadVao_);
     glGenBuffers(1, &quadVertices_);
     glBindBuffer(GL_ARRAY_BUFFER, quadVertices_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(float)), ui.vertices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
 
     // Glows: the same quad, centred, with one position, size and colour per glow.
     const float centred[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
@@ -401,7 +471,8 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &bodyVao_);
     glDeleteBuffers(1, &textVertices_);
     glDeleteVertexArrays(1, &textVao_);
-    for (GLuint p : {solidProgram_, bodyProgram_, glowProgram_, uiProgram_, textProgram_}) glDeleteProgram(p);
+    for (GLuint p : {solidProgram_, bodyProgram_, glowProgram_, textProgram_}) glDeleteProgram(p);
+    for (const UiProgram& u : uiPrograms_) glDeleteProgram(u.id);
 }
 
 void Renderer::buildMeshes() {
@@ -542,20 +613,46 @@ void Renderer::setClip(const std::optional<engine::Rect>& clip) {
 void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, view::UiShape shape, float radius,
                        engine::FillMethod fill, float amount, bool reversed, float ring) {
     if (color.w <= 0.0f) return;
-    glUseProgram(uiProgram_);
-    const vec2 size = rect.size();
-    glUniform4f(at(uiProgram_, "uRect"), rect.min.x, rect.min.y, size.x, size.y);
-    glUniform1f(at(uiProgram_, "uRotation"), glm::radians(rotation));
-    glUniform4f(at(uiProgram_, "uColor"), color.x, color.y, color.z, color.w);
-    glUniform1i(at(uiProgram_, "uShape"), static_cast<int>(shape));
-    glUniform1f(at(uiProgram_, "uRadius"), radius);
-    glUniform1i(at(uiProgram_, "uFill"), static_cast<int>(fill));
-    glUniform1f(at(uiProgram_, "uAmount"), amount);
-    glUniform1i(at(uiProgram_, "uReversed"), reversed ? 1 : 0);
-    glUniform1f(at(uiProgram_, "uPixel"), 1.0f / canvas_.scale());
-    glUniform1f(at(uiProgram_, "uRing"), ring);
+    const int fillKind = fill == engine::FillMethod::None ? 0 : fill == engine::FillMethod::Radial ? 2 : 1;
+    const UiProgram& u = uiPrograms_[uiVariant(static_cast<int>(shape), fillKind, ring > 0.0f)];
+    if (u.id != uiProgramInUse_) {
+        glUseProgram(u.id);
+        uiProgramInUse_ = u.id;
+    }
+    const vec2 size = rect.size(), hs = size * 0.5f;
+    const float px = 1.0f / canvas_.scale();
+    // What to cover: all the pixels the shape can colour, with a pixel and a half to spare for the
+    // smoothed edge (see kUiVertex).
+    const float spare = 1.5f * px;
+    std::pair<GLint, GLsizei> mesh = uiQuad_;
+    vec2 outer = hs, inner = hs;
+    if (shape == view::UiShape::Ellipse) {
+        const vec2 r = glm::max(hs, vec2(0.001f));
+        const float k = std::min(r.x, r.y);
+        // The polygon's sides run inside its corners; it is widened so they clear the ellipse.
+        outer = r * ((1.0f + spare / k) / std::cos(3.14159265f / kUiSegments));
+        // A ring's band reaches at most this far in along a line from the centre.
+        inner = ring > 0.0f ? r * std::max(0.0f, 1.0f - (ring + spare) / k) : vec2(0.0f);
+        mesh = uiAnnulus_;
+    } else if (ring > 0.0f) {
+        // Within a rounded corner the band bends inwards, by under 0.3 of the corner's radius.
+        const float rad = shape == view::UiShape::Rounded ? std::min(radius, std::min(hs.x, hs.y)) : 0.0f;
+        inner = glm::max(hs - vec2(ring + spare + 0.3f * rad), vec2(0.0f));
+        if (inner.x > 0.0f && inner.y > 0.0f) mesh = uiFrame_;
+    }
+    glUniform4f(u.rect, rect.min.x, rect.min.y, size.x, size.y);
+    glUniform1f(u.rotation, glm::radians(rotation));
+    glUniform2f(u.outer, outer.x, outer.y);
+    glUniform2f(u.inner, inner.x, inner.y);
+    glUniform4f(u.color, color.x, color.y, color.z, color.w);
+    glUniform1f(u.radius, radius);
+    glUniform1i(u.fill, static_cast<int>(fill));
+    glUniform1f(u.amount, amount);
+    glUniform1i(u.reversed, reversed ? 1 : 0);
+    glUniform1f(u.pixel, px);
+    glUniform1f(u.ring, ring);
     glBindVertexArray(quadVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDrawArrays(GL_TRIANGLES, mesh.first, mesh.second);
 }
 
 void Renderer::drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
@@ -568,6 +665,7 @@ void Renderer::drawText(std::string_view text, float fontSize, const engine::Rec
         scratch_.insert(scratch_.end(), {q.x0, q.y0, q.u0, q.v0, q.x1, q.y0, q.u1, q.v0, q.x1, q.y1, q.u1, q.v1,
                                          q.x0, q.y0, q.u0, q.v0, q.x1, q.y1, q.u1, q.v1, q.x0, q.y1, q.u0, q.v1});
     glUseProgram(textProgram_);
+    uiProgramInUse_ = 0;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glUniform1i(at(textProgram_, "uAtlas"), 0);
@@ -642,6 +740,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
     }
 
     canvas_ = view::fitCanvas(width, height);
+    uiProgramInUse_ = 0;
     glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

@@ -52,7 +52,18 @@ private:
     MeshBuffers meshes_[kMeshes];
     GLuint bodyProgram_ = 0;
     GLuint bodyVao_ = 0, bodyVertices_ = 0, bodyIndices_ = 0;
-    GLuint solidProgram_ = 0, glowProgram_ = 0, uiProgram_ = 0, textProgram_ = 0;
+    GLuint solidProgram_ = 0, glowProgram_ = 0, textProgram_ = 0;
+    // The UI's programs, one for each shape, fill (none, along an axis, radial) and ring or not,
+    // with their uniforms' locations.
+    struct UiProgram {
+        GLuint id = 0;
+        GLint rect = -1, rotation = -1, outer = -1, inner = -1, color = -1, radius = -1, fill = -1, amount = -1,
+              reversed = -1, pixel = -1, ring = -1;
+    };
+    static constexpr int uiVariant(int shape, int fill, bool ring) { return (shape * 3 + fill) * 2 + (ring ? 1 : 0); }
+    UiProgram uiPrograms_[18];
+    GLuint uiProgramInUse_ = 0;
+    std::pair<GLint, GLsizei> uiQuad_, uiFrame_, uiAnnulus_;  // first vertex and count in quadVertices_
     GLuint quadVao_ = 0, quadVertices_ = 0;
     GLuint glowVao_ = 0, glowInstances_ = 0;
     GLuint textVao_ = 0, textVertices_ = 0;
