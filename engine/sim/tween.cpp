@@ -74,7 +74,19 @@ void TweenPosition::captureFrom() { from = worldSpace ? transform().position() :
 
 void TweenRotation::sample(float t) { transform().setLocalEulerAngles(glm::mix(from, to, t)); }
 
-void TweenRotation::captureFrom() { from = transform().localEulerAngles(); }
+// Starting from where the object stands, written as the angles nearest `to` that make the same
+// turn: each angle within half a turn of its target, and of the two triples that give one rotation
+// ((x, y, z) and (180 - x, y + 180, z + 180)) the nearer one. So a turn from 350 to 10 degrees
+// takes the short 20, and a camera aimed past straight down does not swing through upside down.
+void TweenRotation::captureFrom() {
+    auto nearTo = [&](vec3 angles) {
+        for (int i = 0; i < 3; ++i) angles[i] = to[i] + std::remainder(angles[i] - to[i], 360.0f);
+        return angles;
+    };
+    const vec3 e = transform().localEulerAngles();
+    const vec3 a = nearTo(e), b = nearTo({180.0f - e.x, e.y + 180.0f, e.z + 180.0f});
+    from = glm::dot(a - to, a - to) <= glm::dot(b - to, b - to) ? a : b;
+}
 
 void TweenScale::sample(float t) { transform().setLocalScale(glm::mix(from, to, t)); }
 

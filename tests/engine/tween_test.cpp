@@ -168,6 +168,35 @@ TEST_F(TweenTest, DelayWaitsAndStartFromCurrentTakesTheValueAtEnable) {
     expectNear(o->transform().localScale(), {2.0f, 2.0f, 2.0f});
 }
 
+// A turn taken from where the object stands goes the short way: across 0 degrees, and from a
+// rotation whose angles read past straight down (the same rotation as the other triple).
+TEST_F(TweenTest, ATurnFromTheCurrentRotationTakesTheShortWay) {
+    const struct {
+        vec3 start, to, halfway;
+    } cases[] = {
+        {{0.0f, 350.0f, 0.0f}, {0.0f, 10.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {{0.0f, 10.0f, 0.0f}, {0.0f, 350.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        // Pitched 160 degrees with yaw and roll 180: the same as pitch 20, yaw 0, roll 0.
+        {{160.0f, 180.0f, 180.0f}, {0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        GameObject* o = world->createObject("_Camera");
+        o->transform().setLocalEulerAngles(c.start);
+        auto* t = o->addComponent<engine::TweenRotation>();
+        t->to = c.to;
+        t->duration = 1.0f;
+        t->startFromCurrent = true;
+        t->replay();
+        seconds(0.5);
+        const engine::quat want = engine::quatFromEuler(c.halfway), got = o->transform().localRotation();
+        EXPECT_GT(std::abs(glm::dot(want, got)), 0.9999f) << "halfway from " << c.start.x << "," << c.start.y;
+        seconds(0.6);
+        EXPECT_GT(std::abs(glm::dot(engine::quatFromEuler(c.to), o->transform().localRotation())), 0.9999f);
+        world->destroy(o);
+        seconds(0.1);
+    }
+}
+
 // ---------------------------------------------------------------- path follower
 
 class PathTest : public TweenTest {
