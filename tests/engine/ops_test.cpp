@@ -109,6 +109,50 @@ TEST_F(WorldTest, DerivedClassKeepsItsBaseOperationsAndMessagesReachEveryHolder)
     EXPECT_EQ(o->sendMessage("Nobody"), 0);
 }
 
+// A receiver that, on its first message, adds another receiver and removes the last one it was
+// given: a message goes to the components as they were when it was sent, however many there are.
+class Grower : public Target {
+public:
+    Component* doomed = nullptr;
+    void Play() {
+        Target::Play();
+        if (calls.size() > 1) return;
+        gameObject().addComponent<Target>();
+        if (doomed) world().destroy(doomed);
+    }
+    const engine::OpTable& operations() const override {
+        static const engine::OpTable table{{engine::op("Play", &Grower::Play)}, &Target::operations()};
+        return table;
+    }
+};
+
+class MessageReceiversTest : public WorldTest, public testing::WithParamInterface<int> {};
+
+TEST_P(MessageReceiversTest, AMessageReachesTheReceiversAsTheyWereWhenItWasSent) {
+    const int receivers = GetParam();
+    GameObject* o = world->createObject("fighter");
+    auto* grower = o->addComponent<Grower>();
+    std::vector<Target*> others;
+    for (int i = 1; i < receivers; ++i) others.push_back(o->addComponent<Target>());
+    if (!others.empty()) grower->doomed = others.back();
+    // The new one waits for the next message; the one asked to go hears no more, though it stays
+    // until the end of the frame.
+    const int first = receivers - (others.empty() ? 0 : 1);
+    EXPECT_EQ(o->sendMessage("Play"), first);
+    EXPECT_EQ(grower->calls.size(), 1u);
+    for (Target* t : others) {
+        if (t == grower->doomed)
+            EXPECT_TRUE(t->calls.empty());
+        else
+            EXPECT_THAT(t->calls, testing::ElementsAre("Play"));
+    }
+    EXPECT_EQ(o->sendMessage("Play"), first + 1);
+    frames(1);
+    EXPECT_EQ(o->sendMessage("Play"), first + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, MessageReceiversTest, testing::Values(1, 2, 15, 16, 17, 40));
+
 TEST_F(WorldTest, OperationThatThrowsIsLoggedAndReportsFailure) {
     auto* t = world->createObject("hud")->addComponent<Target>();
     EXPECT_FALSE(t->callOperation("Fail"));
