@@ -153,6 +153,55 @@ TEST_P(MessageReceiversTest, AMessageReachesTheReceiversAsTheyWereWhenItWasSent)
 
 INSTANTIATE_TEST_SUITE_P(Counts, MessageReceiversTest, testing::Values(1, 2, 15, 16, 17, 40));
 
+// A binding that changes the list it belongs to while the list is being invoked.
+class ListChanger : public Component {
+public:
+    engine::EventList* list = nullptr;
+    std::string change;
+    int calls = 0;
+    void Change() {
+        ++calls;
+        if (change == "add") list->add(&gameObject(), "ListChanger", "Change");
+        if (change == "clear") list->clear();
+    }
+    const engine::OpTable& operations() const override {
+        static const engine::OpTable table{engine::op("Change", &ListChanger::Change)};
+        return table;
+    }
+};
+
+struct ListChangeCase {
+    const char* name;
+    std::string change;
+    std::size_t bindingsAfter;  // of the list, after one invoke of its two bindings
+};
+
+class EventListChangeTest : public WorldTest, public testing::WithParamInterface<ListChangeCase> {};
+
+TEST_P(EventListChangeTest, AnInvokeCallsTheBindingsAsTheyWereWhenItBegan) {
+    engine::EventList list;
+    auto* changer = world->createObject("changer")->addComponent<ListChanger>();
+    changer->list = &list;
+    changer->change = GetParam().change;
+    list.add(&changer->gameObject(), "ListChanger", "Change");
+    list.add(&changer->gameObject(), "ListChanger", "Change");
+    const engine::EventList before = list;
+    list.invoke();
+    EXPECT_EQ(changer->calls, 2);
+    EXPECT_EQ(list.bindings().size(), GetParam().bindingsAfter);
+    EXPECT_EQ(list.empty(), GetParam().bindingsAfter == 0);
+    EXPECT_EQ(before.bindings().size(), 2u) << "a copy keeps its own bindings";
+    changer->change.clear();
+    changer->calls = 0;
+    list.invoke();
+    EXPECT_EQ(changer->calls, static_cast<int>(GetParam().bindingsAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EventListChangeTest,
+                         testing::Values(ListChangeCase{"Nothing", "", 2}, ListChangeCase{"AddsOneEachCall", "add", 4},
+                                         ListChangeCase{"Clears", "clear", 0}),
+                         [](const testing::TestParamInfo<ListChangeCase>& p) { return p.param.name; });
+
 TEST_F(WorldTest, OperationThatThrowsIsLoggedAndReportsFailure) {
     auto* t = world->createObject("hud")->addComponent<Target>();
     EXPECT_FALSE(t->callOperation("Fail"));
