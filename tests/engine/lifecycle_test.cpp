@@ -260,10 +260,12 @@ TEST_P(ManyChildren, SwitchingTheParentReachesEveryChildInOrder) {
     const int count = GetParam();
     GameObject* parent = world->createObject("ring");
     std::vector<std::string> hooks, disabled, enabled;
+    std::vector<HookRecorder*> recorders;
     for (int i = 0; i < count; ++i) {
         auto* r = world->createObject("seat", parent)->addComponent<HookRecorder>();
         r->journal = &hooks;
         r->label = std::to_string(i);
+        recorders.push_back(r);
         disabled.push_back(r->label + ".onDisable");
         enabled.push_back(r->label + ".onEnable");
     }
@@ -274,6 +276,7 @@ TEST_P(ManyChildren, SwitchingTheParentReachesEveryChildInOrder) {
     hooks.clear();
     parent->setActive(true);
     EXPECT_THAT(hooks, ElementsAreArray(enabled));
+    for (HookRecorder* r : recorders) r->journal = nullptr;  // the world goes after this journal
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ManyChildren, testing::Values(3, 32, 33, 50));
