@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -175,9 +176,22 @@ void GameObject::attach(std::shared_ptr<Component> c, const std::type_info& type
 }
 
 int GameObject::sendMessage(std::string_view operation, const Arg& arg) {
+    // The receivers as they were when the message went out (one may add or remove components),
+    // held on the stack for the usual few so an animation event allocates nothing.
+    constexpr std::size_t kOnStack = 16;
+    const std::size_t count = components_.size();
+    std::vector<std::shared_ptr<Component>> spilled;
+    std::array<std::shared_ptr<Component>, kOnStack> held;
+    std::shared_ptr<Component>* snapshot = held.data();
+    if (count > kOnStack) {
+        spilled = components_;
+        snapshot = spilled.data();
+    } else {
+        std::copy(components_.begin(), components_.end(), held.begin());
+    }
     int called = 0;
-    const auto snapshot = components_;
-    for (const auto& c : snapshot) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = snapshot[i].get();
         if (c->destroying() || !c->operations().find(operation)) continue;
         if (c->callOperation(operation, arg)) ++called;
     }

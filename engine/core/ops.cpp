@@ -102,12 +102,26 @@ bool Binding::invoke() const {
 }
 
 void EventList::add(GameObject* target, std::string component, std::string operation, Arg arg) {
-    bindings_.push_back(Binding{Ref<GameObject>(target), std::move(component), std::move(operation), std::move(arg)});
+    own().push_back(Binding{Ref<GameObject>(target), std::move(component), std::move(operation), std::move(arg)});
+}
+
+const std::vector<Binding>& EventList::bindings() const {
+    static const std::vector<Binding> none;
+    return bindings_ ? *bindings_ : none;
+}
+
+std::vector<Binding>& EventList::own() {
+    if (!bindings_)
+        bindings_ = std::make_shared<std::vector<Binding>>();
+    else if (bindings_.use_count() > 1)
+        bindings_ = std::make_shared<std::vector<Binding>>(*bindings_);
+    return *bindings_;
 }
 
 void EventList::invoke() const {
-    const auto copy = bindings_;  // a binding may change the list it belongs to
-    for (const Binding& b : copy) b.invoke();
+    const std::shared_ptr<const std::vector<Binding>> walked = bindings_;
+    if (!walked) return;
+    for (const Binding& b : *walked) b.invoke();
 }
 
 }  // namespace engine

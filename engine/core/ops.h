@@ -4,6 +4,7 @@
 // nothing, or one int, float, string, bool or object argument.
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -107,15 +108,19 @@ struct Binding {
 
 class EventList {
 public:
-    void add(Binding binding) { bindings_.push_back(std::move(binding)); }
+    void add(Binding binding) { own().push_back(std::move(binding)); }
     void add(GameObject* target, std::string component, std::string operation, Arg arg = {});
-    void clear() { bindings_.clear(); }
-    const std::vector<Binding>& bindings() const { return bindings_; }
-    bool empty() const { return bindings_.empty(); }
+    void clear() { bindings_.reset(); }
+    const std::vector<Binding>& bindings() const;
+    bool empty() const { return !bindings_ || bindings_->empty(); }
+    // Calls the bindings as they were when it began: one may change the list it belongs to.
     void invoke() const;
 
 private:
-    std::vector<Binding> bindings_;
+    // The list is shared with a running invoke (and with copies of this list); a change made
+    // while it is shared goes to a copy of its own, so invoking copies nothing.
+    std::vector<Binding>& own();
+    std::shared_ptr<std::vector<Binding>> bindings_;
 };
 
 // A C++ multicast delegate: subscribers added with `add` are called in order by `invoke`.

@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <unordered_set>
 #include <utility>
@@ -148,6 +149,7 @@ World::World(WorldOptions options)
           Debug::logError(fmt::format("Exception in a routine of {} on \"{}\": {}", owner->typeName(), owner->name(),
                                       what));
       }) {
+    virtualClock_ = dynamic_cast<VirtualClock*>(clock_.get());
     lastClock_ = clock_->now();
 }
 
@@ -234,8 +236,18 @@ void World::refreshActivation(GameObject& o) {
         else
             deactivateComponent(c);
     }
-    const auto children = o.transform_.children_;
-    for (Transform* child : children) refreshActivation(child->owner_);
+    // The children as they were (a hook may reparent one), on the stack for the usual few.
+    const std::vector<Transform*>& now = o.transform_.children_;
+    constexpr std::size_t kOnStack = 32;
+    if (now.size() > kOnStack) {
+        const auto children = now;
+        for (Transform* child : children) refreshActivation(child->owner_);
+        return;
+    }
+    std::array<Transform*, kOnStack> children;
+    const std::size_t count = now.size();
+    std::copy(now.begin(), now.end(), children.begin());
+    for (std::size_t i = 0; i < count; ++i) refreshActivation(children[i]->owner_);
 }
 
 void World::activateComponent(Component& c) {
@@ -483,10 +495,9 @@ void World::step() {
 }
 
 void World::runFrames(int frames, double frameDelta) {
-    auto* virtualClock = dynamic_cast<VirtualClock*>(clock_.get());
     for (int i = 0; i < frames && !quitRequested_; ++i) {
-        if (virtualClock) {
-            virtualClock->advance(frameDelta);
+        if (virtualClock_) {
+            virtualClock_->advance(frameDelta);
             step();
         } else {
             tick(frameDelta);

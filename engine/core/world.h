@@ -285,6 +285,7 @@ private:
     std::vector<std::unique_ptr<WorldSystem>> systems_;  // they outlive the objects
     std::vector<WorldSystem*> systemsByKind_;            // by detail::systemKind
     std::unique_ptr<Clock> clock_;
+    VirtualClock* virtualClock_ = nullptr;  // clock_, when it is one: runFrames advances it
     std::shared_ptr<PrefStore> prefs_;
     double lastClock_ = 0.0;
     double maxFrameDelta_;

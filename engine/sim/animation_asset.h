@@ -52,6 +52,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -192,7 +193,13 @@ private:
     std::vector<AnimTransition> transitions_;
     std::vector<int> anyState_;
     int defaultState_ = 0;
-    std::map<std::string, int, std::less<>> parameterIndex_, stateIndex_, clipIndex_;
+    // Looked up by name every frame (the game sets its parameters by name), so hashed.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+    NameIndex parameterIndex_, stateIndex_, clipIndex_;
 };
 
 }  // namespace engine

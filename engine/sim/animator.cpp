@@ -167,6 +167,16 @@ std::vector<AnimatorClipInfo> Animator::getCurrentAnimatorClipInfo(int layer) co
     return {{&controller_->clipOf(controller_->states()[static_cast<std::size_t>(state_)]), 1.0f}};
 }
 
+AnimatorClipInfo Animator::currentClip(int layer) const {
+    if (layer != 0 || !controller_ || state_ < 0) return {};
+    return {&controller_->clipOf(controller_->states()[static_cast<std::size_t>(state_)]), 1.0f};
+}
+
+const AnimState* Animator::currentState(int layer) const {
+    if (layer != 0 || !controller_ || state_ < 0) return nullptr;
+    return &controller_->states()[static_cast<std::size_t>(state_)];
+}
+
 // ---- stepping
 
 bool Animator::conditionHolds(const AnimCondition& c) const {

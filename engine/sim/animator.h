@@ -99,6 +99,12 @@ public:
     // One entry of weight 1 for the current state's clip; empty without a state or for a layer
     // other than 0.
     std::vector<AnimatorClipInfo> getCurrentAnimatorClipInfo(int layer = 0) const;
+    // The same entry without a list to hold it (for every frame): a null clip and weight 0
+    // without a state or for a layer other than 0.
+    AnimatorClipInfo currentClip(int layer = 0) const;
+    // The current state itself, without the rest of the state info; null without a state or for
+    // a layer other than 0. Lives as long as the controller.
+    const AnimState* currentState(int layer = 0) const;
 
     void onEnable() override;
     void onDisable() override;

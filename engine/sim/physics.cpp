@@ -405,7 +405,7 @@ void PhysicsSystem::settlePairs(Step& step) {
             continue;
         }
         if (it->second.trigger) both(EventKind::TriggerExit, it->second, it->first);
-        it = pairs_.erase(it);
+        it = erasePair(it);
     }
     const auto bodyRef = [&](const Step::Part& p) {
         return p.body >= 0 ? Ref<Rigidbody>(step.bodies[static_cast<std::size_t>(p.body)].body) : Ref<Rigidbody>();
@@ -418,7 +418,7 @@ void PhysicsSystem::settlePairs(Step& step) {
             if (cand.trigger) both(EventKind::TriggerStay, it->second, key);
             continue;
         }
-        const Pair& p = pairs_.emplace(key, Pair{pa.collider, pb.collider, cand.trigger, nextSerial_++}).first->second;
+        const Pair& p = insertPair(key, Pair{pa.collider, pb.collider, cand.trigger, nextSerial_++})->second;
         if (cand.trigger) {
             both(EventKind::TriggerEnter, p, key);
             continue;
@@ -456,6 +456,21 @@ void PhysicsSystem::fixedStep(World& world, float dt) {
     step.events.clear();
 }
 
+PhysicsSystem::PairMap::iterator PhysicsSystem::erasePair(PairMap::iterator it) {
+    const auto next = std::next(it);
+    spareNodes_.push_back(pairs_.extract(it));
+    return next;
+}
+
+PhysicsSystem::PairMap::iterator PhysicsSystem::insertPair(const PairKey& key, const Pair& pair) {
+    if (spareNodes_.empty()) return pairs_.emplace(key, pair).first;
+    PairMap::node_type node = std::move(spareNodes_.back());
+    spareNodes_.pop_back();
+    node.key() = key;
+    node.mapped() = pair;
+    return pairs_.insert(std::move(node)).position;
+}
+
 void PhysicsSystem::colliderLeaving(Collider& c) {
     std::vector<Event> events;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
@@ -468,7 +483,7 @@ void PhysicsSystem::colliderLeaving(Collider& c) {
             events.push_back({EventKind::TriggerExit, p.a, p.b, it->first, p.serial, {}});
             events.push_back({EventKind::TriggerExit, p.b, p.a, it->first, p.serial, {}});
         }
-        it = pairs_.erase(it);
+        it = erasePair(it);
     }
     deliver(c.world(), events);
 }

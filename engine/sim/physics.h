@@ -249,7 +249,14 @@ private:
 
     std::vector<std::weak_ptr<Collider>> colliders_;
     std::vector<std::weak_ptr<Rigidbody>> bodies_;
-    std::map<PairKey, Pair> pairs_;
+    using PairMap = std::map<PairKey, Pair>;
+    // Pairs come and go every few steps: the nodes of those gone are kept for the next ones.
+    PairMap::iterator erasePair(PairMap::iterator it);
+    // `key` is not in pairs_.
+    PairMap::iterator insertPair(const PairKey& key, const Pair& pair);
+
+    PairMap pairs_;
+    std::vector<PairMap::node_type> spareNodes_;
     std::unique_ptr<Step> step_;  // its lists keep their room from one step to the next
     std::deque<std::vector<std::shared_ptr<Component>>> snapshots_;  // by depth of delivery; they stay put
     std::size_t deliveryDepth_ = 0;

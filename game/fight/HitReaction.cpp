@@ -90,8 +90,8 @@ void HitReaction::updateHitPermission() {
     if (!target || !target->getComponent<User_Stats>()) return;
     auto* animator = target->getComponent<engine::Animator>();
     if (!animator) return;
-    const auto state = animator->getCurrentAnimatorStateInfo(0);
-    AllowHit = !(state.isName("GetUpSupine") || state.isName("GetUpProne") || state.isName("Fall"));
+    const engine::AnimState* state = animator->currentState(0);
+    AllowHit = !(state && (state->name == "GetUpSupine" || state->name == "GetUpProne" || state->name == "Fall"));
 }
 
 void HitReaction::SetDamage(float HitDamage) {

@@ -26,10 +26,9 @@ constexpr DamageState kDamageStates[] = {{"JPBOM_Y", 1, 71}, {"FLANK_Y", 2, 71},
 int comboProgressValue(const engine::GameObject& fighter) {
     auto* animator = fighter.getComponent<engine::Animator>();
     if (!animator) return -1;
-    const auto clips = animator->getCurrentAnimatorClipInfo(0);
-    if (clips.empty() || !clips.front().clip) return -1;
-    const double value = static_cast<double>(clips.front().weight) * clips.front().clip->length *
-                         clips.front().clip->frameRate;
+    const engine::AnimatorClipInfo current = animator->currentClip(0);
+    if (!current.clip) return -1;
+    const double value = static_cast<double>(current.weight) * current.clip->length * current.clip->frameRate;
     if (!std::isfinite(value) || value > 1e9 || value < -1e9) return -1;
     return static_cast<int>(value);
 }
@@ -52,9 +51,10 @@ void OnComboEnemy::start() { isStateGet = false; }
 void OnComboEnemy::update() {
     auto* animator = getComponent<engine::Animator>();
     if (!animator) return;
-    const auto state = animator->getCurrentAnimatorStateInfo(0);
+    const engine::AnimState* state = animator->currentState(0);
+    if (!state) return;
     for (const DamageState& d : kDamageStates) {
-        if (!state.isName(d.name)) continue;
+        if (state->name != d.name) continue;
         if (comboProgressValue(gameObject()) >= d.threshold && !isStateGet) {
             isStateGet = true;
             OnAnimationStart(d.number);

@@ -23,6 +23,11 @@ bool horizontalLook(engine::vec3 from, engine::vec3 to, engine::quat& out) {
     return true;
 }
 
+bool inState(const engine::Animator& a, std::string_view name) {
+    const engine::AnimState* state = a.currentState(0);
+    return state && state->name == name;
+}
+
 }  // namespace
 
 engine::GameObject* User_Stats::findTarget() const {
@@ -48,14 +53,14 @@ void User_Stats::update() {
 void User_Stats::assignStats() {
     engine::Animator* a = anim.get();
     if (!a) return;
-    const auto state = a->getCurrentAnimatorStateInfo(0);
+    const bool inLocomotion = inState(*a, "Locomotion");
     const float sign = InvertedControl ? -1.0f : 1.0f;
     a->setFloat("X", sign * Speed);
     a->setFloat("Y", sign * Dir);
     // The guard shows on the fighter's own machine while held; a side step starts when the dodge
     // input is pressed during free movement, once a press.
     a->setBool("Block", Block);
-    if (!state.isName("Locomotion"))
+    if (!inLocomotion)
         a->setBool("Dodge", false);
     else if (Dodge && !dodgeHeld_)
         a->setBool("Dodge", true);
@@ -91,7 +96,7 @@ void User_Stats::fixedUpdate() {
     if (SetInput) {
         keyboardInput();
         stepBackAndLunge(dt);
-    } else if (a && target && a->getCurrentAnimatorStateInfo(0).isName("Locomotion") && !ComboManager::comboInPlay) {
+    } else if (a && target && inState(*a, "Locomotion") && !ComboManager::comboInPlay) {
         engine::quat look;
         if (horizontalLook(transform().position(), target->transform().position(), look))
             transform().setRotation(glm::slerp(transform().rotation(), look, glm::clamp(5.0f * dt, 0.0f, 1.0f)));

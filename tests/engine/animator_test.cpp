@@ -940,6 +940,9 @@ TEST_F(AnimatorTest, SwappingTheControllerStartsTheNewOneFromItsDefaults) {
     a->setController(nullptr);
     EXPECT_FALSE(a->getCurrentAnimatorStateInfo().valid());
     EXPECT_TRUE(a->getCurrentAnimatorClipInfo().empty());
+    EXPECT_EQ(a->currentClip().clip, nullptr);
+    EXPECT_FLOAT_EQ(a->currentClip().weight, 0.0f);
+    EXPECT_EQ(a->currentState(), nullptr);
     frames(2);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
@@ -987,12 +990,21 @@ TEST_F(AnimatorTest, StateAndClipInfoDescribeLayerZeroOnly) {
     EXPECT_EQ(clips[0].clip->pose, "jab");
     EXPECT_FLOAT_EQ(clips[0].clip->frameRate, 24.0f);
     EXPECT_FLOAT_EQ(clips[0].weight, 1.0f);
+    // The same without a list, as the game asks every frame.
+    EXPECT_EQ(a->currentClip(0).clip, clips[0].clip);
+    EXPECT_FLOAT_EQ(a->currentClip(0).weight, 1.0f);
+    EXPECT_EQ(a->currentState(0), info.state);
 
     EXPECT_FALSE(a->getCurrentAnimatorStateInfo(1).valid());
     EXPECT_TRUE(a->getCurrentAnimatorClipInfo(1).empty());
+    EXPECT_EQ(a->currentClip(1).clip, nullptr);
+    EXPECT_EQ(a->currentState(1), nullptr);
 
     a->play("Idle", 0.25f);
     EXPECT_TRUE(a->getCurrentAnimatorStateInfo().isName("Idle"));
+    ASSERT_NE(a->currentState(), nullptr);
+    EXPECT_EQ(a->currentState()->name, "Idle");
+    EXPECT_EQ(a->currentClip().clip, a->getCurrentAnimatorStateInfo().clip);
     EXPECT_FLOAT_EQ(timeOf(a), 0.25f);
     seconds(3.0);
     EXPECT_FLOAT_EQ(timeOf(a), 1.0f);  // a clip that does not loop stays at its end

@@ -250,3 +250,35 @@ TEST_F(WorldTest, InstantiatedTemplateIsBuiltWholeBeforeItsComponentsWake) {
 }
 
 }  // namespace
+
+namespace {
+
+// Switching a parent off and on reaches every child once, in order, however many it has.
+class ManyChildren : public WorldTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ManyChildren, SwitchingTheParentReachesEveryChildInOrder) {
+    const int count = GetParam();
+    GameObject* parent = world->createObject("ring");
+    std::vector<std::string> hooks, disabled, enabled;
+    std::vector<HookRecorder*> recorders;
+    for (int i = 0; i < count; ++i) {
+        auto* r = world->createObject("seat", parent)->addComponent<HookRecorder>();
+        r->journal = &hooks;
+        r->label = std::to_string(i);
+        recorders.push_back(r);
+        disabled.push_back(r->label + ".onDisable");
+        enabled.push_back(r->label + ".onEnable");
+    }
+    frames(1);
+    hooks.clear();
+    parent->setActive(false);
+    EXPECT_THAT(hooks, ElementsAreArray(disabled));
+    hooks.clear();
+    parent->setActive(true);
+    EXPECT_THAT(hooks, ElementsAreArray(enabled));
+    for (HookRecorder* r : recorders) r->journal = nullptr;  // the world goes after this journal
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ManyChildren, testing::Values(3, 32, 33, 50));
+
+}  // namespace

@@ -109,6 +109,99 @@ TEST_F(WorldTest, DerivedClassKeepsItsBaseOperationsAndMessagesReachEveryHolder)
     EXPECT_EQ(o->sendMessage("Nobody"), 0);
 }
 
+// A receiver that, on its first message, adds another receiver and removes the last one it was
+// given: a message goes to the components as they were when it was sent, however many there are.
+class Grower : public Target {
+public:
+    Component* doomed = nullptr;
+    void Play() {
+        Target::Play();
+        if (calls.size() > 1) return;
+        gameObject().addComponent<Target>();
+        if (doomed) world().destroy(doomed);
+    }
+    const engine::OpTable& operations() const override {
+        static const engine::OpTable table{{engine::op("Play", &Grower::Play)}, &Target::operations()};
+        return table;
+    }
+};
+
+class MessageReceiversTest : public WorldTest, public testing::WithParamInterface<int> {};
+
+TEST_P(MessageReceiversTest, AMessageReachesTheReceiversAsTheyWereWhenItWasSent) {
+    const int receivers = GetParam();
+    GameObject* o = world->createObject("fighter");
+    auto* grower = o->addComponent<Grower>();
+    std::vector<Target*> others;
+    for (int i = 1; i < receivers; ++i) others.push_back(o->addComponent<Target>());
+    if (!others.empty()) grower->doomed = others.back();
+    // The new one waits for the next message; the one asked to go hears no more, though it stays
+    // until the end of the frame.
+    const int first = receivers - (others.empty() ? 0 : 1);
+    EXPECT_EQ(o->sendMessage("Play"), first);
+    EXPECT_EQ(grower->calls.size(), 1u);
+    for (Target* t : others) {
+        if (t == grower->doomed)
+            EXPECT_TRUE(t->calls.empty());
+        else
+            EXPECT_THAT(t->calls, testing::ElementsAre("Play"));
+    }
+    EXPECT_EQ(o->sendMessage("Play"), first + 1);
+    frames(1);
+    EXPECT_EQ(o->sendMessage("Play"), first + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, MessageReceiversTest, testing::Values(1, 2, 15, 16, 17, 40));
+
+// A binding that changes the list it belongs to while the list is being invoked.
+class ListChanger : public Component {
+public:
+    engine::EventList* list = nullptr;
+    std::string change;
+    int calls = 0;
+    void Change() {
+        ++calls;
+        if (change == "add") list->add(&gameObject(), "ListChanger", "Change");
+        if (change == "clear") list->clear();
+    }
+    const engine::OpTable& operations() const override {
+        static const engine::OpTable table{engine::op("Change", &ListChanger::Change)};
+        return table;
+    }
+};
+
+struct ListChangeCase {
+    const char* name;
+    std::string change;
+    std::size_t bindingsAfter;  // of the list, after one invoke of its two bindings
+};
+
+class EventListChangeTest : public WorldTest, public testing::WithParamInterface<ListChangeCase> {};
+
+TEST_P(EventListChangeTest, AnInvokeCallsTheBindingsAsTheyWereWhenItBegan) {
+    engine::EventList list;
+    auto* changer = world->createObject("changer")->addComponent<ListChanger>();
+    changer->list = &list;
+    changer->change = GetParam().change;
+    list.add(&changer->gameObject(), "ListChanger", "Change");
+    list.add(&changer->gameObject(), "ListChanger", "Change");
+    const engine::EventList before = list;
+    list.invoke();
+    EXPECT_EQ(changer->calls, 2);
+    EXPECT_EQ(list.bindings().size(), GetParam().bindingsAfter);
+    EXPECT_EQ(list.empty(), GetParam().bindingsAfter == 0);
+    EXPECT_EQ(before.bindings().size(), 2u) << "a copy keeps its own bindings";
+    changer->change.clear();
+    changer->calls = 0;
+    list.invoke();
+    EXPECT_EQ(changer->calls, static_cast<int>(GetParam().bindingsAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EventListChangeTest,
+                         testing::Values(ListChangeCase{"Nothing", "", 2}, ListChangeCase{"AddsOneEachCall", "add", 4},
+                                         ListChangeCase{"Clears", "clear", 0}),
+                         [](const testing::TestParamInfo<ListChangeCase>& p) { return p.param.name; });
+
 TEST_F(WorldTest, OperationThatThrowsIsLoggedAndReportsFailure) {
     auto* t = world->createObject("hud")->addComponent<Target>();
     EXPECT_FALSE(t->callOperation("Fail"));
