@@ -10,11 +10,13 @@ scripts/install-deps.sh
 jobs=$(nproc)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
-  flags=(-DWRESTLE_SANITIZE=ON -DWRESTLE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  # Line tables are all a sanitizer's stack trace needs, and cost far less to build than full
+  # debug information.
+  flags=(-DWRESTLE_SANITIZE=ON -DWRESTLE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   dir=build
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}"
 cmake --build "$dir" -j "$jobs"
