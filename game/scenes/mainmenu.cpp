@@ -21,7 +21,6 @@ using engine::World;
 
 namespace {
 
-constexpr vec4 kSoftWhite{0.88f, 0.9f, 0.95f, 1.0f};
 constexpr const char* kMenu = "MainMenusScripto";
 
 // One row of the settings panel: its name on the left and the switch's two faces on the right,

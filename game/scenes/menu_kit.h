@@ -14,6 +14,7 @@ namespace game::scenes {
 
 inline constexpr engine::vec4 kMenuBackdrop{0.07f, 0.08f, 0.13f, 1.0f};
 inline constexpr engine::vec4 kMenuGold{0.98f, 0.78f, 0.22f, 1.0f};
+inline constexpr engine::vec4 kSoftWhite{0.88f, 0.9f, 0.95f, 1.0f};  // body text on the dark panels
 
 // The menu-music object: tagged "MainMenuSound", an audio source that loops, MainMenuSound and
 // MusicMan with the game's menu tracks.

@@ -17,8 +17,6 @@ using engine::World;
 
 namespace {
 
-constexpr vec4 kSoftWhite{0.88f, 0.9f, 0.95f, 1.0f};
-
 // A progress bar along the bottom: a dark track and its fill, which starts empty. Returns the fill.
 engine::Image* progressBar(World& world, GameObject* parent, const char* name, float y) {
     GameObject* track = widget(world, parent, name, {0.5f, 0.0f}, {0.0f, y}, {720.0f, 26.0f});
