@@ -60,6 +60,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     std::string dataDir, scene, script, logOut, remoteConfig, adNetwork;
     auto* dataOpt = cli.add_option("--data-dir", dataDir, "folder of the saved game (default: the user's data folder)");
     auto* sceneOpt = cli.add_option("--scene", scene, "start in this scene instead of the first one");
+    auto* quickOpt = cli.add_flag("--quick-fight", o.quickFight,
+                                  "open \"GamePlay\" straight at the fight with the stored level's line-up");
+    quickOpt->excludes(sceneOpt);
     auto* scriptOpt = cli.add_option("--script", script, "timed input to play (see README)");
     cli.add_flag("--dump-prefs", o.dumpPrefs, "print every saved key and value as one JSON object at exit");
     auto* logOpt = cli.add_option("--log-out", logOut, "write every debug log line to this file");
@@ -100,6 +103,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     if (secondsOpt->count()) o.seconds = seconds;
     if (dataOpt->count()) o.dataDir = dataDir;
     if (sceneOpt->count()) o.scene = scene;
+    if (o.quickFight) o.scene = "GamePlay";
     if (scriptOpt->count()) o.script = script;
     if (logOpt->count()) o.logOut = logOut;
     if (adNetworkOpt->count()) o.adNetwork = adNetwork;

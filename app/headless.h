@@ -17,6 +17,7 @@ struct RunOptions {
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::string> scene;
+    bool quickFight = false;  // "GamePlay" straight at the fight, with the stored level's line-up
     std::optional<std::filesystem::path> script;
     bool dumpPrefs = false;
     std::optional<std::filesystem::path> logOut;

@@ -19,4 +19,11 @@ void buildLevelSelection(engine::World& world);
 void buildLevelComplete(engine::World& world);
 void buildEffectPreview(engine::World& world);
 
+// Asks this world's next "GamePlay" build to open straight at the fight, with the stored level's
+// line-up, skipping the opening panels and the entrance (practice, and tests about the bout).
+// The request is used up by that one build; later loads of "GamePlay" open normally.
+void requestQuickFight(engine::World& world);
+// True once, for the build that answers a request (then the request is gone).
+bool takeQuickFight(engine::World& world);
+
 }  // namespace game::scenes

@@ -136,6 +136,8 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
 
 void buildGamePlay(World& world) {
     const MatchAssets assets = matchAssets();
+    // Today every build opens at the fight; the quick-fight request is taken so that it is spent.
+    [[maybe_unused]] const bool quick = takeQuickFight(world);
 
     // Everything the bout needs hangs under the fight root.
     GameObject* root = world.createObject("FightRoot");

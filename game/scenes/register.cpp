@@ -1,6 +1,7 @@
 #include <map>
 
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 #include "game/assets/embedded.h"
 #include "game/common/keyboard.h"
 #include "game/scenes/builders.h"
@@ -8,6 +9,22 @@
 #include "game/state/scenes.h"
 
 namespace game::scenes {
+
+namespace {
+engine::WorldLocal<bool> quickFightAsked{false};
+}
+
+void requestQuickFight(engine::World& world) {
+    const engine::WorldScope scope(world);
+    quickFightAsked = true;
+}
+
+bool takeQuickFight(engine::World& world) {
+    const engine::WorldScope scope(world);
+    const bool asked = quickFightAsked;
+    quickFightAsked = false;
+    return asked;
+}
 
 void registerAll(engine::World& world) {
     assets::installEmbedded();

@@ -3,12 +3,14 @@
 #include "game/assets/embedded.h"
 #include "game/fight/AIControlInput.h"
 #include "game/match/FKManager.h"
+#include "game/scenes/builders.h"
 #include "game/state/scenes.h"
 
 namespace testing_support {
 
 void buildMatch(engine::World& world) {
     game::scenes::registerAll(world);
+    game::scenes::requestQuickFight(world);
     world.loadSceneNow("GamePlay");
 }
 
