@@ -37,6 +37,10 @@ constexpr std::array<Track, 3> kTracks{{
      {0, -1, 0, 2, 4, -1, 2, 0}, 0.9f},
 }};
 
+// The match's own track: E minor, hard: i - VII - VI - VII, i - iv - VI - VII.
+constexpr Track kMatchTrack{"match_music", 120.0f, {7, 5, 3, 5, 7, 0, 3, 5},
+                            {true, false, false, false, true, true, false, false}, {0, 0, 2, 0, 4, 2, 0, -1}, 1.0f};
+
 float hz(float semitonesFromA2) { return 110.0f * std::pow(2.0f, semitonesFromA2 / 12.0f); }
 
 // The chord's note `step` of its scale (0 the root, 2 the third, 4 the fifth, 5 the sixth...).
@@ -140,6 +144,7 @@ std::vector<std::string_view> menuTrackNames() {
 std::optional<std::vector<float>> menuTrack(std::string_view clipName) {
     for (const Track& t : kTracks)
         if (t.name == clipName) return render(t);
+    if (kMatchTrack.name == clipName) return render(kMatchTrack);
     return std::nullopt;
 }
 

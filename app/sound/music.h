@@ -11,8 +11,11 @@ namespace app::sound {
 // The names the game's menu-music object lists ("menu_music_1" ...).
 std::vector<std::string_view> menuTrackNames();
 
-// Mono samples at kRate of the track of that name, a whole number of bars long; none for a name
-// that is no menu track.
+// The match music's clip name.
+inline constexpr std::string_view kMatchMusic = "match_music";
+
+// Mono samples at kRate of the track of that name (a menu track or the match music), a whole
+// number of bars long; none for a name that is no track.
 std::optional<std::vector<float>> menuTrack(std::string_view clipName);
 
 }  // namespace app::sound

@@ -13,6 +13,7 @@
 #include "game/fight/VFXManagerScript.h"
 #include "game/fight/OnComboEnemy.h"
 #include "game/match/LevelManager.h"
+#include "game/results/UI.h"
 #include "game/state/keys.h"
 
 namespace game {
@@ -505,8 +506,11 @@ void ComboManager::WaitForLoser() {
     lookAt(winnerBody, loserBody);
     setBoolOn(winnerBody, "Win", true);
     setBoolOn(loserBody, "Lose", true);
-    // The HUD's end countdown (and the music going quiet) take over here once the match has them.
     world().transcript(fmt::format("end poses: {} wins", winnerPerson));
+    if (UI* ui = UI::ui_Intance.get()) {
+        if (auto* music = componentOf<engine::AudioSource>(ui->music.get())) music->setEnabled(false);
+        ui->LastCounter();
+    }
 }
 
 // ---- the hammer

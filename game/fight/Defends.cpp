@@ -5,10 +5,12 @@
 #include "engine/core/world.h"
 #include "engine/sim/animator.h"
 #include "game/common/objects.h"
+#include "game/common/sound.h"
 #include "game/fight/ComboManager.h"
 #include "game/fight/OnComboEnemy.h"
 #include "game/fight/User_Stats.h"
 #include "game/fight/VFXManagerScript.h"
+#include "game/results/UI.h"
 #include "game/state/keys.h"
 
 namespace game {
@@ -84,8 +86,7 @@ void Defends::arm() {
     if (engine::Slider* s = sliderTwo.get()) s->setValue(0.0f);
     counter += 1;
     PausingAnimator();
-    // The HUD controller's countdown beeps (its counterSound 0, 1 and 2) sound here and at the first
-    // two completed fills once the match has that controller.
+    counterBeep(0);
     world().transcript(fmt::format("defend up: mark {:g}", mark));
 }
 
@@ -96,6 +97,8 @@ void Defends::fill() {
         if (bar->value() == 1.0f) {
             bar->setValue(0.0f);
             counter += 1;
+            if (counter == 2) counterBeep(1);
+            if (counter == 3) counterBeep(2);
             if (counter == kLastFill) ResumeAnimator();
         }
     }
@@ -103,6 +106,12 @@ void Defends::fill() {
     const float mark = sliderOne ? sliderOne->value() : 0.0f;
     v1 = mark - kHalfWindow;
     v2 = mark + kHalfWindow;
+}
+
+// The HUD controller's count beeps mark the defend's three fills.
+void Defends::counterBeep(int index) {
+    if (const UI* ui = UI::ui_Intance.get())
+        playSound(world(), ui->counterSound[static_cast<std::size_t>(index)], transform().position(), 1.0f);
 }
 
 void Defends::showBars(bool shown) {

@@ -61,6 +61,7 @@ public:
 
 private:
     void showBars(bool shown);
+    void counterBeep(int index);
     void arm();
     void fill();
 };

@@ -7,6 +7,7 @@
 #include "game/common/sound.h"
 #include "game/fight/CameraRig.h"
 #include "game/fight/ComboManager.h"
+#include "game/results/UI.h"
 #include "game/fight/Defends.h"
 #include "game/fight/LeftAndroidController.h"
 #include "game/fight/User_Stats.h"
@@ -227,8 +228,11 @@ void HitReaction::StopSlowMo() {
 }
 
 void HitReaction::WinLoosePanel() {
-    // The result screens take over from here once the match has its HUD controller.
     world().transcript(name_ == "Player" ? "result: level failed" : "result: level complete");
+    if (UI* ui = UI::ui_Intance.get()) {
+        if (name_ == "Player") ui->onFail();
+        else ui->onLevelComplete();
+    }
 }
 
 void HitReaction::DelayForWhile() {

@@ -21,6 +21,7 @@
 #include "game/fight/LeftAndroidController.h"
 #include "game/fight/User_Stats.h"
 #include "game/match/LevelManager.h"
+#include "game/results/UI.h"
 
 namespace game {
 
@@ -347,7 +348,9 @@ void FKManager::knockOutCheck() {
         return;
     }
     RoundEnded = true;
-    setActive(EndScreenUI.get(), true);
+    // The knock-out card gives way to the result panel once the result is handed over.
+    const UI* results = UI::ui_Intance.get();
+    setActive(EndScreenUI.get(), !(results && results->resultShown()));
     setActive(GameScreenUI.get(), false);
     if (cam) cam->fieldOfView = 40.0f;
     if (!them->Alive) playerwon = true;

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "game/menus/CharacterSelection.h"
 #include "game/menus/Levels.h"
+#include "game/results/UI.h"
 #include "game/services/AdsManager.h"
 #include "game/state/keys.h"
 
@@ -38,8 +39,8 @@ void RewardManagerScript::addCoins(int amount) {
 void RewardManagerScript::ladderStep(int amount, const char* logLine, bool last) {
     addCoins(amount);
     write(prefs(), keys::RewardUnlocked, last ? 0 : read(prefs(), keys::RewardUnlocked) + 1);
-    // The ladder's panel lives on the main menu; where there is none there is nothing to hide.
-    if (engine::GameObject* panel = world().find("rewardedPnl")) panel->setActive(false);
+    if (RewardCoinButtons* ladder = RewardCoinButtons::instance.get())
+        if (engine::GameObject* panel = ladder->rewardedPnl.get()) panel->setActive(false);
     engine::Debug::log(logLine);
 }
 
@@ -56,12 +57,7 @@ void RewardManagerScript::OnEndRewardedAds() {
             }
             break;
         case 3:
-            // The result screen's double, reached by its class and operation name.
-            for (engine::Component* c : world().findObjectsOfType<engine::Component>())
-                if (c->typeName() == "UI" && c->operations().find("Double_Rewards")) {
-                    c->callOperation("Double_Rewards");
-                    break;
-                }
+            if (UI* ui = UI::ui_Intance.get()) ui->Double_Rewards();
             break;
         case 5: ladderStep(1000, "oneThoudsand", false); break;
         case 6: ladderStep(2000, "twoThoudsand", false); break;
@@ -69,8 +65,38 @@ void RewardManagerScript::OnEndRewardedAds() {
         case 8: ladderStep(4000, "fourThoudsand", false); break;
         case 9: ladderStep(5000, "fiveThoudsand", true); break;
         case 10: addCoins(100); break;
+        case 11:
+            if (UI* ui = UI::ui_Intance.get()) ui->OnReward_For_Skip_Level();
+            break;
         default: break;
     }
+}
+
+// ---------------------------------------------------------------- the coin ladder
+
+engine::WorldLocal<engine::Ref<RewardCoinButtons>> RewardCoinButtons::instance;
+
+const engine::OpTable& RewardCoinButtons::operations() const {
+    static const engine::OpTable table{
+        engine::op("CheckForRewardCoinsStatus", &RewardCoinButtons::CheckForRewardCoinsStatus),
+    };
+    return table;
+}
+
+// The panel is known from its first activation, so that a ladder reward can hide it even before
+// its first frame.
+void RewardCoinButtons::awake() { instance = this; }
+void RewardCoinButtons::start() { instance = this; }
+void RewardCoinButtons::onEnable() { CheckForRewardCoinsStatus(); }
+
+void RewardCoinButtons::CheckForRewardCoinsStatus() {
+    for (const auto& b : RewardCoinsButtons)
+        if (engine::Button* button = b.get()) button->interactable = false;
+    const int step = read(prefs(), keys::RewardUnlocked);
+    if (step >= 0 && step < static_cast<int>(RewardCoinsButtons.size()))
+        if (engine::Button* button = RewardCoinsButtons[static_cast<std::size_t>(step)].get()) button->interactable = true;
+    if (engine::Slider* bar = ProgressBar.get()) bar->setValue(static_cast<float>(step));
+    if (engine::Text* t = RewardCounterText.get()) t->text = std::to_string(step);
 }
 
 // ---------------------------------------------------------------- IdSetter

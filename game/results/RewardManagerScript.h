@@ -8,6 +8,8 @@
 #include "engine/core/world_local.h"
 #include "engine/ui/ui.h"
 
+#include <vector>
+
 namespace game {
 
 class RewardManagerScript : public engine::Component {
@@ -22,7 +24,8 @@ public:
     void awake() override;
 
     // Pays the reward for `_ID`: 0 500 coins, 1 the wrestler on show, 2 one more level, 3 the
-    // result screen's double, 5-9 the coin ladder's steps, 10 100 coins; any other number nothing.
+    // result screen's double, 5-9 the coin ladder's steps, 10 100 coins, 11 the failed match's
+    // skip to the next level; any other number nothing.
     void OnEndRewardedAds();
 
 private:
@@ -58,6 +61,26 @@ private:
     void OnRewardedAdsDisplayed();
     int subscription_ = 0;
     engine::Ref<engine::Component> subscribedTo_;
+};
+
+// The coin ladder's panel: five buttons asking for rewards 5 to 9 (1000 to 5000 coins), of which
+// only the one of the stored step can be used; the last step starts the ladder over.
+class RewardCoinButtons : public engine::Component {
+public:
+    // The ladder panel that started last.
+    static engine::WorldLocal<engine::Ref<RewardCoinButtons>> instance;
+
+    std::vector<engine::Ref<engine::Button>> RewardCoinsButtons;  // steps 0 to 4
+    engine::Ref<engine::Slider> ProgressBar;
+    engine::Ref<engine::Text> RewardCounterText;
+    engine::Ref<engine::GameObject> rewardedPnl;
+
+    const engine::OpTable& operations() const override;
+    void awake() override;
+    void start() override;
+    void onEnable() override;
+
+    void CheckForRewardCoinsStatus();
 };
 
 }  // namespace game

@@ -232,6 +232,7 @@ void buildGamePlay(World& world) {
         for (GameObject* b : {weapons.hammerButton, weapons.weaponButton, weapons.partnerButton})
             b->transform().setParent(&keeper->GameScreenUI->transform(), false);
     buildDefend(world, root, hud.canvas, assets.throwSound);
+    buildResults(world, hud.canvas, settings);
 }
 
 }  // namespace game::scenes

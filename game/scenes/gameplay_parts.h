@@ -92,6 +92,12 @@ void buildDefend(engine::World& world, engine::GameObject* root, engine::GameObj
 engine::GameObject* buildFightHud(engine::World& world, engine::GameObject* root, const HudParts& hud,
                                   const CameraParts& camera);
 
+// The HUD controller on its own object "UI", with the match music, the pause button and panel, the
+// level banner, the end counter, the result panels, the rating prompt, the revive offer and its
+// panel, the pop-ups and the reward dispatcher, over the HUD canvas. `settings` is the round
+// keeper's object (the revive button goes with its fight HUD). Build it after the fight HUD.
+void buildResults(engine::World& world, engine::GameObject* hudCanvas, engine::GameObject* settings);
+
 // A particle effect, inactive until the fight plays it.
 engine::GameObject* makeEffect(engine::World& world, engine::GameObject* parent, const char* name, engine::vec4 colour,
                                float duration);

@@ -35,7 +35,7 @@ constexpr PictureLook plain(vec3 colour, bool isRound = false) {
 
 // The HUD's buttons in the colours of what they do, each with the sign of what it does; the
 // joystick grey; the bars and panels dark and plain.
-constexpr std::array<NamedPicture, 56> kPictures{{
+constexpr std::array<NamedPicture, 69> kPictures{{
     {"combo_button", round({0.85f, 0.6f, 0.1f})},
     {"zoom_in", round({0.27f, 0.555999994f, 0.6f}, Icon::Plus)},
     {"zoom_out", round({0.27f, 0.528500021f, 0.6f}, Icon::Minus)},
@@ -97,6 +97,21 @@ constexpr std::array<NamedPicture, 56> kPictures{{
     {"reward_marker", {{0.85f, 0.3f, 0.55f}, false}},
     {"mode_card", plain({0.2f, 0.24f, 0.34f})},
     {"coin_flight", round({0.98f, 0.8f, 0.2f})},
+    // The match's result panels: the pause button, the revive count-down's ring, the rating stars
+    // and the wrestler badges of the complete panel, one in each wrestler's colours.
+    {"pause_button", {{0.36f, 0.38f, 0.44f}, false}},
+    {"countdown_ring", round({0.16f, 0.18f, 0.26f})},
+    {"star_empty", round({0.3f, 0.32f, 0.38f}, Icon::Star, {0.55f, 0.57f, 0.62f})},
+    {"star_fill", round({0.98f, 0.78f, 0.22f}, Icon::Star)},
+    {"mockup_player", round({0.85f, 0.3f, 0.25f}, Icon::Fist)},
+    {"mockup_big", round({0.25f, 0.55f, 0.9f}, Icon::Fist)},
+    {"mockup_g1", round({0.35f, 0.75f, 0.35f}, Icon::Fist)},
+    {"mockup_p5", round({0.7f, 0.4f, 0.85f}, Icon::Fist)},
+    {"mockup_p4", round({0.9f, 0.6f, 0.15f}, Icon::Fist)},
+    {"mockup_g2", round({0.2f, 0.7f, 0.7f}, Icon::Fist)},
+    {"mockup_vorn", round({0.6f, 0.15f, 0.2f}, Icon::Fist)},
+    {"mockup_brask", round({0.45f, 0.45f, 0.5f}, Icon::Fist)},
+    {"result_panel", plain({0.12f, 0.13f, 0.16f})},
 }};
 
 }  // namespace
