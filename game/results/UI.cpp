@@ -161,7 +161,7 @@ void UI::OnPause() {
     setActive(pausePanel.get(), true);
     if (readRemoteSwitch(world(), switches::interstitial_pausebtn)) requestInterstitial();
     world().time().timeScale = 0.0f;
-    world().transcript("paused");
+    world().transcript(fmt::format("paused at {:.2f} s of game time", world().time().time));
 }
 
 void UI::onResume() {
@@ -169,7 +169,7 @@ void UI::onResume() {
     setActive(pausePanel.get(), false);
     if (readRemoteSwitch(world(), switches::Resume_btn_interstitial)) requestInterstitial();
     setMusic(read(prefs(), keys::Music) == "On");
-    world().transcript("resumed");
+    world().transcript(fmt::format("resumed at {:.2f} s of game time", world().time().time));
 }
 
 void UI::Wait() {

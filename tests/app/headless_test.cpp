@@ -362,9 +362,11 @@ TEST_F(HeadlessRun, APlayerWhoFightsThroughTheHudWinsTheBout) {
                          "/fight-back.txt " +
                          data());
     EXPECT_EQ(r.exitCode, 0) << r.out;
+    // The script claims the coins after the win and fights on in the next match: count the first.
+    const std::string first = r.out.substr(0, r.out.find("next: the next match"));
     const auto count = [&](const std::string& text) {
         std::size_t n = 0;
-        for (std::size_t at = r.out.find(text); at != std::string::npos; at = r.out.find(text, at + 1)) ++n;
+        for (std::size_t at = first.find(text); at != std::string::npos; at = first.find(text, at + 1)) ++n;
         return n;
     };
     EXPECT_GE(count("Player0 lands a blow on EnemyE1"), 5u);

@@ -1,0 +1,136 @@
+// The road after a decided bout, end to end in the headless program: each script of
+// tests/app/road (and the README's fight) prints its scene loads and result lines in order, and
+// the saved game holds what the road stored.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/services/sqlite_prefs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+};
+
+class RoadRun : public testing::Test {
+protected:
+    RoadRun() {
+        dir = fs::temp_directory_path() / ("wrestle-road-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+    }
+    ~RoadRun() override { fs::remove_all(dir); }
+
+    // A saved game holding these keys, as a player's would after the way in.
+    void store(const std::vector<std::pair<std::string, int>>& keys) {
+        engine::SqlitePrefs prefs(engine::prefsFileIn(dir));
+        for (const auto& [key, value] : keys) prefs.setInt(key, value);
+    }
+    Result run(const std::string& args) {
+        const std::string cmd = std::string(WRESTLE_BINARY) + " --headless --dump-prefs --data-dir " + dir.string() +
+                                " " + args + " 2>&1";
+        Result r;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        std::array<char, 4096> buf{};
+        while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.out += buf.data();
+        const int status = pclose(p);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+    static std::string road(const std::string& name) { return std::string(WRESTLE_ROAD) + "/" + name; }
+    // Each line appears, in this order.
+    static void expectInOrder(const Result& r, const std::vector<std::string>& lines) {
+        std::size_t at = 0;
+        for (const std::string& line : lines) {
+            const std::size_t found = r.out.find(line, at);
+            ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.out;
+            at = found + line.size();
+        }
+    }
+    static nlohmann::json prefsOf(const Result& r) {
+        const auto end = r.out.find_last_not_of('\n');
+        const auto start = r.out.rfind('\n', end);
+        return nlohmann::json::parse(r.out.substr(start + 1, end - start));
+    }
+    static std::size_t count(const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(RoadRun, LevelOneWonCountsTheCoinsAndOpensLevelTwo) {
+    store({{"Mode", 1}, {"E_LevelNumber", 0}, {"E_UnlockLevel", 1}, {"Coin", 500}});
+    // The run stops in the next match's first seconds, before the rest of the script's blows.
+    const Result r = run("--quick-fight --seed 3 --seconds 50 --script " WRESTLE_DOCS "/fight-back.txt");
+    EXPECT_THAT(r.out, testing::HasSubstr(", 0 errors"));
+    EXPECT_EQ(count(r.out, " failed"), count(r.out, " failed: not reached")) << r.out;
+    expectInOrder(r, {"scene \"GamePlay\" loaded", "EnemyE1 (Enemy) is beaten", "result: level complete",
+                      "level complete: E_LevelNumber 1, E_UnlockLevel 2", "click \"claim_button\"",
+                      "coins counted: ", "next: the next match", "scene \"GamePlay\" loaded", "line-up: player 0"});
+    const auto prefs = prefsOf(r);
+    EXPECT_EQ(prefs.at("E_LevelNumber"), 1);
+    EXPECT_EQ(prefs.at("E_UnlockLevel"), 2);
+    EXPECT_GT(prefs.at("Coin").get<int>(), 500) << "the level's coins are paid";
+    EXPECT_EQ(prefs.at("pelmo"), 0);
+}
+
+TEST_F(RoadRun, ALostBoutRetriesThroughTheLoadingScreenKeepingTheOpponent) {
+    store({{"Mode", 1}});
+    const Result r = run("--quick-fight --seconds 24 --script " + road("lose-and-retry.txt"));
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    expectInOrder(r, {"scene \"GamePlay\" loaded", "Player0 (Player) is beaten", "result: level failed",
+                      "click \"RetryButton\"", "retry: the same opponent again", "scene \"Loading\" loaded",
+                      "scene \"GamePlay\" loaded", "line-up: player 0 against E1"});
+    EXPECT_EQ(prefsOf(r).at("pelmo"), 1);
+}
+
+TEST_F(RoadRun, PauseFreezesTheClockAndTheFightersAndResumeGoesOn) {
+    const Result r = run("--quick-fight --seconds 20 --script " + road("pause.txt"));
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    expectInOrder(r, {"paused at 8.02 s of game time", "resumed at 8.02 s of game time"});
+    const std::string during = r.out.substr(r.out.find("paused at"), r.out.find("resumed at") - r.out.find("paused at"));
+    EXPECT_EQ(count(during, "lands a blow"), 0u) << during;
+    EXPECT_EQ(count(during, "combo"), 0u) << during;
+    const std::string after = r.out.substr(r.out.find("resumed at"));
+    EXPECT_GE(count(after, "lands a blow"), 1u) << "the bout goes on\n" << after;
+}
+
+TEST_F(RoadRun, AReviveThroughTheRewardedAdBringsThePlayerBackToFullHealth) {
+    const Result r = run("--quick-fight --seconds 40 --script " + road("revive.txt"));
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    expectInOrder(r, {"health 100 -> 25", "revive offered at health 25", "click \"ReviveButton\"", "revive panel open",
+                      "ad shown: rewarded interstitial", "reward paid:", "revive: the player's health is back to 100",
+                      "Player0 (Player) takes damage"});
+    const std::string after = r.out.substr(r.out.find("revive: the player's"));
+    EXPECT_THAT(after, testing::HasSubstr("health 100 -> ")) << "the next blow lands on a full bar";
+    EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("is beaten")));
+}
+
+TEST_F(RoadRun, TheLastLevelWonEndsTheLadderOnTheMainMenu) {
+    store({{"Mode", 1}, {"E_LevelNumber", 24}, {"E_UnlockLevel", 25}, {"Coin", 500}});
+    const Result r = run("--quick-fight --seconds 22 --script " + road("win-last-level.txt"));
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    expectInOrder(r, {"EnemyE1 (Enemy) is beaten", "result: level complete",
+                      "level complete: E_LevelNumber 25, E_UnlockLevel 25", "click \"claim_button\"", "coins counted: ",
+                      "next: the main menu", "scene \"MainMenu\" loaded"});
+    const auto prefs = prefsOf(r);
+    EXPECT_EQ(prefs.at("E_UnlockLevel"), 25);
+    EXPECT_GT(prefs.at("Coin").get<int>(), 500);
+}
+
+}  // namespace
