@@ -1,6 +1,7 @@
 #include "game/results/UI.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <fmt/format.h>
 
@@ -46,6 +47,16 @@ constexpr std::array<MockUpRow, 7> kMockUps{{{keys::WrestlerPrices[0], 1500},
 constexpr int kCountStep = 40;  // coins moved per step of the count
 
 engine::AudioSource* sourceOf(engine::GameObject* o) { return componentOf<engine::AudioSource>(o); }
+
+std::string opponentName(engine::World& world) {
+    for (FKManager* keeper : world.findObjectsOfType<FKManager>())
+        if (!keeper->Player2Name.empty()) {
+            std::string name = keeper->Player2Name;
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return name;
+        }
+    return "THE OPPONENT";
+}
 
 User_Stats* localPlayerStats(engine::World& world) {
     for (FKManager* keeper : world.findObjectsOfType<FKManager>())
@@ -217,6 +228,7 @@ void UI::onFail() {
     if (read(prefs(), keys::EnemyRestart) == 1) write(prefs(), keys::EnemyRestart, 0);
     setActive(pauseBtn.get(), false);
     setActive(failPanel.get(), true);
+    if (auto* t = failLine.get()) t->text = opponentName(world()) + " BEAT YOU";
     // The panel's appearance ends in the failure's bookkeeping.
     invoke("Waiting", 0.5f);
 }
@@ -234,6 +246,7 @@ void UI::onLevelComplete() {
     if (read(prefs(), keys::EnemyRestart) == 1) write(prefs(), keys::EnemyRestart, 0);
     setActive(pauseBtn.get(), false);
     setActive(winPanel.get(), true);
+    if (auto* t = winLine.get()) t->text = "YOU BEAT " + opponentName(world());
     invoke("WaitingForComplete", 0.5f);
 }
 

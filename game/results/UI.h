@@ -45,6 +45,8 @@ public:
     ObjRef claim_button;
     engine::Ref<engine::Text> level_no_text;
     ObjRef RevivePanel;
+    // Who won, in words, on the complete and failed panels ("YOU BEAT ..." / "... BEAT YOU").
+    engine::Ref<engine::Text> winLine, failLine;
 
     const engine::OpTable& operations() const override;
     void start() override;

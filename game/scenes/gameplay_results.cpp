@@ -137,8 +137,8 @@ void buildResults(World& world, GameObject* hudCanvas, GameObject* settings) {
 
     GameObject* revive = menuDialog(world, hudCanvas, "RevivePanel", {620.0f, 420.0f}, "REVIVE?");
     GameObject* reviveBox = boxOf(revive);
-    label(widget(world, reviveBox, "Offer", {0.5f, 1.0f}, {0.0f, -115.0f}, {560.0f, 60.0f}),
-          "WATCH AN AD TO FIGHT ON AT FULL HEALTH", 24, engine::TextAlign::MiddleCenter, kSoftWhite);
+    label(widget(world, reviveBox, "Offer", {0.5f, 1.0f}, {0.0f, -100.0f}, {590.0f, 40.0f}),
+          "WATCH AN AD TO FIGHT ON AT FULL HEALTH", 22, engine::TextAlign::MiddleCenter, kSoftWhite);
     GameObject* ring = widget(world, reviveBox, "CountdownRing", {0.5f, 0.5f}, {0.0f, -10.0f}, {140.0f, 140.0f});
     picture(ring, "countdown_ring", kWhite, false);
     revive->addComponent<ReviveAdController>();
@@ -179,11 +179,13 @@ void buildResults(World& world, GameObject* hudCanvas, GameObject* settings) {
     // ---- the level complete panel
     GameObject* win = menuDialog(world, hudCanvas, "winPanel", {760.0f, 600.0f}, "YOU WIN!");
     GameObject* winBox = boxOf(win);
-    label(widget(world, winBox, "LevelLine", {0.5f, 1.0f}, {0.0f, -95.0f}, {700.0f, 40.0f}),
-          fmt::format("LEVEL {} COMPLETE", level), 28, engine::TextAlign::MiddleCenter, kSoftWhite);
+    ui->winLine = label(widget(world, winBox, "winLine", {0.5f, 1.0f}, {0.0f, -92.0f}, {700.0f, 36.0f}), "", 28,
+                        engine::TextAlign::MiddleCenter, kSoftWhite);
+    label(widget(world, winBox, "LevelLine", {0.5f, 1.0f}, {0.0f, -128.0f}, {700.0f, 30.0f}),
+          fmt::format("LEVEL {} COMPLETE", level), 22, engine::TextAlign::MiddleCenter, kSoftWhite);
     GameObject* mockUp = widget(world, winBox, "MockUp", {0.0f, 1.0f}, {150.0f, -250.0f}, {170.0f, 200.0f});
     ui->MockUp = picture(mockUp, "mockup_player", kWhite, false);
-    label(widget(world, winBox, "MockUpCaption", {0.0f, 1.0f}, {150.0f, -370.0f}, {220.0f, 30.0f}), "YOUR WRESTLER", 18,
+    label(widget(world, winBox, "MockUpCaption", {0.0f, 1.0f}, {150.0f, -370.0f}, {220.0f, 30.0f}), "YOUR WRESTLERS", 18,
           engine::TextAlign::MiddleCenter, kSoftWhite);
     ui->MockUpImages.assign(kMockUps.begin(), kMockUps.end());
     label(widget(world, winBox, "RewardCaption", {0.5f, 1.0f}, {90.0f, -165.0f}, {380.0f, 36.0f}), "REWARD", 24,
@@ -223,9 +225,11 @@ void buildResults(World& world, GameObject* hudCanvas, GameObject* settings) {
     GameObject* fail = menuDialog(world, hudCanvas, "failPanel", {760.0f, 600.0f}, "YOU LOSE");
     GameObject* failBox = boxOf(fail);
     if (auto* heading = componentOf<engine::Text>(&failBox->transform().child(0)->gameObject())) heading->color = kLoseRed;
-    label(widget(world, failBox, "LevelLine", {0.5f, 1.0f}, {0.0f, -95.0f}, {700.0f, 40.0f}),
-          fmt::format("LEVEL {} FAILED", level), 28, engine::TextAlign::MiddleCenter, kSoftWhite);
-    ui->Upper_Text_Failed = coinRow(world, failBox, -150.0f);
+    ui->failLine = label(widget(world, failBox, "failLine", {0.5f, 1.0f}, {0.0f, -92.0f}, {700.0f, 36.0f}), "", 28,
+                         engine::TextAlign::MiddleCenter, kSoftWhite);
+    label(widget(world, failBox, "LevelLine", {0.5f, 1.0f}, {0.0f, -128.0f}, {700.0f, 30.0f}),
+          fmt::format("LEVEL {} FAILED", level), 22, engine::TextAlign::MiddleCenter, kSoftWhite);
+    ui->Upper_Text_Failed = coinRow(world, failBox, -180.0f);
     listenForRewards(fail, dispatcher);
     GameObject* retry = menuButton(world, failBox, {"RetryButton", "RETRY", {0.5f, 1.0f}, {-165.0f, -250.0f},
                                                     {300.0f, 70.0f}, "menu_button_green", 30},
