@@ -408,6 +408,32 @@ TEST_F(MatchResultsTest, ARevivePanelWithoutAnAdLetsTheBoutGoOn) {
     EXPECT_LE(player().Health, 25.0f) << "no revive without the ad";
 }
 
+// The fight hands its result over by itself: the count over the end poses with its three beeps
+// and the music off, then the side's panel in place of the knock-out card.
+TEST_F(MatchResultsTest, AKnockOutEndsInTheCountAndTheRightPanelInPlaceOfTheCard) {
+    for (const bool playerWins : {true, false}) {
+        SCOPED_TRACE(playerWins ? "the player wins" : "the player loses");
+        write(*prefs, keys::Music, "On");
+        write(*prefs, keys::Sound, "On");
+        UI& ui = reopen();
+        seconds(6.0);
+        (playerWins ? *ComboManager::cm_Instance->freeEnemy()->getComponent<User_Stats>() : player()).Health = 0.0f;
+        ASSERT_TRUE(runUntil([&] { return shown("EndScreenUI"); }, 1.0));
+        ASSERT_TRUE(runUntil([&] { return text(ui.Counter) == "3"; }, 15.0));
+        EXPECT_FALSE(ui.music->getComponent<engine::AudioSource>()->isActiveAndEnabled());
+        int beeps = 0;
+        for (const auto& play : audio->plays) beeps += play.clip.name.rfind("counter_", 0) == 0;
+        EXPECT_EQ(beeps, 3);
+        const char* panel = playerWins ? "winPanel" : "failPanel";
+        ASSERT_TRUE(runUntil([&] { return shown(panel); }, 10.0));
+        frames(1);
+        EXPECT_FALSE(shown("EndScreenUI")) << "the card gives way to the panel";
+        EXPECT_FALSE(shown(playerWins ? "failPanel" : "winPanel"));
+        const std::string who = text(playerWins ? ui.winLine : ui.failLine);
+        EXPECT_NE(who.find(playerWins ? "YOU BEAT " : " BEAT YOU"), std::string::npos) << who;
+    }
+}
+
 TEST_F(MatchResultsTest, PlayerHealthTakesAThousandthOfTheBarPerUnit) {
     UI& ui = openMatch();
     engine::GameObject* bar = world->createObject("healthImage");
