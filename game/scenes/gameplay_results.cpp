@@ -109,7 +109,7 @@ void buildResults(World& world, GameObject* hudCanvas, GameObject* settings) {
     GameObject* dispatcher = world.createObject("RewardManager", uiObject);
     dispatcher->addComponent<RewardManagerScript>();
 
-    // ---- on the HUD: the level banner, the pause button, the end counter
+    // ---- on the HUD: the level banner, the pause button, the end counter (beside the end poses)
     GameObject* banner = widget(world, hudCanvas, "level_no_text", {0.5f, 0.5f}, {0.0f, 150.0f}, {600.0f, 90.0f});
     ui->level_no_text = label(banner, "", 64, engine::TextAlign::MiddleCenter, kWinGold);
 
@@ -119,7 +119,7 @@ void buildResults(World& world, GameObject* hudCanvas, GameObject* settings) {
     pause->getComponent<engine::Button>()->onClick.add(uiObject, "UI", "PopUpSound");
     ui->pauseBtn = pause;
 
-    GameObject* counter = widget(world, hudCanvas, "Counter", {0.5f, 0.5f}, {0.0f, 40.0f}, {240.0f, 200.0f});
+    GameObject* counter = widget(world, hudCanvas, "Counter", {0.5f, 0.5f}, {-400.0f, -20.0f}, {240.0f, 200.0f});
     ui->Counter = label(counter, "", 150, engine::TextAlign::MiddleCenter, kWinGold);
     auto* pop = counter->addComponent<engine::TweenScale>();
     pop->from = {1.6f, 1.6f, 1.0f};
