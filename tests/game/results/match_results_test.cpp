@@ -163,10 +163,12 @@ TEST_F(MatchResultsTest, TheCountGoesDownFortyAStepAndPaysOnceAtTheEnd) {
     win(ui);
     std::vector<std::string> shownCounts;
     ASSERT_EQ(world->click("claim_button"), "");
+    // The count's last step is a frame before the next scene is chosen, and the scene goes then.
     runUntil([&] {
+        if (transcriptHas("next:")) return true;
         const std::string now = text(ui.totalScore);
         if (shownCounts.empty() || shownCounts.back() != now) shownCounts.push_back(now);
-        return transcriptHas("next:");
+        return false;
     }, 5.0);
     ASSERT_GE(shownCounts.size(), 3u);
     EXPECT_EQ(shownCounts.front(), "700");
