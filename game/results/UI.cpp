@@ -151,6 +151,11 @@ void UI::setSound(bool on) {
     if (auto* s = sourceOf(sound.get())) s->setEnabled(on);
 }
 
+// The end count has said its piece once a result panel covers the ring.
+void UI::hideCounter() {
+    if (auto* c = Counter.get()) c->gameObject().setActive(false);
+}
+
 void UI::requestInterstitial() {
     if (AdsManager* m = AdsManager::Instance.get()) m->ShowInterstialAds();
 }
@@ -227,6 +232,7 @@ void UI::CongratulationPanelBack() { setActive(CongratulationsPanel.get(), false
 void UI::onFail() {
     if (read(prefs(), keys::EnemyRestart) == 1) write(prefs(), keys::EnemyRestart, 0);
     setActive(pauseBtn.get(), false);
+    hideCounter();
     setActive(failPanel.get(), true);
     if (auto* t = failLine.get()) t->text = opponentName(world()) + " BEAT YOU";
     // The panel's appearance ends in the failure's bookkeeping.
@@ -245,6 +251,7 @@ void UI::Waiting() {
 void UI::onLevelComplete() {
     if (read(prefs(), keys::EnemyRestart) == 1) write(prefs(), keys::EnemyRestart, 0);
     setActive(pauseBtn.get(), false);
+    hideCounter();
     setActive(winPanel.get(), true);
     if (auto* t = winLine.get()) t->text = "YOU BEAT " + opponentName(world());
     invoke("WaitingForComplete", 0.5f);

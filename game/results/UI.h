@@ -110,6 +110,7 @@ private:
     void setMusic(bool on);
     void setSound(bool on);
     void requestInterstitial();
+    void hideCounter();
     void lightStars(int count);
     void startCount(bool doubled);
     bool reachable();
