@@ -35,7 +35,10 @@ void AllCutSceneManager::awake() {
     gameObject().setActive(false);
     for (const ObjRef& o : {dance_Entry, run_Entry, car_PlayerEntry, gameplay}) setActive(o.get(), false);
     enableSource(sound.get(), false);
-    switch (read(prefs(), keys::Entry)) {
+    static constexpr const char* kNames[] = {"none", "dance", "car", "run-in"};
+    const int entry = read(prefs(), keys::Entry);
+    world().transcript(std::string("entrance: ") + kNames[entry >= 1 && entry <= 3 ? entry : 0]);
+    switch (entry) {
         case 1: setActive(dance_Entry.get(), true); break;
         case 2: setActive(car_PlayerEntry.get(), true); break;
         case 3: setActive(run_Entry.get(), true); break;
@@ -51,6 +54,7 @@ void AllCutSceneManager::handOver(engine::GameObject* rig) {
     // A late event of a rig already handed over does not start the fight a second time.
     if (handedOver_) return;
     handedOver_ = true;
+    world().transcript("entrance over: the fight begins");
     setActive(gameplay.get(), true);
 }
 

@@ -73,6 +73,8 @@ void ObjectivePanelScript::onEnable() {
 
 engine::Routine ObjectivePanelScript::TypeText() {
     const std::size_t length = utf16Length(textToWrite);
+    // Each letter is due at its own time from the start, so that the frames' steps do not add up.
+    const double started = time().time;
     while (true) {
         if (static_cast<std::size_t>(charactersToShow) > length) {
             setActive(btn.get(), true);
@@ -82,7 +84,8 @@ engine::Routine ObjectivePanelScript::TypeText() {
             shown->text = textToWrite.substr(0, prefixBytes(textToWrite, static_cast<std::size_t>(charactersToShow)));
         ++charactersToShow;
         if (engine::AudioSource* source = audioSource.get(); source && typingSound) source->playOneShot(typingSound);
-        co_await engine::seconds(timePerCharacter);
+        const double due = started + static_cast<double>(charactersToShow) * timePerCharacter;
+        while (time().time + 1e-6 < due) co_await engine::nextFrame();
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
+
 #include "engine/core/world.h"
 #include "game/common/objects.h"
 #include "game/fight/ComboManager.h"
@@ -85,6 +87,12 @@ void LevelSelections::onEnable() {
         }
         showPortraits();
         enableUpdate = false;
+        static constexpr std::array<const char*, 4> kKind{"?", "one on one", "tag team", "two on one"};
+        const int kind = std::clamp(read(prefs(), keys::Players), 0, 3);
+        world().transcript(fmt::format("match line-up: level {}, {}, player {} against {}{}", level + 1,
+                                       kKind[static_cast<std::size_t>(kind)], read(prefs(), keys::PlayerID),
+                                       read(prefs(), keys::Enemy1),
+                                       kind >= 2 ? " and " + read(prefs(), keys::Enemy2) : std::string{}));
     }
 }
 
