@@ -168,7 +168,8 @@ void LevelSelections::showPortraits() {
     if (engine::Text* words = matchKind.get()) {
         static constexpr std::array<const char*, 3> kKinds{"ONE ON ONE", "TAG TEAM: YOU AND A PARTNER AGAINST TWO",
                                                            "TWO ON ONE: BOTH OPPONENTS AT ONCE"};
-        words->text = kKinds[static_cast<std::size_t>(kind - 1)];
+        words->text = fmt::format("LEVEL {}  -  {}", read(prefs(), keys::ELevelNumber) + 1,
+                                  kKinds[static_cast<std::size_t>(kind - 1)]);
     }
 }
 

@@ -52,6 +52,7 @@ GameObject* toggleFor(World& world, GameObject* parent, const std::string& name,
     return o;
 }
 
+// A camera `at` from its parent's origin, turned to the world point `lookAt`.
 GameObject* camera(World& world, GameObject* parent, const std::string& name, vec3 at, vec3 lookAt, float fov) {
     GameObject* cam = node(world, parent, name, at);
     cam->transform().lookAt(lookAt);
@@ -141,7 +142,7 @@ GameObject* buildLineUpPanel(World& world, LevelSelections& keeper, GameObject* 
     const Card p1 = portraitCard(world, canvas, "p1", {-420.0f, -10.0f}, "YOU", "portrait_0");
     const Card p2 = portraitCard(world, canvas, "p2", {-190.0f, -10.0f}, "PARTNER", "portrait_1");
     const Card e1 = portraitCard(world, canvas, "E1Portrait", {420.0f, -10.0f}, "OPPONENT", "E1");
-    const Card e2 = portraitCard(world, canvas, "E2Portrait", {190.0f, -10.0f}, "HIS PARTNER", "E2", true);
+    const Card e2 = portraitCard(world, canvas, "E2Portrait", {190.0f, -10.0f}, "PARTNER", "E2", true);
     const Card both = portraitCard(world, canvas, "E2Alone", {190.0f, -10.0f}, "AND AT ONCE", "E2");
     keeper.p1 = p1.portrait;
     keeper.p2 = p2.portrait;
@@ -254,7 +255,7 @@ GameObject* buildLoadout(World& world, const MatchAssets& assets, GameObject* fi
     GameObject* stage = node(world, part, "LoadoutStage", kLoadoutStage);
     block(world, stage, "Floor", {0.0f, -0.05f, 0.0f}, {10.0f, 0.1f, 8.0f}, {0.32f, 0.06f, 0.08f});
     block(world, stage, "Backdrop", {0.0f, 3.0f, 3.0f}, {14.0f, 6.0f, 0.2f}, {0.1f, 0.11f, 0.16f});
-    camera(world, stage, "LoadoutCamera", kLoadoutStage + vec3{0.0f, 1.7f, -5.6f}, kLoadoutStage + vec3{0.0f, 1.0f, 0.0f},
+    camera(world, stage, "LoadoutCamera", vec3{0.0f, 1.5f, -4.2f}, kLoadoutStage + vec3{0.0f, 1.0f, 0.0f},
            40.0f);
     GameObject* previewPlayer = figure(world, stage, "PreviewPlayer", expectedWrestler(world), assets, "ComboPreview1");
     previewPlayer->transform().setPosition(kLoadoutStage + vec3{-0.6f, 0.0f, 0.0f});
@@ -344,7 +345,7 @@ EntranceParts buildEntrancePanel(World& world, const MatchAssets& assets, GameOb
     GameObject* stage = node(world, panel, "EntranceStage", kEntranceStage);
     block(world, stage, "Floor", {0.0f, -0.05f, 0.0f}, {12.0f, 0.1f, 8.0f}, {0.32f, 0.06f, 0.08f});
     block(world, stage, "Backdrop", {0.0f, 3.0f, 3.0f}, {16.0f, 6.0f, 0.2f}, {0.1f, 0.11f, 0.16f});
-    fight->camera = camera(world, stage, "FightCamera", kEntranceStage + vec3{0.0f, 1.8f, -6.4f},
+    fight->camera = camera(world, stage, "FightCamera", vec3{0.0f, 1.7f, -6.0f},
                            kEntranceStage + vec3{0.0f, 1.0f, 0.0f}, 40.0f);
     auto mark = [&](const char* name, float x, float yaw) {
         GameObject* m = node(world, stage, name, {x, 0.0f, 0.0f});
@@ -377,12 +378,12 @@ EntranceParts buildEntrancePanel(World& world, const MatchAssets& assets, GameOb
     menuButton(world, start, {"EntranceButton", "CHOOSE ENTRANCE", {0.5f, 0.0f}, {-170.0f, 70.0f}, {300.0f, 70.0f},
                               "menu_button_blue", 26},
                panel, "Fight", "BackToDoneFight", sound);
-    menuButton(world, start, {"FightButton", "LET'S FIGHT", {0.5f, 0.0f}, {170.0f, 70.0f}, {300.0f, 70.0f},
-                              "menu_button", 30},
-               panel, "Fight", "LetsFight", sound);
+    GameObject* fightNow = menuButton(world, start, {"FightButton", "LET'S FIGHT", {0.5f, 0.0f}, {170.0f, 70.0f},
+                                                     {300.0f, 70.0f}, "menu_button", 30},
+                                      panel, "Fight", "LetsFight", sound);
     fight->letsFightObj = start;
 
-    GameObject* chooser = widget(world, canvas, "EntranceChooser", {0.5f, 0.0f}, {0.0f, 190.0f}, {980.0f, 250.0f});
+    GameObject* chooser = widget(world, canvas, "EntranceChooser", {0.5f, 0.0f}, {0.0f, 262.0f}, {980.0f, 250.0f});
     picture(chooser, "menu_panel", {1.0f, 1.0f, 1.0f, 0.92f}, true);
     fight->cutSelection = chooser;
     struct Entrance {
@@ -400,7 +401,7 @@ EntranceParts buildEntrancePanel(World& world, const MatchAssets& assets, GameOb
     std::array<GameObject*, 3> choice{}, preview{}, caption{};
     for (std::size_t k = 0; k < entrances.size(); ++k) {
         const float x = -320.0f + 320.0f * static_cast<float>(k);
-        choice[k] = menuButton(world, canvas, {entrances[k].button, entrances[k].caption, {0.5f, 0.0f}, {x, 330.0f},
+        choice[k] = menuButton(world, canvas, {entrances[k].button, entrances[k].caption, {0.5f, 0.0f}, {x, 425.0f},
                                                {220.0f, 60.0f}, "menu_button_blue", 26},
                                panel, "Fight", entrances[k].op, sound);
         preview[k] = widget(world, chooser, fmt::format("Preview{}", k), {0.5f, 0.5f}, {-300.0f, 10.0f}, {240.0f, 130.0f});
@@ -438,9 +439,12 @@ EntranceParts buildEntrancePanel(World& world, const MatchAssets& assets, GameOb
         *lock = cover;
     }
     GameObject* ready = group(world, canvas, "LetsFightScreen");
-    menuButton(world, ready, {"LetsFightButton", "LET'S FIGHT", {0.5f, 0.0f}, {0.0f, 70.0f}, {320.0f, 76.0f},
-                              "menu_button", 32},
-               panel, "Fight", "LetsFight", sound);
+    GameObject* fightReady = menuButton(world, ready, {"LetsFightButton", "LET'S FIGHT", {0.5f, 0.0f}, {0.0f, 70.0f},
+                                                       {320.0f, 76.0f}, "menu_button", 32},
+                                        panel, "Fight", "LetsFight", sound);
+    // The panel's own words and buttons go when the entrance starts.
+    GameObject* hidePanel = toggleFor(world, panel, "HideEntrancePanel", canvas);
+    for (GameObject* b : {fightNow, fightReady}) b->getComponent<engine::Button>()->onClick.add(hidePanel, "PanelToggle", "Hide");
     fight->letFightUI = ready;
     GameObject* versus = widget(world, canvas, "LetsFightChar", {0.5f, 0.5f}, {0.0f, 150.0f}, {300.0f, 90.0f});
     label(versus, "READY?", 56, TextAlign::MiddleCenter, kMenuGold);
@@ -541,11 +545,16 @@ GameObject* buildCarRig(World& world, const MatchAssets& assets, GameObject* dir
     auto* rig = parts.rig->addComponent<CutSceneManager>();
     rig->_Camera = parts.camera;
     rig->fade = parts.fade;
-    GameObject* car = node(world, parts.rig, "Car", {0.0f, 0.0f, 16.0f});
+    GameObject* car = node(world, parts.rig, "Car", {-7.0f, 0.0f, -5.8f});
     engine::Look::addShape(*node(world, car, "Body", {0.0f, 0.55f, 0.0f}),
                            {engine::ShapeKind::Box, {1.8f, 0.6f, 4.2f}, {0.75f, 0.1f, 0.12f, 1.0f}, engine::Material::Solid});
-    engine::Look::addShape(*node(world, car, "Cabin", {0.0f, 1.1f, -0.5f}),
-                           {engine::ShapeKind::Box, {1.6f, 0.5f, 1.8f}, {0.12f, 0.14f, 0.2f, 1.0f}, engine::Material::Solid});
+    engine::Look::addShape(*node(world, car, "Cabin", {0.0f, 1.1f, 0.5f}),
+                           {engine::ShapeKind::Box, {1.6f, 0.5f, 1.6f}, {0.12f, 0.14f, 0.2f, 1.0f}, engine::Material::Solid});
+    engine::Look::addShape(*node(world, car, "Stripe", {0.0f, 0.86f, 0.0f}),
+                           {engine::ShapeKind::Box, {0.4f, 0.02f, 4.22f}, {0.95f, 0.95f, 0.95f, 1.0f}, engine::Material::Solid});
+    for (float x : {-0.6f, 0.6f})
+        engine::Look::addShape(*node(world, car, "Lamp", {x, 0.6f, 2.1f}),
+                               {engine::ShapeKind::Ball, {0.3f, 0.2f, 0.1f}, {1.0f, 0.95f, 0.7f, 1.0f}, engine::Material::Solid});
     for (float x : {-0.95f, 0.95f})
         for (float z : {-1.4f, 1.4f}) {
             GameObject* wheel = node(world, car, "Wheel", {x, 0.35f, z});
@@ -555,17 +564,18 @@ GameObject* buildCarRig(World& world, const MatchAssets& assets, GameObject* dir
         }
     rig->car = car;
     // The player's wrestler and partner ride standing in the back of the car.
-    rig->PP2 = mark(world, car, "PP2", {0.35f, 0.85f, 0.9f}, 0.0f);
-    rig->PP1 = mark(world, car, "PP1", {-0.35f, 0.85f, 1.3f}, 0.0f);
+    rig->PP2 = mark(world, car, "PP2", {0.35f, 0.85f, -1.0f}, 0.0f);
+    rig->PP1 = mark(world, car, "PP1", {-0.35f, 0.85f, -1.5f}, 0.0f);
     rig->EP2 = mark(world, parts.rig, "EP2", {0.0f, 0.0f, 1.2f}, 180.0f);
     rig->EP1 = mark(world, parts.rig, "EP1", {1.5f, 0.0f, 2.2f}, 200.0f);
     GameObject* riders = node(world, car, "Riders");
     entranceModels(world, riders, *rig, assets, "Preview", "IdleState");
+    // The car goes round the far side of the ring from each shot's camera.
     engine::PathFollower* drive = path(world, car, parts.rig, "CarWaypoint",
-                                       {{0.0f, 0.0f, 16.0f}, {-5.6f, 0.0f, 5.0f}, {-5.6f, 0.0f, -4.0f}, {0.0f, 0.0f, -5.8f},
-                                        {4.8f, 0.0f, -4.2f}, {5.8f, 0.0f, 0.0f}, {5.4f, 0.0f, 4.6f}, {2.5f, 0.0f, 7.5f},
-                                        {0.0f, 0.0f, 12.0f}},
-                                       4.0f);
+                                       {{-7.0f, 0.0f, -5.8f}, {6.0f, 0.0f, -5.8f}, {6.2f, 0.0f, 5.5f}, {-2.0f, 0.0f, 6.2f},
+                                        {-6.5f, 0.0f, 4.0f}, {-6.5f, 0.0f, -4.0f}, {0.0f, 0.0f, -6.5f}, {6.0f, 0.0f, -4.0f},
+                                        {6.5f, 0.0f, 4.0f}},
+                                       3.5f);
     GameObject* me = parts.rig;
     drive->eventsAt(0).add(me, "CutSceneManager", "CameraMovementManager");
     drive->eventsAt(1).add(me, "CutSceneManager", "CameraMovementManager");
