@@ -599,6 +599,8 @@ GameObject* buildDanceRig(World& world, const MatchAssets& assets, GameObject* d
     rig->EP2 = mark(world, parts.rig, "EP2", {0.0f, 0.0f, 12.0f}, 180.0f);
     rig->EP1 = mark(world, parts.rig, "EP1", {1.4f, 0.0f, 16.5f}, 180.0f);
     entranceModels(world, parts.rig, *rig, assets, "Preview", "IdleState");
+    // The player's wrestler (and partner) dance their taunts in turn while the opponents walk in.
+    for (const ObjRef& m : rig->Player) m->getComponent<engine::Animator>()->setBool("Combo", true);
     GameObject* me = parts.rig;
     // The lead opponent's mark walks the first half of the show, the second one's the rest.
     engine::PathFollower* lead = path(world, rig->EP2.get(), parts.rig, "LeadWay",

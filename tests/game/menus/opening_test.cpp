@@ -7,6 +7,7 @@
 
 #include "engine/ui/ui.h"
 #include "game/match/ObjectivePanelScript.h"
+#include "game/match/ThirdCutManager.h"
 #include "game/menus/CombosSelection.h"
 #include "game/menus/LevelSelections.h"
 #include "game/scenes/builders.h"
@@ -16,6 +17,8 @@
 
 namespace game {
 namespace {
+
+using engine::GameObject;
 
 class OpeningTest : public testing_support::WorldTest {
 protected:
@@ -104,6 +107,21 @@ TEST_F(OpeningTest, OkayDrawsAPartnerWhoIsNeverThePlayer) {
     EXPECT_NE(world->find("ComboSelection"), nullptr) << "the loadout follows the objective";
 }
 
+TEST_F(OpeningTest, TheCrowdComesInOnOkayUnlessTheDeviceIsWeak) {
+    for (const int memory : {1024, 1025}) {
+        freshWorld();
+        scenes::registerAll(*world);
+        device->memoryMB = memory;
+        open();
+        EXPECT_EQ(world->find("Crowd"), nullptr) << "no crowd before the objective is done";
+        click("LineUpNext");
+        seconds(7.0);
+        click("OkayButton");
+        EXPECT_EQ(world->find("Crowd") != nullptr, memory > 1024) << memory << " MB";
+        EXPECT_EQ(world->find("OpeningCamera"), nullptr) << "the opening camera goes off";
+    }
+}
+
 class LoadoutTest : public OpeningTest {
 protected:
     void SetUp() override {
@@ -143,9 +161,48 @@ TEST_F(LoadoutTest, TheChosenEntranceIsStoredAndPlayedAndTheOpeningEndsAtTheFigh
     click("LetsFightButton");
     EXPECT_EQ(readInt(keys::Entry), 3);
     EXPECT_NE(world->find("RunEntry"), nullptr);
+    // Each of the two camera volumes on the way moves the player's shot on by two: 1, then 3.
+    ThirdCutManager* run = ThirdCutManager::t_Instance.get();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(runUntil([&] { return run->counter == 1; }, 10.0));
+    testing_support::expectNear(run->pos->to, ThirdCutManager::playerShots()[1].position);
+    ASSERT_TRUE(runUntil([&] { return run->counter == 3; }, 10.0));
+    testing_support::expectNear(run->pos->to, ThirdCutManager::playerShots()[3].position);
     ASSERT_TRUE(runUntil([&] { return world->find("FightRoot") != nullptr; }, 40.0)) << "the run-in never handed over";
     EXPECT_EQ(world->find("RunEntry"), nullptr);
     EXPECT_TRUE(runUntil([&] { return transcriptHas("round starts"); }, 8.0));
+}
+
+TEST_F(OpeningTest, TheEntrancePanelStandsATagTeamOnItsMarks) {
+    write(*prefs, keys::ELevelNumber, 6);
+    open();
+    click("LineUpNext");
+    seconds(7.0);
+    click("OkayButton");
+    click("ComboButton2");
+    click("PlayBtn");
+    const int player = readInt(keys::PlayerID), partner = readInt(keys::SPlayer);
+    const auto at = [&](const std::string& name) { return world->find(name)->transform().position(); };
+    testing_support::expectNear(at("FightPlayer" + std::to_string(player)), at("PP2"));
+    testing_support::expectNear(at("FightPlayer" + std::to_string(partner)), at("PP1"));
+    const GameObject* panel = world->find("FightPanel");
+    ASSERT_NE(panel, nullptr);
+    int shown = 0;
+    for (int i = 0; i < keys::kRosterSize; ++i) shown += world->find("FightPlayer" + std::to_string(i)) != nullptr;
+    EXPECT_EQ(shown, 2);
+    // The lead opponent stands at EP2 and the second at EP1; the fight's own bodies of the same
+    // keys are elsewhere, so the panel's models are found under the panel.
+    const auto model = [&](const std::string& key) -> const GameObject* {
+        for (const auto* t : world->find("EntranceStage")->transform().children())
+            if (t->gameObject().name() == key) return &t->gameObject();
+        return nullptr;
+    };
+    const GameObject* lead = model(readString(keys::Enemy1));
+    const GameObject* second = model(readString(keys::Enemy2));
+    ASSERT_TRUE(lead && second);
+    EXPECT_TRUE(lead->activeSelf() && second->activeSelf());
+    testing_support::expectNear(lead->transform().position(), at("EP2"));
+    testing_support::expectNear(second->transform().position(), at("EP1"));
 }
 
 TEST_F(LoadoutTest, SkipStartsTheFightFromAnyEntrance) {
