@@ -58,8 +58,10 @@ void Fight::start() {
 }
 
 void Fight::lineUp() {
+    // A two-on-one shows the player alone against both opponents (the panel would otherwise
+    // stand nobody on its stage); any other kind keeps the scene's arrangement.
     const int kind = read(prefs(), keys::Players);
-    if (kind != 1 && kind != 2) return;  // a two-on-one keeps the scene's arrangement
+    if (kind < 1 || kind > 3) return;
     const std::string lead = read(prefs(), keys::Enemy1);
     const std::string second = read(prefs(), keys::Enemy2);
     for (const ObjRef& ref : Enemy) {
@@ -70,7 +72,7 @@ void Fight::lineUp() {
             takePose(model, EP2.get());
             model->setActive(true);
         }
-        if (kind == 2 && model->name() == second) {
+        if (kind != 1 && model->name() == second) {
             takePose(model, EP1.get());
             model->setActive(true);
         }

@@ -23,6 +23,7 @@
 #include "game/menus/CombosSelection.h"
 #include "game/menus/Fight.h"
 #include "game/menus/LevelSelections.h"
+#include "game/menus/LineUpModels.h"
 #include "game/scenes/gameplay_parts.h"
 #include "game/scenes/kit.h"
 #include "game/scenes/menu_kit.h"
@@ -44,6 +45,8 @@ namespace {
 constexpr vec4 kCardFrame{0.12f, 0.14f, 0.2f, 1.0f};
 constexpr vec3 kLoadoutStage{60.0f, 0.0f, 0.0f};   // where the loadout's previews stand
 constexpr vec3 kEntranceStage{-60.0f, 0.0f, 0.0f};  // where the entrance panel shows the line-up
+constexpr vec3 kLineUpStage{0.0f, 0.0f, -48.0f};     // where the opening camera sees the line-up
+constexpr float kCardsY = -190.0f;                   // the portraits under the wrestlers' feet
 
 // A panel toggle on its own small object, for a button to show or hide `panel` by.
 GameObject* toggleFor(World& world, GameObject* parent, const std::string& name, GameObject* panel) {
@@ -109,12 +112,12 @@ Card portraitCard(World& world, GameObject* parent, const std::string& name, vec
                   const char* sprite, bool framed = false) {
     engine::Image* frameImage = nullptr;
     if (framed) {
-        GameObject* frame = widget(world, parent, name + "Frame", {0.5f, 0.5f}, at + vec2{0.0f, 14.0f}, {200.0f, 230.0f});
+        GameObject* frame = widget(world, parent, name + "Frame", {0.5f, 0.5f}, at, {86.0f, 86.0f});
         frameImage = picture(frame, "portrait_frame", kWhite, false);
     }
-    GameObject* face = widget(world, parent, name, {0.5f, 0.5f}, at + vec2{0.0f, 14.0f}, {180.0f, 210.0f});
+    GameObject* face = widget(world, parent, name, {0.5f, 0.5f}, at, {72.0f, 72.0f});
     engine::Image* portrait = picture(face, sprite, kWhite, false);
-    label(widget(world, face, "Caption", {0.5f, 0.0f}, {0.0f, -26.0f}, {220.0f, 30.0f}), caption, 22,
+    label(widget(world, face, "Caption", {0.5f, 0.0f}, {0.0f, -22.0f}, {220.0f, 30.0f}), caption, 22,
           TextAlign::MiddleCenter, kSoftWhite);
     return {portrait, frameImage};
 }
@@ -130,8 +133,37 @@ GameObject* badge(World& world, GameObject* parent, const std::string& name, vec
     return b;
 }
 
-GameObject* buildLineUpPanel(World& world, LevelSelections& keeper, GameObject* objectivePanel, GameObject* sound) {
-    GameObject* canvas = menuCanvas(world, "LineUpPanel");
+// The wrestlers of the line-up standing on the opening camera's stage, where the portraits are.
+void buildLineUpStage(World& world, GameObject* panel, const MatchAssets& assets) {
+    GameObject* stage = node(world, panel, "LineUpStage", kLineUpStage);
+    block(world, stage, "Floor", {0.0f, -0.05f, 0.0f}, {14.0f, 0.1f, 6.0f}, {0.32f, 0.06f, 0.08f});
+    block(world, stage, "Backdrop", {0.0f, 3.0f, 2.4f}, {18.0f, 6.0f, 0.2f}, {0.09f, 0.1f, 0.15f});
+    auto* models = stage->addComponent<LineUpModels>();
+    auto spot = [&](const char* name, float x) {
+        GameObject* m = node(world, stage, name, {x, 0.0f, 0.0f});
+        m->transform().setEulerAngles({0.0f, x < 0.0f ? 155.0f : 205.0f, 0.0f});  // towards the camera and each other
+        return m;
+    };
+    models->playerSpot = spot("PlayerSpot", -2.75f);
+    models->partnerSpot = spot("PartnerSpot", -1.25f);
+    models->secondEnemySpot = spot("SecondEnemySpot", 1.25f);
+    models->enemySpot = spot("EnemySpot", 2.75f);
+    for (int i = 0; i < keys::kRosterSize; ++i) {
+        GameObject* m = figure(world, stage, fmt::format("LineUpPlayer{}", i), i, assets, "Preview");
+        m->setActive(false);
+        models->Player.emplace_back(m);
+    }
+    for (std::size_t k = 0; k < kOpponentKeys.size(); ++k) {
+        GameObject* m = figure(world, stage, kOpponentKeys[k], kRosterOutfits + static_cast<int>(k), assets, "IdleState");
+        m->setActive(false);
+        models->Enemy.emplace_back(m);
+    }
+}
+
+GameObject* buildLineUpPanel(World& world, LevelSelections& keeper, GameObject* objectivePanel, GameObject* sound,
+                             const MatchAssets& assets) {
+    GameObject* canvas = menuCanvas(world, "LineUpPanel", false);
+    buildLineUpStage(world, canvas, assets);
     label(widget(world, canvas, "Title", {0.5f, 1.0f}, {0.0f, -70.0f}, {1100.0f, 80.0f}), "THE LINE-UP", 60,
           TextAlign::MiddleCenter, kMenuGold);
     keeper.matchKind = label(widget(world, canvas, "MatchKind", {0.5f, 1.0f}, {0.0f, -128.0f}, {1100.0f, 36.0f}), "",
@@ -139,11 +171,11 @@ GameObject* buildLineUpPanel(World& world, LevelSelections& keeper, GameObject* 
     for (int i = 0; i < keys::kRosterSize; ++i) keeper.playerImages.push_back(fmt::format("portrait_{}", i));
     for (const char* key : kOpponentKeys) keeper.enemyImages.emplace_back(key);
 
-    const Card p1 = portraitCard(world, canvas, "p1", {-420.0f, -10.0f}, "YOU", "portrait_0");
-    const Card p2 = portraitCard(world, canvas, "p2", {-190.0f, -10.0f}, "PARTNER", "portrait_1");
-    const Card e1 = portraitCard(world, canvas, "E1Portrait", {420.0f, -10.0f}, "OPPONENT", "E1");
-    const Card e2 = portraitCard(world, canvas, "E2Portrait", {190.0f, -10.0f}, "PARTNER", "E2", true);
-    const Card both = portraitCard(world, canvas, "E2Alone", {190.0f, -10.0f}, "AND AT ONCE", "E2");
+    const Card p1 = portraitCard(world, canvas, "p1", {-420.0f, kCardsY}, "YOU", "portrait_0");
+    const Card p2 = portraitCard(world, canvas, "p2", {-190.0f, kCardsY}, "PARTNER", "portrait_1");
+    const Card e1 = portraitCard(world, canvas, "E1Portrait", {420.0f, kCardsY}, "OPPONENT", "E1");
+    const Card e2 = portraitCard(world, canvas, "E2Portrait", {190.0f, kCardsY}, "PARTNER", "E2", true);
+    const Card both = portraitCard(world, canvas, "E2Alone", {190.0f, kCardsY}, "AND AT ONCE", "E2");
     keeper.p1 = p1.portrait;
     keeper.p2 = p2.portrait;
     keeper.E1 = e1.portrait;
@@ -151,12 +183,12 @@ GameObject* buildLineUpPanel(World& world, LevelSelections& keeper, GameObject* 
     keeper.E2Frame = e2.frame;
     keeper.twoOnOneE2 = both.portrait;
     both.portrait->gameObject().setActive(false);
-    label(widget(world, canvas, "Versus", {0.5f, 0.5f}, {0.0f, -10.0f}, {140.0f, 90.0f}), "VS", 72,
+    label(widget(world, canvas, "Versus", {0.5f, 0.5f}, {0.0f, 40.0f}, {140.0f, 90.0f}), "VS", 72,
           TextAlign::MiddleCenter, kMenuGold);
-    keeper._P1 = badge(world, canvas, "_P1", {-420.0f, -170.0f}, keeper.P1Fill);
-    keeper._P2 = badge(world, canvas, "_P2", {-190.0f, -170.0f}, keeper.P2Fill);
-    keeper._E1 = badge(world, canvas, "_E1", {420.0f, -170.0f}, keeper.E1Fill);
-    keeper._E2 = badge(world, canvas, "_E2", {190.0f, -170.0f}, keeper.E2Fill);
+    keeper._P1 = badge(world, canvas, "_P1", {-420.0f, -262.0f}, keeper.P1Fill);
+    keeper._P2 = badge(world, canvas, "_P2", {-190.0f, -262.0f}, keeper.P2Fill);
+    keeper._E1 = badge(world, canvas, "_E1", {420.0f, -262.0f}, keeper.E1Fill);
+    keeper._E2 = badge(world, canvas, "_E2", {190.0f, -262.0f}, keeper.E2Fill);
 
     GameObject* toggles = node(world, canvas, "Toggles");
     GameObject* hide = toggleFor(world, toggles, "HideLineUp", canvas);
@@ -680,7 +712,8 @@ void buildOpening(World& world, const OpeningLinks& links) {
     LevelSelections& keeper = *links.selections;
     GameObject* sound = menuClickSound(world);
 
-    GameObject* openingCamera = camera(world, nullptr, "OpeningCamera", {0.0f, 2.0f, -40.0f}, {0.0f, 2.0f, -50.0f}, 50.0f);
+    GameObject* openingCamera =
+        camera(world, nullptr, "OpeningCamera", kLineUpStage + vec3{0.0f, 1.5f, -7.6f}, kLineUpStage + vec3{0.0f, 1.0f, 0.0f}, 40.0f);
     const EntranceParts entrance = buildEntrancePanel(world, assets, sound);
     GameObject* loadout = buildLoadout(world, assets, entrance.panel, sound);
 
@@ -693,7 +726,7 @@ void buildOpening(World& world, const OpeningLinks& links) {
     opening->sound = sound;
 
     GameObject* objective = buildObjectivePanel(world, *opening, sound);
-    buildLineUpPanel(world, keeper, objective, sound);
+    buildLineUpPanel(world, keeper, objective, sound, assets);
 
     GameObject* directorObject = world.createObject("AllCutSceneManager");
     auto* director = directorObject->addComponent<AllCutSceneManager>();

@@ -57,6 +57,38 @@ TEST_F(OpeningTest, EachLevelDrawsItsKindAndForcedWrestlerAndNeverPairsAnOpponen
     }
 }
 
+// The line-up panel tells the three kinds apart: who stands on its stage and which portraits show.
+TEST_F(OpeningTest, TheLineUpShowsOneOnOneTagTeamAndTwoOnOneDifferently) {
+    const struct {
+        int level;
+        int wrestlers;
+        int opponents;
+        bool partnerPortrait;
+        bool secondOpponentCard;
+    } cases[] = {{0, 1, 1, false, false}, {5, 2, 2, true, false}, {10, 1, 2, false, true}};
+    for (const auto& c : cases) {
+        freshWorld();
+        scenes::registerAll(*world);
+        write(*prefs, keys::ELevelNumber, c.level);
+        write(*prefs, keys::SPlayer, 3);
+        open();
+        int wrestlers = 0, opponents = 0;
+        for (const auto* t : world->find("LineUpStage")->transform().children()) {
+            const GameObject& o = t->gameObject();
+            if (!o.activeSelf()) continue;
+            wrestlers += o.name().rfind("LineUpPlayer", 0) == 0;
+            opponents += o.name().size() == 2 && o.name()[0] == 'E';
+        }
+        EXPECT_EQ(wrestlers, c.wrestlers) << "level " << c.level + 1;
+        EXPECT_EQ(opponents, c.opponents) << "level " << c.level + 1;
+        EXPECT_EQ(world->find("p2")->getComponent<engine::Image>()->enabled(), c.partnerPortrait) << c.level + 1;
+        EXPECT_EQ(world->find("E2Alone") != nullptr, c.secondOpponentCard) << "level " << c.level + 1;
+        EXPECT_EQ(world->find("p1")->getComponent<engine::Image>()->sprite,
+                  "portrait_" + std::to_string(readInt(keys::PlayerID)));
+        EXPECT_EQ(world->find("E1Portrait")->getComponent<engine::Image>()->sprite, readString(keys::Enemy1));
+    }
+}
+
 TEST_F(OpeningTest, ARetryKeepsTheOpponentAndANewMatchNeverRepeatsTheLeadOneOnOne) {
     write(*prefs, keys::ELevelNumber, 0);
     write(*prefs, keys::Enemy1, "E3");
@@ -173,36 +205,39 @@ TEST_F(LoadoutTest, TheChosenEntranceIsStoredAndPlayedAndTheOpeningEndsAtTheFigh
     EXPECT_TRUE(runUntil([&] { return transcriptHas("round starts"); }, 8.0));
 }
 
-TEST_F(OpeningTest, TheEntrancePanelStandsATagTeamOnItsMarks) {
-    write(*prefs, keys::ELevelNumber, 6);
-    open();
-    click("LineUpNext");
-    seconds(7.0);
-    click("OkayButton");
-    click("ComboButton2");
-    click("PlayBtn");
-    const int player = readInt(keys::PlayerID), partner = readInt(keys::SPlayer);
-    const auto at = [&](const std::string& name) { return world->find(name)->transform().position(); };
-    testing_support::expectNear(at("FightPlayer" + std::to_string(player)), at("PP2"));
-    testing_support::expectNear(at("FightPlayer" + std::to_string(partner)), at("PP1"));
-    const GameObject* panel = world->find("FightPanel");
-    ASSERT_NE(panel, nullptr);
-    int shown = 0;
-    for (int i = 0; i < keys::kRosterSize; ++i) shown += world->find("FightPlayer" + std::to_string(i)) != nullptr;
-    EXPECT_EQ(shown, 2);
-    // The lead opponent stands at EP2 and the second at EP1; the fight's own bodies of the same
-    // keys are elsewhere, so the panel's models are found under the panel.
-    const auto model = [&](const std::string& key) -> const GameObject* {
-        for (const auto* t : world->find("EntranceStage")->transform().children())
-            if (t->gameObject().name() == key) return &t->gameObject();
-        return nullptr;
-    };
-    const GameObject* lead = model(readString(keys::Enemy1));
-    const GameObject* second = model(readString(keys::Enemy2));
-    ASSERT_TRUE(lead && second);
-    EXPECT_TRUE(lead->activeSelf() && second->activeSelf());
-    testing_support::expectNear(lead->transform().position(), at("EP2"));
-    testing_support::expectNear(second->transform().position(), at("EP1"));
+TEST_F(OpeningTest, TheEntrancePanelStandsTheTwoSidesOnTheirMarks) {
+    for (const int level : {6, 11}) {  // a tag team, and a two-on-one where the player stands alone
+        freshWorld();
+        scenes::registerAll(*world);
+        write(*prefs, keys::ELevelNumber, level);
+        open();
+        click("LineUpNext");
+        seconds(7.0);
+        click("OkayButton");
+        click("ComboButton2");
+        click("PlayBtn");
+        const bool tag = level == 6;
+        const int player = readInt(keys::PlayerID), partner = readInt(keys::SPlayer);
+        const auto at = [&](const std::string& name) { return world->find(name)->transform().position(); };
+        testing_support::expectNear(at("FightPlayer" + std::to_string(player)), at("PP2"));
+        if (tag) testing_support::expectNear(at("FightPlayer" + std::to_string(partner)), at("PP1"));
+        int shown = 0;
+        for (int i = 0; i < keys::kRosterSize; ++i) shown += world->find("FightPlayer" + std::to_string(i)) != nullptr;
+        EXPECT_EQ(shown, tag ? 2 : 1) << "level " << level + 1;
+        // The lead opponent stands at EP2 and the second at EP1; the fight's own bodies of the
+        // same keys are elsewhere, so the panel's models are looked for on its stage.
+        const auto model = [&](const std::string& key) -> const GameObject* {
+            for (const auto* t : world->find("EntranceStage")->transform().children())
+                if (t->gameObject().name() == key) return &t->gameObject();
+            return nullptr;
+        };
+        const GameObject* lead = model(readString(keys::Enemy1));
+        const GameObject* second = model(readString(keys::Enemy2));
+        ASSERT_TRUE(lead && second);
+        EXPECT_TRUE(lead->activeSelf() && second->activeSelf()) << "level " << level + 1;
+        testing_support::expectNear(lead->transform().position(), at("EP2"));
+        testing_support::expectNear(second->transform().position(), at("EP1"));
+    }
 }
 
 TEST_F(LoadoutTest, SkipStartsTheFightFromAnyEntrance) {
