@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/device.h"
 #include "game/common/objects.h"
+#include "game/common/sound.h"
 #include "game/menus/LevelSelections.h"
 #include "game/services/AdsManager.h"
 #include "game/services/RemoteSwitches.h"
@@ -83,7 +84,9 @@ engine::Routine ObjectivePanelScript::TypeText() {
         if (engine::Text* shown = displayText.get())
             shown->text = textToWrite.substr(0, prefixBytes(textToWrite, static_cast<std::size_t>(charactersToShow)));
         ++charactersToShow;
-        if (engine::AudioSource* source = audioSource.get(); source && typingSound) source->playOneShot(typingSound);
+        // A sound effect like any other: only while "Sound" is "On".
+        if (engine::AudioSource* source = audioSource.get(); source && typingSound && soundOn(prefs()))
+            source->playOneShot(typingSound);
         const double due = started + static_cast<double>(charactersToShow) * timePerCharacter;
         while (time().time + 1e-6 < due) co_await engine::nextFrame();
     }

@@ -220,7 +220,7 @@ GameObject* buildObjectivePanel(World& world, onstartcutScene& opening, GameObje
     script->totalTimeToWrite = 5.0f;
     auto* source = canvas->addComponent<engine::AudioSource>();
     source->playOnAwake = false;
-    script->typingSound = engine::AudioClip{"ClickSound", 0.05f};
+    script->typingSound = engine::AudioClip{"ui_click", 0.08f};
     script->audioSource = source;
     script->onStart = &opening;
     GameObject* okay = menuButton(world, canvas, {"OkayButton", "OKAY", {0.5f, 0.0f}, {0.0f, 120.0f}, {260.0f, 70.0f},
@@ -525,7 +525,7 @@ RigParts rigArena(World& world, const std::string& name, const MatchAssets& asse
     block(world, rig, "EntranceWay", {0.0f, 0.02f, 11.0f}, {2.6f, 0.04f, 12.0f}, {0.22f, 0.2f, 0.3f});
     GameObject* cam = rigCamera(world, rig, "_Camera", first);
     auto* music = rig->addComponent<engine::AudioSource>();
-    music->clip = engine::AudioClip{"MusicMan", 30.0f};
+    music->clip = engine::AudioClip{"menu_music_2", 15.24f};
     music->loop = true;
 
     GameObject* canvas = world.createObject(name + "Canvas", rig);

@@ -126,6 +126,18 @@ TEST_F(OpeningTest, TheObjectiveTypesTheLevelsEntryAndShowsOkayAfterItsLastLette
     }
 }
 
+TEST_F(OpeningTest, TheTypingClicksOnlyWhileSoundIsOn) {
+    for (const char* sound : {"On", "Off"}) {
+        freshWorld();
+        scenes::registerAll(*world);
+        write(*prefs, keys::Sound, sound);
+        open();
+        click("LineUpNext");
+        seconds(2.0);
+        EXPECT_EQ(audio->count("ui_click") > 3, std::string(sound) == "On") << "Sound " << sound;
+    }
+}
+
 TEST_F(OpeningTest, OkayDrawsAPartnerWhoIsNeverThePlayer) {
     write(*prefs, keys::ELevelNumber, 5);
     open();
