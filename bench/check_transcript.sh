@@ -10,7 +10,7 @@ build=${1:-build}
 expected=bench/expected/fight-back-seed3.txt
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-"$build/app/wrestle" --headless --scene GamePlay --seconds 300 --seed 3 --script docs/fight-back.txt \
+"$build/app/wrestle" --headless --quick-fight --seconds 300 --seed 3 --script docs/fight-back.txt \
     --data-dir "$data" > "$data/transcript.txt"
 if [ "${2:-}" = "--update" ]; then
   cp "$data/transcript.txt" "$expected"

@@ -99,7 +99,9 @@ BENCHMARK(BM_SpawnTrue)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime
 void BM_HeadlessFirstFrame(benchmark::State& state, const char* scene) {
     TempDir data;
     std::vector<std::string> args = {WRESTLE_BINARY, "--headless", "--frames", "1", "--data-dir", data.string()};
-    if (*scene) args.insert(args.end(), {"--scene", scene});
+    // The match is measured at its fight, as the practice way in opens it.
+    if (std::string_view(scene) == "GamePlay") args.emplace_back("--quick-fight");
+    else if (*scene) args.insert(args.end(), {"--scene", scene});
     double total = 0.0, peak = 0.0;
     for (auto _ : state) {
         const Outcome o = spawnAndWait(args);
@@ -122,7 +124,7 @@ BENCHMARK_CAPTURE(BM_HeadlessFirstFrame, match, "GamePlay")->UseManualTime()->Un
 
 void BM_HeadlessBout300s(benchmark::State& state) {
     TempDir data;
-    const std::vector<std::string> args = {WRESTLE_BINARY, "--headless",  "--scene",  "GamePlay",
+    const std::vector<std::string> args = {WRESTLE_BINARY, "--headless",  "--quick-fight",
                                            "--seconds",    "300",         "--seed",   "3",
                                            "--script",     WRESTLE_DOCS "/fight-back.txt", "--data-dir", data.string()};
     double total = 0.0, peak = 0.0;

@@ -1,7 +1,7 @@
 // wrestle in the browser: the same world, scenes and renderer as the desktop window, on a WebGL 2
 // canvas, played by touch (several fingers at once), mouse and keyboard, with the saved game in
 // the page's storage. The page (web/index.html) loads it; `?scene=NAME` starts in that scene and
-// `?seed=N` seeds the random numbers.
+// `?seed=N` seeds the random numbers; `?quick-fight` opens the match straight at the fight.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -27,6 +27,7 @@
 #include "engine/services/local_ad_network.h"
 #include "engine/sim/audio.h"
 #include "engine/ui/ui.h"
+#include "game/scenes/builders.h"
 #include "game/state/scenes.h"
 
 namespace app::web {
@@ -291,6 +292,10 @@ int start() {
     if (const auto asked = pageParameter("scene")) {
         if (std::find(scenes.begin(), scenes.end(), *asked) != scenes.end()) first = *asked;
         else engine::Debug::logWarning(fmt::format("There is no scene \"{}\"; starting in \"{}\"", *asked, first));
+    }
+    if (pageParameter("quick-fight")) {
+        game::scenes::requestQuickFight(world);
+        first = std::string(game::scenes::GamePlay);
     }
     world.loadSceneNow(first);
 

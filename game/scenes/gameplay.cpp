@@ -136,8 +136,9 @@ FighterBodies makeWrestler(World& world, GameObject* root, const MatchAssets& as
 
 void buildGamePlay(World& world) {
     const MatchAssets assets = matchAssets();
-    // Today every build opens at the fight; the quick-fight request is taken so that it is spent.
-    [[maybe_unused]] const bool quick = takeQuickFight(world);
+    // A quick fight opens straight at the fight with the stored line-up; a normal build opens on
+    // the line-up, the objective, the loadout and the entrance first.
+    const bool quick = takeQuickFight(world);
 
     // Everything the bout needs hangs under the fight root.
     GameObject* root = world.createObject("FightRoot");
@@ -224,7 +225,8 @@ void buildGamePlay(World& world) {
     bindHud(hud, cmObject);
     wireFightExtras(world, root, cmObject, weapons, assets);
     GameObject* settings = buildFightHud(world, root, hud, camera);
-    auto* selections = world.createObject("LevelSelections", root)->addComponent<LevelSelections>();
+    auto* selections = world.createObject("LevelSelections", quick ? root : nullptr)->addComponent<LevelSelections>();
+    selections->keepStoredLineUp = quick;
     if (auto* keeper = settings->getComponent<FKManager>()) selections->mobileController = keeper->MobileControlOBJ;
     selections->partnerCall = weapons.partnerButton;
     // The weapon and partner buttons go with the rest of the fight HUD when the round is over.
@@ -233,6 +235,7 @@ void buildGamePlay(World& world) {
             b->transform().setParent(&keeper->GameScreenUI->transform(), false);
     buildDefend(world, root, hud.canvas, assets.throwSound);
     buildResults(world, hud.canvas, settings);
+    if (!quick) buildOpening(world, {root, hud.canvas, selections, &assets});
 }
 
 }  // namespace game::scenes

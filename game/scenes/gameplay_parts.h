@@ -12,6 +12,9 @@
 namespace engine {
 class World;
 }
+namespace game {
+class LevelSelections;
+}
 
 namespace game::scenes {
 
@@ -101,5 +104,15 @@ void buildResults(engine::World& world, engine::GameObject* hudCanvas, engine::G
 // A particle effect, inactive until the fight plays it.
 engine::GameObject* makeEffect(engine::World& world, engine::GameObject* parent, const char* name, engine::vec4 colour,
                                float duration);
+
+struct OpeningLinks {
+    engine::GameObject* fightRoot = nullptr;  // switched off until the entrance hands over
+    engine::GameObject* hudCanvas = nullptr;  // goes with the fight root
+    game::LevelSelections* selections = nullptr;  // the line-up keeper, outside the fight root
+    const MatchAssets* assets = nullptr;
+};
+// The match's opening before the fight: the line-up, the objective, the combo loadout, the
+// entrance panel and the entrance rigs, with the crowd. Build it last; it switches the fight off.
+void buildOpening(engine::World& world, const OpeningLinks& links);
 
 }  // namespace game::scenes

@@ -35,7 +35,7 @@ constexpr PictureLook plain(vec3 colour, bool isRound = false) {
 
 // The HUD's buttons in the colours of what they do, each with the sign of what it does; the
 // joystick grey; the bars and panels dark and plain.
-constexpr std::array<NamedPicture, 69> kPictures{{
+constexpr std::array<NamedPicture, 91> kPictures{{
     {"combo_button", round({0.85f, 0.6f, 0.1f})},
     {"zoom_in", round({0.27f, 0.555999994f, 0.6f}, Icon::Plus)},
     {"zoom_out", round({0.27f, 0.528500021f, 0.6f}, Icon::Minus)},
@@ -112,6 +112,30 @@ constexpr std::array<NamedPicture, 69> kPictures{{
     {"mockup_vorn", round({0.6f, 0.15f, 0.2f}, Icon::Fist)},
     {"mockup_brask", round({0.45f, 0.45f, 0.5f}, Icon::Fist)},
     {"result_panel", plain({0.12f, 0.13f, 0.16f})},
+    // The match's opening: the wrestlers' portraits in their outfits' colours (the roster by index,
+    // the opponents by their keys), the chips and hints of the loadout, and the three entrances.
+    {"portrait_0", round({0.72f, 0.1f, 0.1f}, Icon::Star)},
+    {"portrait_1", round({0.1f, 0.72f, 0.6f}, Icon::Star)},
+    {"portrait_2", round({0.72f, 0.1f, 0.35f}, Icon::Star)},
+    {"portrait_3", round({0.1f, 0.72f, 0.35f}, Icon::Star)},
+    {"portrait_4", round({0.72f, 0.1f, 0.6f}, Icon::Star)},
+    {"portrait_5", round({0.1f, 0.72f, 0.1f}, Icon::Star)},
+    {"portrait_6", round({0.6f, 0.1f, 0.72f}, Icon::Star)},
+    {"portrait_7", round({0.35f, 0.72f, 0.1f}, Icon::Star)},
+    {"portrait_8", round({0.35f, 0.1f, 0.72f}, Icon::Star)},
+    {"portrait_9", round({0.6f, 0.72f, 0.1f}, Icon::Star)},
+    {"E1", round({0.1f, 0.1f, 0.72f}, Icon::Fist)},
+    {"E2", round({0.72f, 0.6f, 0.1f}, Icon::Fist)},
+    {"E3", round({0.1f, 0.35f, 0.72f}, Icon::Fist)},
+    {"E4", round({0.72f, 0.35f, 0.1f}, Icon::Fist)},
+    {"E5", round({0.1f, 0.6f, 0.72f}, Icon::Fist)},
+    {"portrait_frame", round({0.98f, 0.78f, 0.22f})},
+    {"combo_chip", {{0.98f, 0.78f, 0.22f}, false}},
+    {"chip_remove", round({0.75f, 0.16f, 0.16f}, Icon::Cross)},
+    {"hand_hint", round({1.0f, 0.95f, 0.8f}, Icon::Play, {0.3f, 0.2f, 0.05f})},
+    {"entrance_dance", round({0.7f, 0.3f, 0.75f}, Icon::Star)},
+    {"entrance_car", round({0.75f, 0.12f, 0.14f}, Icon::Play)},
+    {"entrance_run", round({0.2f, 0.55f, 0.35f}, Icon::Dodge)},
 }};
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST_F(HeadlessRun, SavedIndicesOutOfRangeFallBackAndTheBoutStarts) {
                 }, value);
         }
         const std::string logPath = (dir / "run.log").string();
-        const Result r = run("--headless --scene GamePlay --seconds 6 --log-out " + logPath + " " + data());
+        const Result r = run("--headless --quick-fight --seconds 6 --log-out " + logPath + " " + data());
         EXPECT_EQ(r.exitCode, 0) << r.out;
         EXPECT_THAT(r.out, testing::HasSubstr(c.lineUp));
         EXPECT_THAT(r.out, testing::HasSubstr("round starts"));
@@ -253,7 +253,7 @@ TEST_F(HeadlessRun, AnActionDueInTheLastFrameIsCarriedOut) {
 // while it still stands, not a button torn down after its listeners.
 TEST_F(HeadlessRun, EndingWhileAFightButtonIsHeldLogsNoError) {
     const std::string script = file("s.txt", "5.5 pointer down 1130 110\n");
-    const Result r = run("--headless --scene GamePlay --seconds 6 --script " + script + " " + data());
+    const Result r = run("--headless --quick-fight --seconds 6 --script " + script + " " + data());
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_THAT(r.out, testing::HasSubstr("0 script problems, 0 errors"));
     EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("wrestle: error"))) << "no error line, before or after the summary";
@@ -339,7 +339,7 @@ TEST_F(HeadlessRun, GarbageStoreIsMovedAsideAndTheRunGoesOn) {
 
 TEST_F(HeadlessRun, TheComboButtonPlaysAWholeComboInTheMatchScene) {
     const std::string script = file("combo.txt", "0.5 click playerComboButton\n");
-    const Result r = run("--headless --scene GamePlay --seconds 12 --seed 5 --dump-prefs --script " + script + " " + data());
+    const Result r = run("--headless --quick-fight --seconds 12 --seed 5 --dump-prefs --script " + script + " " + data());
     EXPECT_EQ(r.exitCode, 0) << r.out;
     std::size_t at = 0;
     for (const char* line : {"click \"playerComboButton\"", "combo requested by Player", "combo staged: Player attacks with",
@@ -355,10 +355,37 @@ TEST_F(HeadlessRun, TheComboButtonPlaysAWholeComboInTheMatchScene) {
     EXPECT_EQ(json.at("P2Player"), 0);
 }
 
+// The README's opening: clicks through the line-up, the objective, the loadout (a pick taken out
+// again by its chip) and the entrance chooser reach the fight, which then begins; the loadout is
+// written in the row's order and the chosen entrance is the one played and kept.
+TEST_F(HeadlessRun, ClicksThroughTheOpeningReachTheFight) {
+    const Result r = run("--headless --scene GamePlay --seconds 60 --dump-prefs --script " WRESTLE_DOCS
+                         "/to-the-fight.txt " +
+                         data());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    std::size_t at = 0;
+    for (const std::string line : {"scene \"GamePlay\" loaded", "match line-up: level 1, one on one, player 0",
+                                   "click \"OkayButton\"", "click \"LetsFightButton\"", "entrance: car",
+                                   "entrance over: the fight begins", "line-up: player 0 against", "round starts",
+                                   "takes damage"}) {
+        const std::size_t found = r.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.out;
+        at = found;
+    }
+    EXPECT_NE(r.out.find("0 script problems, 0 errors"), std::string::npos) << r.out;
+    const auto json = nlohmann::json::parse(lastLine(r.out));
+    EXPECT_EQ(json.at("combo1"), "Combo2");
+    EXPECT_EQ(json.at("combo2"), "Combo3");
+    EXPECT_EQ(json.at("combo3"), "Nothing");
+    EXPECT_EQ(json.at("Entry"), 2);
+    EXPECT_EQ(json.at("inapppanel"), 1);
+    EXPECT_NE(json.at("S_Player"), json.at("PlayerID"));
+}
+
 // The example bout of the README: a player who walks in with the joystick, holds the punch button
 // in bursts and taps the combo button wins, with blows and combos both ways.
 TEST_F(HeadlessRun, APlayerWhoFightsThroughTheHudWinsTheBout) {
-    const Result r = run("--headless --scene GamePlay --seconds 300 --seed 3 --script " WRESTLE_DOCS
+    const Result r = run("--headless --quick-fight --seconds 300 --seed 3 --script " WRESTLE_DOCS
                          "/fight-back.txt " +
                          data());
     EXPECT_EQ(r.exitCode, 0) << r.out;
@@ -446,7 +473,7 @@ TEST_F(HeadlessRun, AFreshInstallWalksFromTheMainMenuToTheMatchByClicks) {
          {"scene \"Startup\" loaded", "scene \"MainMenu\" loaded", "scene \"Character Selection\" loaded",
           "wrestler on show: 1", "not enough coins for wrestler 1: 500 of 1200", "wrestler on show: 0",
           "wrestler chosen: 0", "scene \"Level Selection\" loaded", "level chosen: 1", "scene \"Loading\" loaded",
-          "scene \"GamePlay\" loaded", "line-up: player 0"}) {
+          "scene \"GamePlay\" loaded", "match line-up: level 1, one on one, player 0"}) {
         const std::size_t found = r.out.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.out;
         at = found;

@@ -43,7 +43,7 @@ protected:
 
 // What the dynamic loader reports loading, one library a line, for a headless run of a few frames.
 TEST_F(Launch, AHeadlessRunLoadsNoneOfTheWindowsLibraries) {
-    const Result r = run("LD_DEBUG=libs " + std::string(WRESTLE_BINARY) + " --headless --scene GamePlay --frames 5 --data-dir " +
+    const Result r = run("LD_DEBUG=libs " + std::string(WRESTLE_BINARY) + " --headless --quick-fight --frames 5 --data-dir " +
                          dir.string());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     ASSERT_THAT(r.out, testing::HasSubstr("calling init: ")) << "the loader reported nothing";

@@ -163,8 +163,13 @@ Shot takeShot(const std::string& program, const std::string& display, const std:
               const std::string& script) {
     const fs::path dir = fs::temp_directory_path() / ("wrestle-shot-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
+    // The match is photographed at its fight, as the practice way in (--quick-fight) opens it.
     std::vector<std::string> args{program, "--scene", scene, "--data-dir", (dir / "data").string(), "--frames",
                                   std::to_string(frames), "--screenshot", (dir / "shot.png").string()};
+    if (scene == "GamePlay") {
+        args.erase(args.begin() + 1, args.begin() + 3);
+        args.insert(args.begin() + 1, "--quick-fight");
+    }
     if (!script.empty()) {
         std::ofstream(dir / "script.txt") << script;
         args.insert(args.end(), {"--script", (dir / "script.txt").string()});

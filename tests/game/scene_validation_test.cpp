@@ -13,6 +13,7 @@
 #include "engine/ui/ui.h"
 #include "game/assets/embedded.h"
 #include "game/fight/ComboManager.h"
+#include "game/menus/CombosSelection.h"
 #include "game/fight/OnComboEnemy.h"
 #include "game/state/scenes.h"
 #include "tests/support/world_fixture.h"
@@ -61,6 +62,11 @@ TEST_F(SceneValidation, EveryAssetLoadsAndEveryBindingAndClipEventResolves) {
                                   cm->entry, cm->entryRev})
                 comboControllers.push_back(c);
         }
+        // The loadout hands its previews each combo's preview controllers.
+        for (auto* loadout : world->findObjectsOfType<game::CombosSelection>(true))
+            for (const auto* list : {&loadout->playerAnimator, &loadout->enemiesAnimator})
+                for (const auto& c : *list)
+                    if (c) played.insert(c->name());
         for (auto* animator : world->findObjectsOfType<engine::Animator>(true)) {
             std::vector<game::Controller> plays{animator->controller()};
             if (animator->getComponent<game::OnComboEnemy>())

@@ -43,7 +43,7 @@ def query(b, what):
 
 def start_match(b, site, size, seed=3):
     b.phone(*size)
-    b.open(site.url(f"index.html?scene=GamePlay&seed={seed}"))
+    b.open(site.url(f"index.html?quick-fight=1&seed={seed}"))
     return b.wait_for("window.wrestleFirstFrameMs", timeout=90)
 
 

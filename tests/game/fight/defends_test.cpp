@@ -5,6 +5,7 @@
 #include "engine/sim/particles.h"
 #include "engine/ui/ui.h"
 #include "game/fight/Defends.h"
+#include "game/scenes/builders.h"
 #include "game/fight/OnComboEnemy.h"
 #include "game/fight/VFXManagerScript.h"
 #include "tests/support/match_fixture.h"
@@ -78,6 +79,7 @@ TEST_F(DefendsTest, EachMatchStartsIdleAndTheDefendComesBackInTheNextMatch) {
 
     // The next match: a flag left up is cleared at start, and the defend can come up again.
     Defends::isDefend = true;
+    game::scenes::requestQuickFight(*world);
     world->loadSceneNow("GamePlay");
     frames(1);
     EXPECT_FALSE(Defends::isDefend);
