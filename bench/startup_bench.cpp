@@ -2,7 +2,7 @@
 // spawns build/app/wrestle and waits for it.
 //   - start-up to the first frame: `--headless --frames 1` (the first scene, and the match scene),
 //     beside the reference of spawning /bin/true in the same run (ratio_to_true);
-//   - a whole 300 s bout (docs/fight-back.txt, seed 3), start-up included: x_real_time is the
+//   - a whole 300 s bout (docs/fight-quick.txt, seed 3), start-up included: x_real_time is the
 //     simulated 300 s over the wall time, peak_rss_mb the largest resident size the run reached;
 // each beside its target. A run that exits non-zero marks the benchmark as failed.
 #include <benchmark/benchmark.h>

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/common/objects.h"
 #include "game/fight/ComboManager.h"
@@ -113,14 +114,31 @@ std::string LevelSelections::drawOpponentOtherThan(const std::string& previous) 
     return drawn;
 }
 
+// A retry keeps the stored opponents, but only opponents there are: a saved game that never had
+// a line-up (a match opened straight at the fight) draws new ones rather than facing nobody.
+bool LevelSelections::keepOpponents(bool pair) const {
+    if (read(prefs(), keys::Pelmo) != 1) return false;
+    const auto known = [](const std::string& key) {
+        for (int i = 1; i <= kOpponents; ++i)
+            if (key == "E" + std::to_string(i)) return true;
+        return false;
+    };
+    const std::string lead = read(prefs(), keys::Enemy1);
+    const std::string second = read(prefs(), keys::Enemy2);
+    if (known(lead) && (!pair || (known(second) && second != lead))) return true;
+    engine::Debug::logWarning(fmt::format(
+        "line-up: the opponents to keep are not stored (\"{}\", \"{}\"); drawing new ones", lead, second));
+    return false;
+}
+
 void LevelSelections::Scenario01() {
-    if (read(prefs(), keys::Pelmo) != 1) write(prefs(), keys::Enemy1, drawOpponentOtherThan(read(prefs(), keys::Enemy1)));
+    if (!keepOpponents(false)) write(prefs(), keys::Enemy1, drawOpponentOtherThan(read(prefs(), keys::Enemy1)));
     write(prefs(), keys::Enemy2, kNoEnemy);
     write(prefs(), keys::Players, 1);
 }
 
 void LevelSelections::Scenario02() {
-    if (read(prefs(), keys::Pelmo) != 1) {
+    if (!keepOpponents(true)) {
         const std::string lead = "E" + std::to_string(random().range(1, kOpponents + 1));
         write(prefs(), keys::Enemy1, lead);
         write(prefs(), keys::Enemy2, drawOpponentOtherThan(lead));

@@ -65,6 +65,7 @@ private:
     void showPortraits();
     void tagHud();
     std::string drawOpponentOtherThan(const std::string& previous);
+    bool keepOpponents(bool pair) const;
     void setPortrait(engine::Image* image, const std::string& sprite) const;
     std::string playerSprite(int rosterIndex) const;
     std::string enemySprite(const std::string& key) const;

@@ -386,10 +386,10 @@ TEST_F(HeadlessRun, ClicksThroughTheOpeningReachTheFight) {
 // in bursts and taps the combo button wins, with blows and combos both ways.
 TEST_F(HeadlessRun, APlayerWhoFightsThroughTheHudWinsTheBout) {
     const Result r = run("--headless --quick-fight --seconds 300 --seed 3 --script " WRESTLE_DOCS
-                         "/fight-back.txt " +
+                         "/fight-quick.txt " +
                          data());
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    // The script claims the coins after the win and fights on in the next match: count the first.
+    // The script claims the coins after the win: count the blows of the first match.
     const std::string first = r.out.substr(0, r.out.find("next: the next match"));
     const auto count = [&](const std::string& text) {
         std::size_t n = 0;

@@ -33,9 +33,11 @@ protected:
     ~RoadRun() override { fs::remove_all(dir); }
 
     // A saved game holding these keys, as a player's would after the way in.
-    void store(const std::vector<std::pair<std::string, int>>& keys) {
+    void store(const std::vector<std::pair<std::string, int>>& keys,
+               const std::vector<std::pair<std::string, std::string>>& texts = {}) {
         engine::SqlitePrefs prefs(engine::prefsFileIn(dir));
         for (const auto& [key, value] : keys) prefs.setInt(key, value);
+        for (const auto& [key, value] : texts) prefs.setString(key, value);
     }
     Result run(const std::string& args) {
         const std::string cmd = std::string(WRESTLE_BINARY) + " --headless --dump-prefs --data-dir " + dir.string() +
@@ -75,13 +77,14 @@ protected:
 
 TEST_F(RoadRun, LevelOneWonCountsTheCoinsAndOpensLevelTwo) {
     store({{"Mode", 1}, {"E_LevelNumber", 0}, {"E_UnlockLevel", 1}, {"Coin", 500}});
-    // The run stops in the next match's first seconds, before the rest of the script's blows.
-    const Result r = run("--quick-fight --seed 3 --seconds 50 --script " WRESTLE_DOCS "/fight-back.txt");
+    // From the level screen through the opening; the run stops in the next match's opening.
+    const Result r = run("--scene \"Level Selection\" --seed 3 --seconds 70 --script " WRESTLE_DOCS "/fight-back.txt");
     EXPECT_THAT(r.out, testing::HasSubstr(", 0 errors"));
     EXPECT_EQ(count(r.out, " failed"), count(r.out, " failed: not reached")) << r.out;
     expectInOrder(r, {"scene \"GamePlay\" loaded", "EnemyE1 (Enemy) is beaten", "result: level complete",
                       "level complete: E_LevelNumber 1, E_UnlockLevel 2", "click \"claim_button\"",
-                      "coins counted: ", "next: the next match", "scene \"GamePlay\" loaded", "line-up: player 0"});
+                      "coins counted: ", "next: the next match", "scene \"GamePlay\" loaded",
+                      "match line-up: level 2, one on one, player 0"});
     const auto prefs = prefsOf(r);
     EXPECT_EQ(prefs.at("E_LevelNumber"), 1);
     EXPECT_EQ(prefs.at("E_UnlockLevel"), 2);
@@ -90,13 +93,16 @@ TEST_F(RoadRun, LevelOneWonCountsTheCoinsAndOpensLevelTwo) {
 }
 
 TEST_F(RoadRun, ALostBoutRetriesThroughTheLoadingScreenKeepingTheOpponent) {
-    store({{"Mode", 1}});
+    // The line-up a match of the way in stored: the lead opponent E3, alone.
+    store({{"Mode", 1}, {"Players", 1}}, {{"Enemy1", "E3"}, {"Enemy2", "No_Enemy"}});
     const Result r = run("--quick-fight --seconds 24 --script " + road("lose-and-retry.txt"));
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    expectInOrder(r, {"scene \"GamePlay\" loaded", "Player0 (Player) is beaten", "result: level failed",
-                      "click \"RetryButton\"", "retry: the same opponent again", "scene \"Loading\" loaded",
-                      "scene \"GamePlay\" loaded", "line-up: player 0 against E1"});
+    expectInOrder(r, {"scene \"GamePlay\" loaded", "line-up: player 0 against E3", "Player0 (Player) is beaten",
+                      "result: level failed", "click \"RetryButton\"", "retry: the same opponent again",
+                      "scene \"Loading\" loaded", "scene \"GamePlay\" loaded",
+                      "match line-up: level 1, one on one, player 0 against E3"});
     EXPECT_EQ(prefsOf(r).at("pelmo"), 1);
+    EXPECT_EQ(prefsOf(r).at("Enemy1"), "E3");
 }
 
 TEST_F(RoadRun, PauseFreezesTheClockAndTheFightersAndResumeGoesOn) {

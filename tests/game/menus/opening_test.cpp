@@ -105,6 +105,32 @@ TEST_F(OpeningTest, ARetryKeepsTheOpponentAndANewMatchNeverRepeatsTheLeadOneOnOn
     EXPECT_EQ(readString(keys::Enemy1), "E2");
 }
 
+// A retry after a match that never stored a line-up (opened straight at the fight) has nobody to
+// keep: it draws opponents instead of sending the player against no one.
+TEST_F(OpeningTest, ARetryWithNoStoredOpponentDrawsOne) {
+    const struct {
+        int level;
+        const char* lead;
+        const char* second;
+    } cases[] = {{0, "", "No_Enemy"}, {0, "E9", "No_Enemy"}, {6, "E2", "E2"}, {6, "E2", "No_Enemy"}};
+    for (const auto& c : cases) {
+        freshWorld();
+        scenes::registerAll(*world);
+        write(*prefs, keys::ELevelNumber, c.level);
+        write(*prefs, keys::Enemy1, std::string(c.lead));
+        write(*prefs, keys::Enemy2, std::string(c.second));
+        write(*prefs, keys::Pelmo, 1);
+        world->random().script({4, 1, 4, 1, 5});
+        open();
+        const std::string lead = readString(keys::Enemy1);
+        EXPECT_TRUE(lead.size() == 2 && lead[0] == 'E' && lead[1] >= '1' && lead[1] <= '5')
+            << "level " << c.level + 1 << " kept \"" << c.lead << "\": " << lead;
+        if (c.level >= 5) {
+            EXPECT_NE(readString(keys::Enemy2), lead) << "level " << c.level + 1;
+        }
+    }
+}
+
 TEST_F(OpeningTest, TheObjectiveTypesTheLevelsEntryAndShowsOkayAfterItsLastLetter) {
     for (const auto& [level, entry] : std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {7, 7}}) {
         freshWorld();
