@@ -45,7 +45,21 @@ void frameKnockOut(engine::GameObject* camera, const engine::GameObject* winner,
     if (glm::dot(centre - middle, side) < 0.0f) side = -side;
     const float span = glm::length(lying - w) * 0.5f + 1.0f;
     const float distance = std::max(4.0f, 1.7f * span);
-    camera->transform().setPosition(middle + side * distance + engine::vec3{0.0f, 2.3f, 0.0f});
+    // Near the ropes or in a corner, the shot turns towards the ring's middle until the camera is
+    // inside the ropes; if no way round fits (the two far apart), it stays beside them, outside.
+    constexpr float kInside = 2.7f;  // from the ring's middle to just inside the ropes
+    engine::vec3 toCentre = centre - middle;
+    toCentre.y = 0.0f;
+    toCentre = glm::length(toCentre) > 1e-3f ? glm::normalize(toCentre) : side;
+    auto inside = [&](engine::vec3 p) { return std::fabs(p.x - centre.x) <= kInside && std::fabs(p.z - centre.z) <= kInside; };
+    engine::vec3 at = middle + side * distance;
+    bool placed = false;
+    for (float turn = 0.0f; turn <= 0.76f && !placed; turn += 0.25f) {
+        const engine::vec3 dir = glm::normalize(glm::mix(side, toCentre, turn));
+        if (inside(middle + dir * distance)) at = middle + dir * distance, placed = true;
+    }
+    at.y = middle.y;
+    camera->transform().setPosition(at + engine::vec3{0.0f, 2.3f, 0.0f});
     // Aimed above their heads, so the knock-out banner over the top of the screen leaves them clear.
     camera->transform().lookAt(middle + engine::vec3{0.0f, 1.5f, 0.0f});
 }
