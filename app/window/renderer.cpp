@@ -214,6 +214,19 @@ out vec4 fragColor;
 void main() { fragColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy) - uOffset, 0); }
 )";
 
+// Titles and the words on buttons are set in the display face, everything else in the text face:
+// a text is a title when it is large, a button's when a widget holds it.
+Face faceOf(const engine::UiDrawItem& item) {
+    constexpr int kTitleSize = 28;
+    if (item.fontSize >= kTitleSize) return Face::Display;
+    if (!item.graphic) return Face::Text;
+    // The label itself or the button it sits on.
+    const engine::Transform* t = &item.graphic->transform();
+    for (int up = 0; t && up < 2; ++up, t = t->parent())
+        if (t->gameObject().getComponent<engine::Selectable>()) return Face::Display;
+    return Face::Text;
+}
+
 // Feeds the bytes of plain values into a running hash.
 struct Hash {
     std::uint64_t h = 1469598103934665603ull;
@@ -701,9 +714,9 @@ void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, vie
 }
 
 void Renderer::drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
-                        vec4 color) {
+                        vec4 color, Face face) {
     glyphs_.clear();
-    const GLuint atlas = text_.layout(text, fontSize, canvas_.scale(), rect, align, glyphs_);
+    const GLuint atlas = text_.layout(text, fontSize, canvas_.scale(), rect, align, glyphs_, face);
     if (!atlas || glyphs_.empty() || color.w <= 0.0f) return;
     scratch_.clear();
     for (const GlyphQuad& q : glyphs_)
@@ -736,7 +749,7 @@ void Renderer::drawText(std::string_view text, float fontSize, const engine::Rec
 void Renderer::drawUiItem(const engine::UiDrawItem& item, std::size_t index) {
     setClip(item.clip);
     if (item.kind == engine::UiDrawItem::Kind::Text) {
-        drawText(item.text, static_cast<float>(item.fontSize), item.rect, item.alignment, item.color);
+        drawText(item.text, static_cast<float>(item.fontSize), item.rect, item.alignment, item.color, faceOf(item));
         return;
     }
     const UiEntry& e = uiLayer_.entries[index];
@@ -759,7 +772,8 @@ Renderer::PixelBox Renderer::coverOf(const engine::UiDrawItem& item, const UiEnt
     if (item.kind == engine::UiDrawItem::Kind::Text) {
         if (item.color.w <= 0.0f) return {};
         glyphs_.clear();
-        text_.layout(item.text, static_cast<float>(item.fontSize), canvas_.scale(), item.rect, item.alignment, glyphs_);
+        text_.layout(item.text, static_cast<float>(item.fontSize), canvas_.scale(), item.rect, item.alignment, glyphs_,
+                     faceOf(item));
         for (const GlyphQuad& q : glyphs_) {
             lo = glm::min(lo, vec2(std::min(q.x0, q.x1), std::min(q.y0, q.y1)));
             hi = glm::max(hi, vec2(std::max(q.x0, q.x1), std::max(q.y0, q.y1)));
@@ -817,6 +831,7 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
             h.add(std::string_view(item.text));
             h.add(item.fontSize);
             h.add(item.alignment);
+            h.add(faceOf(item));
             e.strokes.clear();
         } else {
             e.look = view::imageLook(item);

@@ -47,7 +47,7 @@ private:
     void drawBox(const engine::Rect& rect, float rotation, engine::vec4 color, view::UiShape shape, float radius,
                  engine::FillMethod fill, float amount, bool reversed, float ring = 0.0f);
     void drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
-                  engine::vec4 color);
+                  engine::vec4 color, Face face = Face::Text);
     // The UI's items drawn into uiLayer_, again only where they changed since the last frame, and
     // the layer laid over the picture where it has anything.
     void drawUi(const std::vector<engine::UiDrawItem>& ui);
