@@ -967,7 +967,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
 
     canvas_ = view::fitCanvas(width, height);
     uiProgramInUse_ = 0;
-    drawUi(ui);
+    drawUi(panelFade_.apply(ui));
     glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

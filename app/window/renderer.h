@@ -10,6 +10,7 @@
 
 #include "app/window/gl.h"
 
+#include "app/view/panel_fade.h"
 #include "app/view/png.h"
 #include "app/view/scene_view.h"
 #include "app/view/ui_layer.h"
@@ -96,6 +97,7 @@ private:
     };
     PixelBox coverOf(const engine::UiDrawItem& item, const UiEntry& entry);
     UiLayer uiLayer_;
+    view::PanelFade panelFade_;
     std::vector<view::LayerItem> nextItems_;
     std::optional<PixelBox> limit_;  // while the layer is redrawn, only these pixels
     GLuint layerProgram_ = 0;
