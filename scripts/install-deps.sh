@@ -7,9 +7,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libcpp-httplib-dev pkgconf
-  # the window: SDL2 with OpenGL through libepoxy, text through FreeType with a font found by
-  # fontconfig, screenshots as PNG, and the voice lines spoken at build time
-  libsdl2-dev libepoxy-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev espeak-ng
+  # the window: SDL2 with OpenGL through libepoxy, text through FreeType with fonts found by
+  # fontconfig (DejaVu Sans and its condensed cut: free to ship), screenshots as PNG, and the
+  # voice lines spoken at build time
+  libsdl2-dev libepoxy-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev espeak-ng
   # the screenshot test: a virtual X server and software OpenGL
   xvfb xauth libgl1-mesa-dri
   # the browser build and its test: emscripten (its optimiser uses Debian's node modules), headless

@@ -162,10 +162,16 @@ void addWord(Scene& s, std::string_view word, vec3 centre, vec3 right, float hei
 void addRing(Scene& s, const RingPlan& r) {
     const vec3 c = r.centre;
     const float floorY = r.matTop - kRingHeight;
-    // The apron skirt down to the arena floor, and the mat on top.
-    s.box({c.x, floorY + kRingHeight * 0.5f - 0.05f, c.z}, {2 * r.halfX, kRingHeight - 0.1f, 2 * r.halfZ},
-          ArenaColors::apron);
+    // The mat on top, and the apron skirt down to the arena floor: four panels, not a block, so
+    // the ring's whole area is not filled once more under the mat.
     s.box({c.x, r.matTop - 0.05f, c.z}, {2 * r.halfX + 0.04f, 0.1f, 2 * r.halfZ + 0.04f}, ArenaColors::mat);
+    {
+        const float h = kRingHeight - 0.1f, y = floorY + kRingHeight * 0.5f - 0.05f, t = 0.1f;
+        for (float side : {-1.0f, 1.0f}) {
+            s.box({c.x, y, c.z + side * (r.halfZ - t * 0.5f)}, {2 * r.halfX, h, t}, ArenaColors::apron);
+            s.box({c.x + side * (r.halfX - t * 0.5f), y, c.z}, {t, h, 2 * r.halfZ - 2 * t}, ArenaColors::apron);
+        }
+    }
 
     const float ropeHeights[] = {0.45f, 0.85f, 1.25f};
     const vec3 corners[] = {{-r.postX, 0, -r.postZ}, {r.postX, 0, -r.postZ}, {r.postX, 0, r.postZ}, {-r.postX, 0, r.postZ}};
@@ -246,13 +252,21 @@ void addEntrance(Scene& s, const RingPlan& r, float floorY, float barrier) {
 void addArena(Scene& s, const RingPlan& r) {
     const vec3 c = r.centre;
     const float floorY = r.matTop - kRingHeight;
-    s.layer = kFloor;
-    s.box({c.x, floorY - 0.05f, c.z}, {60.0f, 0.1f, 60.0f}, {0.07f, 0.07f, 0.08f});
-    // The floor mats round the ring.
-    s.box({c.x, floorY + 0.01f, c.z}, {2 * r.halfX + 3.0f, 0.02f, 2 * r.halfZ + 3.0f}, {0.1f, 0.1f, 0.13f});
-    s.layer = kStands;
-
     const float barrier = std::max(r.halfX, r.halfZ) + 3.0f;
+    s.layer = kFloor;
+    // The floor as a frame round the ring, out under the stands, and the mats round the ring as a
+    // frame too: what lies under the ring is never seen, and a software renderer pays for every
+    // pixel of it drawn and hidden.
+    auto frame = [&](float innerX, float innerZ, float outer, float y, float thick, vec3 colour) {
+        for (float side : {-1.0f, 1.0f}) {
+            s.box({c.x, y, c.z + side * (innerZ + outer) * 0.5f}, {2 * outer, thick, outer - innerZ}, colour);
+            s.box({c.x + side * (innerX + outer) * 0.5f, y, c.z}, {outer - innerX, thick, 2 * innerZ}, colour);
+        }
+    };
+    frame(r.halfX + 1.5f, r.halfZ + 1.5f, 30.0f, floorY - 0.05f, 0.1f, {0.07f, 0.07f, 0.08f});
+    const float mats = std::max(r.halfX, r.halfZ) + 1.5f;
+    frame(r.halfX - 0.1f, r.halfZ - 0.1f, mats, floorY + 0.01f, 0.02f, {0.1f, 0.1f, 0.13f});
+    s.layer = kStands;
     addEntrance(s, r, floorY, barrier);
     // The crowd rises as it gets excited: on its feet, arms up, bouncing.
     const float up = std::clamp(s.out.crowdExcitement, 0.0f, 1.0f);
@@ -288,8 +302,12 @@ void addArena(Scene& s, const RingPlan& r) {
             for (float part : pieces) {
                 const float gap = kEntranceHalfWidth + 0.8f;
                 const float from = part > 0.0f ? gap : -width * 0.5f, to = part < 0.0f ? -gap : width * 0.5f;
-                s.box(c + normal * d + along * ((from + to) * 0.5f) + vec3(0, floorY + riser * 0.5f, 0),
-                      alongX ? vec3(to - from, riser, 1.1f) : vec3(1.1f, riser, to - from), {0.15f, 0.15f, 0.17f});
+                // Each step only as deep as it shows above the one in front; down to the floor
+                // where the entrance way looks at its end.
+                const float bottom = entrance || row == 0 ? 0.0f : 0.45f * static_cast<float>(row);
+                const float tall = riser - bottom;
+                s.box(c + normal * d + along * ((from + to) * 0.5f) + vec3(0, floorY + bottom + tall * 0.5f, 0),
+                      alongX ? vec3(to - from, tall, 1.1f) : vec3(1.1f, tall, to - from), {0.15f, 0.15f, 0.17f});
             }
             // The crowd: people in dim light, bobbing as they watch, jumping up at the big moments.
             Dice dice(static_cast<std::uint32_t>(side * 97 + row * 13 + 5));

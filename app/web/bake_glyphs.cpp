@@ -22,7 +22,9 @@ int main(int argc, char** argv) {
         std::cerr << "usage: bake_glyphs OUT.cpp\n";
         return 2;
     }
-    app::window::Font font;
+    // The browser draws every text in the one face baked: the display face, titles and buttons
+    // being most of what it shows.
+    app::window::Font font(app::window::Face::Display);
     if (!font.ready()) {
         std::cerr << "bake_glyphs: no font to bake: " << font.problem() << '\n';
         return 1;

@@ -13,7 +13,7 @@ struct Font::Impl {
     float scale = 1.0f;  // of the wanted size to the baked one
 };
 
-Font::Font() : impl_(std::make_unique<Impl>()) {
+Font::Font(Face) : impl_(std::make_unique<Impl>()) {
     file_ = std::string(web::bakedFontName());
     if (web::bakedSizes().empty()) problem_ = "the build baked no glyphs";
 }

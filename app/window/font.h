@@ -19,10 +19,15 @@ struct FontMetrics {
     float ascender = 0.0f, descender = 0.0f, lineHeight = 0.0f;  // pixels; the descender is negative
 };
 
+// The game's two faces: a condensed bold one for titles and buttons, and a plain one for the words
+// in between.
+enum class Face { Text, Display };
+
 class Font {
 public:
-    // Finds the font; without one, `ready` is false and `problem` says why.
-    Font();
+    // Finds the face; without one, `ready` is false and `problem` says why. The browser has one
+    // baked face and draws both with it.
+    explicit Font(Face face = Face::Text);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

@@ -10,12 +10,14 @@
 namespace app::window {
 namespace {
 
-// The file of the best sans-serif bold font fontconfig knows; empty when it knows none.
-std::string findFont() {
+// The file of the font fontconfig finds nearest to the face (DejaVu Sans Condensed Bold for the
+// display face, DejaVu Sans Book for the text face); empty when it knows none.
+std::string findFont(Face face) {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return {};
     std::string file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Bold"));
+    const char* name = face == Face::Display ? "DejaVu Sans Condensed:style=Condensed Bold" : "DejaVu Sans:style=Book";
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -40,8 +42,8 @@ struct Font::Impl {
     }
 };
 
-Font::Font() : impl_(std::make_unique<Impl>()) {
-    file_ = findFont();
+Font::Font(Face face) : impl_(std::make_unique<Impl>()) {
+    file_ = findFont(face);
     if (file_.empty()) {
         problem_ = "fontconfig found no font";
         return;

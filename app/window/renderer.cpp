@@ -200,6 +200,51 @@ out vec4 fragColor;
 void main() { fragColor = vec4(uColor.rgb, uColor.a * texture(uAtlas, vUv).r); }
 )";
 
+// The HUD's layer laid over the picture: its colours are already multiplied by their coverage.
+constexpr const char* kLayerVertex = R"(
+layout(location = 0) in vec2 aPosition;
+uniform vec2 uSize;
+void main() { gl_Position = vec4(aPosition / uSize * 2.0 - 1.0, 0.0, 1.0); }
+)";
+
+constexpr const char* kLayerFragment = R"(
+uniform sampler2D uLayer;
+uniform ivec2 uOffset;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy) - uOffset, 0); }
+)";
+
+// Titles and the words on buttons are set in the display face, everything else in the text face:
+// a text is a title when it is large, a button's when a widget holds it.
+Face faceOf(const engine::UiDrawItem& item) {
+    constexpr int kTitleSize = 28;
+    if (item.fontSize >= kTitleSize) return Face::Display;
+    if (!item.graphic) return Face::Text;
+    // The label itself or the button it sits on.
+    const engine::Transform* t = &item.graphic->transform();
+    for (int up = 0; t && up < 2; ++up, t = t->parent())
+        if (t->gameObject().getComponent<engine::Selectable>()) return Face::Display;
+    return Face::Text;
+}
+
+// Feeds the bytes of plain values into a running hash.
+struct Hash {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const T& v) {
+        bytes(&v, sizeof v);
+    }
+    void add(const engine::Rect& r) { add(r.min), add(r.max); }
+    void add(std::string_view s) {
+        add(s.size());
+        bytes(s.data(), s.size());
+    }
+};
+
 GLuint compile(GLenum kind, const char* source, const std::string& defines = {}) {
     const GLuint s = glCreateShader(kind);
     const char* parts[] = {kShaderHeader, defines.c_str(), source};
@@ -398,6 +443,10 @@ Renderer::Renderer() {
                 u.ring = at(u.id, "uRing");
             }
     textProgram_ = program(kTextVertex, kTextFragment);
+    layerProgram_ = program(kLayerVertex, kLayerFragment);
+    layerSize_ = at(layerProgram_, "uSize");
+    layerOffset_ = at(layerProgram_, "uOffset");
+    layerTexture_ = at(layerProgram_, "uLayer");
     buildMeshes();
 
     const UiMeshes ui;
@@ -471,7 +520,9 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &bodyVao_);
     glDeleteBuffers(1, &textVertices_);
     glDeleteVertexArrays(1, &textVao_);
-    for (GLuint p : {solidProgram_, bodyProgram_, glowProgram_, textProgram_}) glDeleteProgram(p);
+    for (GLuint p : {solidProgram_, bodyProgram_, glowProgram_, textProgram_, layerProgram_}) glDeleteProgram(p);
+    if (uiLayer_.framebuffer) glDeleteFramebuffers(1, &uiLayer_.framebuffer);
+    if (uiLayer_.texture) glDeleteTextures(1, &uiLayer_.texture);
     for (const UiProgram& u : uiPrograms_) glDeleteProgram(u.id);
 }
 
@@ -597,16 +648,23 @@ void Renderer::drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& 
 }
 
 void Renderer::setClip(const std::optional<engine::Rect>& clip) {
-    if (!clip) {
+    if (!clip && !limit_) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
     const float s = canvas_.scale();
     glEnable(GL_SCISSOR_TEST);
-    const int x0 = canvas_.x + static_cast<int>(std::floor(clip->min.x * s));
-    const int y0 = canvas_.y + static_cast<int>(std::floor(clip->min.y * s));
-    const int x1 = canvas_.x + static_cast<int>(std::ceil(clip->max.x * s));
-    const int y1 = canvas_.y + static_cast<int>(std::ceil(clip->max.y * s));
+    int x0 = 0, y0 = 0, x1 = 1 << 20, y1 = 1 << 20;
+    if (clip) {
+        x0 = canvas_.x + static_cast<int>(std::floor(clip->min.x * s));
+        y0 = canvas_.y + static_cast<int>(std::floor(clip->min.y * s));
+        x1 = canvas_.x + static_cast<int>(std::ceil(clip->max.x * s));
+        y1 = canvas_.y + static_cast<int>(std::ceil(clip->max.y * s));
+    }
+    if (limit_) {
+        x0 = std::max(x0, limit_->x0), y0 = std::max(y0, limit_->y0);
+        x1 = std::min(x1, limit_->x1), y1 = std::min(y1, limit_->y1);
+    }
     glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
@@ -656,9 +714,9 @@ void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, vie
 }
 
 void Renderer::drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
-                        vec4 color) {
+                        vec4 color, Face face) {
     glyphs_.clear();
-    const GLuint atlas = text_.layout(text, fontSize, canvas_.scale(), rect, align, glyphs_);
+    const GLuint atlas = text_.layout(text, fontSize, canvas_.scale(), rect, align, glyphs_, face);
     if (!atlas || glyphs_.empty() || color.w <= 0.0f) return;
     scratch_.clear();
     for (const GlyphQuad& q : glyphs_)
@@ -688,17 +746,185 @@ void Renderer::drawText(std::string_view text, float fontSize, const engine::Rec
     glDrawArrays(GL_TRIANGLES, 0, count);
 }
 
-void Renderer::drawUiItem(const engine::UiDrawItem& item) {
+void Renderer::drawUiItem(const engine::UiDrawItem& item, std::size_t index) {
     setClip(item.clip);
     if (item.kind == engine::UiDrawItem::Kind::Text) {
-        drawText(item.text, static_cast<float>(item.fontSize), item.rect, item.alignment, item.color);
+        drawText(item.text, static_cast<float>(item.fontSize), item.rect, item.alignment, item.color, faceOf(item));
         return;
     }
-    const view::ImageLook look = view::imageLook(item);
-    drawBox(look.rect, item.rotation, look.color, look.shape, look.cornerRadius, item.fillMethod, item.fillAmount,
-            item.fillReversed);
-    for (const view::UiStroke& s : view::pictureDecor(item))
+    const UiEntry& e = uiLayer_.entries[index];
+    drawBox(e.look.rect, item.rotation, e.look.color, e.look.shape, e.look.cornerRadius, item.fillMethod,
+            item.fillAmount, item.fillReversed);
+    for (const view::UiStroke& s : e.strokes)
         drawBox(s.rect, s.rotation, s.color, s.shape, s.radius, engine::FillMethod::None, 1.0f, false, s.ring);
+}
+
+Renderer::PixelBox Renderer::coverOf(const engine::UiDrawItem& item, const UiEntry& entry) {
+    // In canvas units first: every shape's rect turned about its centre, every glyph; then a few
+    // pixels more for the smoothed edges and the text's outline.
+    vec2 lo(1e9f), hi(-1e9f);
+    auto turned = [&](const engine::Rect& r, float degrees) {
+        const float a = glm::radians(degrees), c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+        const vec2 h = r.size() * 0.5f, e{c * h.x + s * h.y, s * h.x + c * h.y};
+        lo = glm::min(lo, r.center() - e);
+        hi = glm::max(hi, r.center() + e);
+    };
+    if (item.kind == engine::UiDrawItem::Kind::Text) {
+        if (item.color.w <= 0.0f) return {};
+        glyphs_.clear();
+        text_.layout(item.text, static_cast<float>(item.fontSize), canvas_.scale(), item.rect, item.alignment, glyphs_,
+                     faceOf(item));
+        for (const GlyphQuad& q : glyphs_) {
+            lo = glm::min(lo, vec2(std::min(q.x0, q.x1), std::min(q.y0, q.y1)));
+            hi = glm::max(hi, vec2(std::max(q.x0, q.x1), std::max(q.y0, q.y1)));
+        }
+    } else {
+        // What is wholly see-through (a touch area) colours nothing.
+        if (entry.look.color.w > 0.0f) turned(entry.look.rect, item.rotation);
+        for (const view::UiStroke& s : entry.strokes)
+            if (s.color.w > 0.0f) turned(s.rect, s.rotation);
+    }
+    if (item.clip) lo = glm::max(lo, item.clip->min), hi = glm::min(hi, item.clip->max);
+    if (hi.x <= lo.x || hi.y <= lo.y) return {};
+    const float s = canvas_.scale();
+    PixelBox b{static_cast<int>(std::floor(lo.x * s)) - 3, static_cast<int>(std::floor(lo.y * s)) - 3,
+               static_cast<int>(std::ceil(hi.x * s)) + 3, static_cast<int>(std::ceil(hi.y * s)) + 3};
+    b.x0 = std::max(b.x0, 0), b.y0 = std::max(b.y0, 0);
+    b.x1 = std::min(b.x1, uiLayer_.width), b.y1 = std::min(b.y1, uiLayer_.height);
+    return b.empty() ? PixelBox{} : b;
+}
+
+void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
+    UiLayer& layer = uiLayer_;
+    if (!layer.framebuffer || layer.width != canvas_.width || layer.height != canvas_.height) {
+        if (!layer.framebuffer) glGenFramebuffers(1, &layer.framebuffer);
+        if (!layer.texture) glGenTextures(1, &layer.texture);
+        glBindTexture(GL_TEXTURE_2D, layer.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, canvas_.width, canvas_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        layer.width = canvas_.width;
+        layer.height = canvas_.height;
+        layer.valid = false;
+    }
+
+    // What each item looks like now; an item whose look is the same as last frame's keeps its pixels.
+    const view::CanvasViewport onScreen = canvas_;
+    canvas_.x = canvas_.y = 0;
+    layer.entries.resize(ui.size());
+    nextItems_.resize(ui.size());
+    const bool sameItems = layer.valid && layer.items.size() == ui.size();
+    for (std::size_t i = 0; i < ui.size(); ++i) {
+        const engine::UiDrawItem& item = ui[i];
+        UiEntry& e = layer.entries[i];
+        Hash h;
+        h.add(item.kind);
+        h.add(item.rect);
+        h.add(item.clip.has_value());
+        if (item.clip) h.add(*item.clip);
+        h.add(item.rotation);
+        h.add(item.color);
+        if (item.kind == engine::UiDrawItem::Kind::Text) {
+            h.add(std::string_view(item.text));
+            h.add(item.fontSize);
+            h.add(item.alignment);
+            h.add(faceOf(item));
+            e.strokes.clear();
+        } else {
+            e.look = view::imageLook(item);
+            e.strokes = view::pictureDecor(item);
+            h.add(e.look.rect);
+            h.add(e.look.color);
+            h.add(e.look.shape);
+            h.add(e.look.cornerRadius);
+            h.add(item.fillMethod);
+            // A bar that creeps (the trailing health) is drawn again once its edge moves by a
+            // quarter of a pixel, not at every step too small to see.
+            const float pixels = std::max(e.look.rect.size().x, e.look.rect.size().y) * canvas_.scale();
+            h.add(std::lround(static_cast<double>(item.fillAmount) * pixels * 4.0));
+            h.add(item.fillReversed);
+            for (const view::UiStroke& s : e.strokes) {
+                h.add(s.rect);
+                h.add(s.rotation);
+                h.add(s.color);
+                h.add(s.shape);
+                h.add(s.radius);
+                h.add(s.ring);
+            }
+        }
+        view::LayerItem& next = nextItems_[i];
+        next.key = h.h;
+        next.cover = sameItems && layer.items[i].key == next.key ? layer.items[i].cover : coverOf(item, e);
+    }
+    const std::vector<PixelBox> dirty = view::layerChanges(layer.items, nextItems_, !layer.valid, layer.width, layer.height);
+    std::swap(layer.items, nextItems_);
+
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    if (!dirty.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+        glViewport(0, 0, layer.width, layer.height);
+        // Drawn over transparent black, the layer holds each pixel's colour already multiplied by
+        // its coverage, and that coverage as its alpha.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        for (const PixelBox& d : dirty) {
+            limit_ = d;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            uiProgramInUse_ = 0;
+            for (const std::size_t i : view::itemsIn(layer.items, d)) drawUiItem(ui[i], i);
+        }
+        limit_.reset();
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        layer.valid = true;
+    }
+    canvas_ = onScreen;
+
+    // Laid over the picture in strips of tiles, only where an item colours something.
+    constexpr int kTile = 32;
+    const int cols = (layer.width + kTile - 1) / kTile, rows = (layer.height + kTile - 1) / kTile;
+    std::vector<unsigned char> used(static_cast<std::size_t>(cols * rows), 0);
+    for (const view::LayerItem& e : layer.items) {
+        if (e.cover.empty()) continue;
+        for (int ty = e.cover.y0 / kTile; ty <= (e.cover.y1 - 1) / kTile; ++ty)
+            for (int tx = e.cover.x0 / kTile; tx <= (e.cover.x1 - 1) / kTile; ++tx)
+                used[static_cast<std::size_t>(ty * cols + tx)] = 1;
+    }
+    scratch_.clear();
+    for (int ty = 0; ty < rows; ++ty)
+        for (int tx = 0; tx < cols;) {
+            if (!used[static_cast<std::size_t>(ty * cols + tx)]) {
+                ++tx;
+                continue;
+            }
+            const int start = tx;
+            while (tx < cols && used[static_cast<std::size_t>(ty * cols + tx)]) ++tx;
+            const auto x0 = static_cast<float>(start * kTile), x1 = static_cast<float>(std::min(tx * kTile, layer.width));
+            const auto y0 = static_cast<float>(ty * kTile), y1 = static_cast<float>(std::min((ty + 1) * kTile, layer.height));
+            scratch_.insert(scratch_.end(), {x0, y0, 0, 0, x1, y0, 0, 0, x1, y1, 0, 0, x0, y0, 0, 0, x1, y1, 0, 0, x0, y1, 0, 0});
+        }
+    glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
+    if (scratch_.empty()) return;
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(layerProgram_);
+    uiProgramInUse_ = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glUniform1i(layerTexture_, 0);
+    glUniform2f(layerSize_, static_cast<float>(layer.width), static_cast<float>(layer.height));
+    glUniform2i(layerOffset_, canvas_.x, canvas_.y);
+    glBindVertexArray(textVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 4));
 }
 
 void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,
@@ -741,11 +967,11 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
 
     canvas_ = view::fitCanvas(width, height);
     uiProgramInUse_ = 0;
+    drawUi(panelFade_.apply(ui));
     glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const engine::UiDrawItem& item : ui) drawUiItem(item);
     setClip(std::nullopt);
     for (const view::OverlayBox& box : overlay) {
         drawBox(box.rect, 0.0f, box.color, box.shape, 10.0f, engine::FillMethod::None, 1.0f, false);

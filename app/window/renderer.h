@@ -1,15 +1,19 @@
 #pragma once
 // Draws a frame with OpenGL 3.3 core: the scene's shapes through its camera, then the UI canvases
 // and the overlays in the letterboxed 1280 x 720 canvas. Needs a current context.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "app/window/gl.h"
 
+#include "app/view/panel_fade.h"
 #include "app/view/png.h"
 #include "app/view/scene_view.h"
+#include "app/view/ui_layer.h"
 #include "app/view/ui_view.h"
 #include "app/window/text.h"
 #include "engine/ui/ui.h"
@@ -44,8 +48,11 @@ private:
     void drawBox(const engine::Rect& rect, float rotation, engine::vec4 color, view::UiShape shape, float radius,
                  engine::FillMethod fill, float amount, bool reversed, float ring = 0.0f);
     void drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
-                  engine::vec4 color);
-    void drawUiItem(const engine::UiDrawItem& item);
+                  engine::vec4 color, Face face = Face::Text);
+    // The UI's items drawn into uiLayer_, again only where they changed since the last frame, and
+    // the layer laid over the picture where it has anything.
+    void drawUi(const std::vector<engine::UiDrawItem>& ui);
+    void drawUiItem(const engine::UiDrawItem& item, std::size_t index);
     void setClip(const std::optional<engine::Rect>& clip);
 
     static constexpr int kMeshes = 5;  // in the order of view::Mesh
@@ -72,6 +79,29 @@ private:
     std::vector<float> scratch_;
     std::vector<std::pair<int, std::size_t>> order_;  // (layer and mesh, instance)
     std::vector<GlyphQuad> glyphs_;
+
+    // The HUD is redrawn into a texture of the canvas's size only where an item changed: most
+    // frames nothing on it moves, and on software renderers its many small draws cost more than
+    // laying the finished layer over the picture.
+    using PixelBox = view::PixelBox;
+    struct UiEntry {
+        view::ImageLook look;                  // for an image
+        std::vector<view::UiStroke> strokes;   // its decoration, for an image
+    };
+    struct UiLayer {
+        GLuint framebuffer = 0, texture = 0;
+        int width = 0, height = 0;
+        bool valid = false;
+        std::vector<UiEntry> entries;
+        std::vector<view::LayerItem> items;
+    };
+    PixelBox coverOf(const engine::UiDrawItem& item, const UiEntry& entry);
+    UiLayer uiLayer_;
+    view::PanelFade panelFade_;
+    std::vector<view::LayerItem> nextItems_;
+    std::optional<PixelBox> limit_;  // while the layer is redrawn, only these pixels
+    GLuint layerProgram_ = 0;
+    GLint layerSize_ = -1, layerOffset_ = -1, layerTexture_ = -1;
 };
 
 }  // namespace app::window

@@ -11,12 +11,14 @@ TextRenderer::~TextRenderer() {
     for (auto& [size, a] : atlases_) glDeleteTextures(1, &a->texture);
 }
 
-TextRenderer::Atlas& TextRenderer::atlas(int pixels) {
-    auto& slot = atlases_[pixels];
+TextRenderer::Atlas& TextRenderer::atlas(int pixels, Face face) {
+    // A face that cannot be had is drawn in the other.
+    Font& font = fonts_[face == Face::Display && fonts_[1].ready() ? 1 : 0];
+    auto& slot = atlases_[{pixels, face}];
     if (slot) return *slot;
     slot = std::make_unique<Atlas>();
     Atlas& a = *slot;
-    const FontMetrics metrics = font_.setPixelSize(pixels);
+    const FontMetrics metrics = font.setPixelSize(pixels);
     a.ascender = metrics.ascender;
     a.descender = metrics.descender;
     a.lineHeight = metrics.lineHeight;
@@ -28,7 +30,7 @@ TextRenderer::Atlas& TextRenderer::atlas(int pixels) {
     std::vector<std::pair<int, int>> at(96);
     GlyphImage g;
     for (int i = 0; i < 95; ++i) {
-        if (!font_.glyph(static_cast<unsigned>(32 + i), g)) continue;
+        if (!font.glyph(static_cast<unsigned>(32 + i), g)) continue;
         Glyph& out = a.glyphs[i];
         out.left = g.left;
         out.top = g.top;
@@ -77,10 +79,10 @@ const TextRenderer::Glyph& TextRenderer::glyph(const Atlas& a, char c) const {
 }
 
 GLuint TextRenderer::layout(std::string_view text, float fontSize, float scale, const engine::Rect& rect,
-                            engine::TextAlign align, std::vector<GlyphQuad>& out) {
-    if (!font_.ready() || text.empty() || fontSize <= 0.0f || scale <= 0.0f) return 0;
+                            engine::TextAlign align, std::vector<GlyphQuad>& out, Face face) {
+    if (!ready() || text.empty() || fontSize <= 0.0f || scale <= 0.0f) return 0;
     const int pixels = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 4, 200);
-    const Atlas& a = atlas(pixels);
+    const Atlas& a = atlas(pixels, face);
 
     // Lines in pixels: break at '\n', wrap at spaces past the rect's width.
     const float maxWidth = rect.size().x * scale;

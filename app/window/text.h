@@ -27,15 +27,15 @@ public:
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    bool ready() const { return font_.ready(); }
-    const std::string& problem() const { return font_.problem(); }
-    const std::string& fontFile() const { return font_.file(); }
+    bool ready() const { return fonts_[0].ready(); }
+    const std::string& problem() const { return fonts_[0].problem(); }
+    const std::string& fontFile() const { return fonts_[0].file(); }
 
     // Lays out `text` in `rect` (canvas units) at `fontSize` canvas units, for a canvas drawn at
     // `scale` pixels a unit: lines break at '\n' and wrap at spaces to fit the rect's width.
     // Returns the atlas to draw the quads with (0 when nothing can be drawn).
     GLuint layout(std::string_view text, float fontSize, float scale, const engine::Rect& rect, engine::TextAlign align,
-                  std::vector<GlyphQuad>& out);
+                  std::vector<GlyphQuad>& out, Face face = Face::Text);
 
 private:
     struct Glyph {
@@ -48,11 +48,11 @@ private:
         Glyph glyphs[96];  // ' ' .. '~', and '?' for anything else
         float ascender = 0, descender = 0, lineHeight = 0;
     };
-    Atlas& atlas(int pixels);
+    Atlas& atlas(int pixels, Face face);
     const Glyph& glyph(const Atlas& a, char c) const;
 
-    Font font_;
-    std::map<int, std::unique_ptr<Atlas>> atlases_;
+    Font fonts_[2]{Font(Face::Text), Font(Face::Display)};
+    std::map<std::pair<int, Face>, std::unique_ptr<Atlas>> atlases_;
 };
 
 }  // namespace app::window

@@ -27,6 +27,44 @@ namespace game {
 
 namespace {
 
+// Places the knock-out shot so both wrestlers are in it: from beside the pair, on the side of the
+// ring's middle (so the ropes do not cross the picture), the winner standing and the beaten
+// wrestler, who falls away from the blow, on the mat beyond.
+void frameKnockOut(engine::GameObject* camera, const engine::GameObject* winner, const engine::GameObject* beaten) {
+    if (!camera || !winner || !beaten) return;
+    const engine::vec3 w = winner->transform().position(), b = beaten->transform().position();
+    engine::vec3 away = b - w;
+    away.y = 0.0f;
+    const float apart = glm::length(away);
+    away = apart > 1e-3f ? away / apart : beaten->transform().forward() * -1.0f;
+    const engine::vec3 lying = b + away * 0.9f;
+    const engine::vec3 middle = (w + lying) * 0.5f;
+    // The fighters stand in the ring's frame: its middle is their parent's origin.
+    const engine::Transform* ring = winner->transform().parent();
+    const engine::vec3 centre = ring ? ring->position() : engine::vec3{0.0f};
+    engine::vec3 side{away.z, 0.0f, -away.x};
+    if (glm::dot(centre - middle, side) < 0.0f) side = -side;
+    const float span = glm::length(lying - w) * 0.5f + 1.0f;
+    const float distance = std::max(4.0f, 1.7f * span);
+    // Near the ropes or in a corner, the shot turns towards the ring's middle until the camera is
+    // inside the ropes; if no way round fits (the two far apart), it stays beside them, outside.
+    constexpr float kInside = 2.7f;  // from the ring's middle to just inside the ropes
+    engine::vec3 toCentre = centre - middle;
+    toCentre.y = 0.0f;
+    toCentre = glm::length(toCentre) > 1e-3f ? glm::normalize(toCentre) : side;
+    auto inside = [&](engine::vec3 p) { return std::fabs(p.x - centre.x) <= kInside && std::fabs(p.z - centre.z) <= kInside; };
+    engine::vec3 at = middle + side * distance;
+    bool placed = false;
+    for (float turn = 0.0f; turn <= 0.76f && !placed; turn += 0.25f) {
+        const engine::vec3 dir = glm::normalize(glm::mix(side, toCentre, turn));
+        if (inside(middle + dir * distance)) at = middle + dir * distance, placed = true;
+    }
+    at.y = middle.y;
+    camera->transform().setPosition(at + engine::vec3{0.0f, 2.3f, 0.0f});
+    // Aimed above their heads, so the knock-out banner over the top of the screen leaves them clear.
+    camera->transform().lookAt(middle + engine::vec3{0.0f, 1.5f, 0.0f});
+}
+
 // The camera store closes this fraction of the way to its framing each frame.
 constexpr float kCameraEase = 0.01f;
 
@@ -357,13 +395,14 @@ void FKManager::knockOutCheck() {
     if (!downReported_)
         world().transcript(fmt::format("round over: {} is down", !me->Alive ? LocalPlayer->name() : Enemy->name()));
     downReported_ = true;
-    // The knock-out shot holds on the winner's face until the end-of-bout close-up takes the
-    // camera from there to the winner and the beaten wrestler.
+    // The knock-out shot holds on the winner and the beaten wrestler until the end-of-bout
+    // close-up takes the camera from there.
     const auto* cm = ComboManager::cm_Instance.get();
     if (cm && cm->closeUpStarted()) return;
-    if (!me->Alive) takePose(gameCamera(), them->CineTracker.get());
-    if (!them->Alive) takePose(gameCamera(), me->CineTracker.get());
+    if (!me->Alive) frameKnockOut(gameCamera(), Enemy.get(), LocalPlayer.get());
+    else frameKnockOut(gameCamera(), LocalPlayer.get(), Enemy.get());
 }
+
 
 // ---- the fist bump, the names and the joystick
 

@@ -190,6 +190,26 @@ void expectPose(const GameObject& o, const GameObject& like, const std::string& 
     EXPECT_GT(std::abs(glm::dot(o.transform().rotation(), like.transform().rotation())), 1.0f - 1e-5f) << what;
 }
 
+// Both wrestlers, from their feet to their heads, lie inside the view of `camera` (a vertical field
+// of `fov` degrees on a 16:9 screen), neither of them within a body's width of it.
+void expectBothInFrame(const engine::Camera& camera, const GameObject& a, const GameObject& b, const std::string& what) {
+    const engine::Transform& eye = camera.transform();
+    const float halfUp = glm::radians(camera.fieldOfView * 0.5f);
+    const float halfAcross = std::atan(std::tan(halfUp) * 16.0f / 9.0f);
+    for (const GameObject* who : {&a, &b}) {
+        const engine::vec3 feet = who->transform().position();
+        engine::vec3 flat = feet - eye.position();
+        flat.y = 0.0f;
+        EXPECT_GT(glm::length(flat), 1.0f) << what << ": the camera stands in " << who->name();
+        for (const float height : {0.1f, 1.0f, 1.8f}) {
+            const engine::vec3 d = glm::inverse(eye.rotation()) * (feet + engine::vec3{0.0f, height, 0.0f} - eye.position());
+            ASSERT_GT(d.z, 0.0f) << what << ": " << who->name() << " is behind the camera";
+            EXPECT_LT(std::fabs(std::atan2(d.x, d.z)), halfAcross) << what << ": " << who->name() << " off the side";
+            EXPECT_LT(std::fabs(std::atan2(d.y, d.z)), halfUp) << what << ": " << who->name() << " off the top or bottom";
+        }
+    }
+}
+
 TEST_F(KeeperTest, RoundStartsFiveSecondsInAndTheClockCountsDownItsMinutes) {
     build();
     EXPECT_EQ(keeper->Timer->text, "3:00");
@@ -487,7 +507,7 @@ TEST_F(KeeperTest, AnOpponentWithoutStatsSkipsItsBarsTheKnockOutCheckAndTheFistB
     EXPECT_FALSE(player->getComponent<game::IKControl>()->leftHandObj);
 }
 
-TEST_F(KeeperTest, KnockOutEndsTheRoundAndFramesTheOneStillStanding) {
+TEST_F(KeeperTest, KnockOutEndsTheRoundAndFramesBothWrestlers) {
     struct Case {
         const char* down;
         bool playerwon;
@@ -509,7 +529,7 @@ TEST_F(KeeperTest, KnockOutEndsTheRoundAndFramesTheOneStillStanding) {
         EXPECT_FALSE(gameScreen->activeSelf()) << c.down;
         EXPECT_EQ(camera->fieldOfView, 40.0f) << c.down;
         EXPECT_EQ(keeper->playerwon, c.playerwon) << c.down;
-        expectPose(camera->gameObject(), *stats(standing).CineTracker, c.down);
+        expectBothInFrame(*camera, *standing, *down, c.down);
         EXPECT_TRUE(transcriptHas("round over: " + down->name() + " is down")) << c.down;
         frames(30);
         EXPECT_EQ(keeper->Timer->text, clock) << c.down << ": the clock display holds";
@@ -857,7 +877,7 @@ TEST_F(MatchHudTest, AKnockOutKeepsTheResultOnScreenInsteadOfLeavingTheMatch) {
     EXPECT_TRUE(k.EndScreenUI->activeSelf());
     EXPECT_FALSE(k.GameScreenUI->activeSelf());
     EXPECT_TRUE(k.playerwon);
-    expectPose(engine::Camera::main(*world)->gameObject(), *playerStats().CineTracker, "the winner in close-up");
+    expectBothInFrame(*engine::Camera::main(*world), *cm().freePlayer(), *beaten, "the winner and the beaten");
     const long loads = world->sceneLoadCount();
     // The keeper's wait after the match ends runs out before the result screens open (later still
     // in the knock-out's slow motion); the match stays on until then.

@@ -1,0 +1,90 @@
+// A panel that opens comes in over a few frames, faded and a little smaller; what was already on
+// screen is drawn as it is.
+#include <gtest/gtest.h>
+
+#include "app/view/panel_fade.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+
+using app::view::PanelFade;
+using engine::GameObject;
+using engine::UiDrawItem;
+
+namespace {
+
+class PanelFadeTest : public testing::Test {
+protected:
+    engine::World world;
+    GameObject* hud = world.createObject("HUD");
+    engine::Canvas* canvas = hud->addComponent<engine::Canvas>();
+    GameObject* bar = world.createObject("HealthBar", hud);
+    GameObject* panel = world.createObject("PausePanel", hud);
+    GameObject* button = world.createObject("ResumeButton", panel);
+    engine::Image* barImage = bar->addComponent<engine::Image>();
+    engine::Image* panelImage = panel->addComponent<engine::Image>();
+    engine::Text* label = button->addComponent<engine::Text>();
+    PanelFade fade;
+
+    UiDrawItem item(const engine::Graphic* g, engine::Rect r) const {
+        UiDrawItem i;
+        i.canvas = canvas;
+        i.graphic = g;
+        i.rect = r;
+        i.color = {1.0f, 1.0f, 1.0f, 0.8f};
+        return i;
+    }
+    std::vector<UiDrawItem> barOnly() const { return {item(barImage, {{100, 600}, {500, 640}})}; }
+    std::vector<UiDrawItem> withPanel() const {
+        return {item(barImage, {{100, 600}, {500, 640}}), item(panelImage, {{440, 160}, {840, 560}}),
+                item(label, {{540, 320}, {740, 400}})};
+    }
+};
+
+TEST_F(PanelFadeTest, WhatIsOnScreenFromTheStartIsDrawnAsItIs) {
+    for (int frame = 0; frame < 3; ++frame) {
+        const auto out = fade.apply(withPanel());
+        ASSERT_EQ(out.size(), 3u);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].rect, withPanel()[i].rect) << "frame " << frame;
+            EXPECT_FLOAT_EQ(out[i].color.w, 0.8f) << "frame " << frame;
+        }
+    }
+}
+
+TEST_F(PanelFadeTest, AnOpenedPanelFadesAndGrowsIntoPlaceWhileTheRestStaysPut) {
+    fade.apply(barOnly());
+    float lastAlpha = -1.0f, lastWidth = 0.0f;
+    for (int frame = 0; frame < PanelFade::kFrames; ++frame) {
+        const auto out = fade.apply(withPanel());
+        EXPECT_EQ(out[0].rect, withPanel()[0].rect) << "the bar was there before";
+        EXPECT_FLOAT_EQ(out[0].color.w, 0.8f);
+        // The panel and its button together: both grow about the panel's middle and fade in.
+        for (const std::size_t i : {1u, 2u}) {
+            EXPECT_LT(out[i].color.w, 0.8f) << "frame " << frame;
+            EXPECT_LE(out[i].rect.size().x, withPanel()[i].rect.size().x) << "frame " << frame;
+            EXPECT_NEAR(out[i].rect.center().y - 360.0f, (withPanel()[i].rect.center().y - 360.0f) *
+                                                             (out[i].rect.size().x / withPanel()[i].rect.size().x), 1e-3f);
+        }
+        EXPECT_GT(out[1].color.w, lastAlpha) << "frame " << frame;
+        EXPECT_GE(out[1].rect.size().x, lastWidth) << "frame " << frame;
+        EXPECT_GE(out[1].rect.size().x, withPanel()[1].rect.size().x * PanelFade::kStartScale - 1e-3f);
+        lastAlpha = out[1].color.w;
+        lastWidth = out[1].rect.size().x;
+    }
+    const auto settled = fade.apply(withPanel());
+    for (std::size_t i = 0; i < settled.size(); ++i) {
+        EXPECT_EQ(settled[i].rect, withPanel()[i].rect) << "in place after its entrance";
+        EXPECT_FLOAT_EQ(settled[i].color.w, 0.8f);
+    }
+}
+
+TEST_F(PanelFadeTest, APanelOpenedAgainComesInAgain) {
+    fade.apply(barOnly());
+    for (int frame = 0; frame <= PanelFade::kFrames; ++frame) fade.apply(withPanel());
+    fade.apply(barOnly());  // closed
+    const auto reopened = fade.apply(withPanel());
+    EXPECT_LT(reopened[1].color.w, 0.8f);
+    EXPECT_LT(reopened[2].rect.size().x, withPanel()[2].rect.size().x);
+}
+
+}  // namespace
