@@ -21,6 +21,13 @@ public:
     double downSince = -1.0;
     double upSince = -1.0;
 
+    // Sets the state and notes the moment at once, even while the body is put away (a fighter
+    // knocked out while its combo double stands in falls from that moment).
+    void setState(State s) {
+        state = s;
+        note();
+    }
+
 protected:
     // Each looks whether the state has changed: a body may be put away in the frame it went down.
     void update() override { note(); }

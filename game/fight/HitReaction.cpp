@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/sim/animator.h"
+#include "engine/sim/ragdoll.h"
 #include "engine/core/world.h"
 #include "game/common/sound.h"
 #include "game/fight/CameraRig.h"
@@ -216,6 +217,9 @@ void HitReaction::InitiationOfParticle(const std::string& hitPoint) {
 
 void HitReaction::WaitForBell() {
     if (User_Stats* stats = U_S.get()) stats->Alive = false;
+    // The body goes limp now, not when its state is next mirrored: during a combo the free fighter
+    // is put away and its double, which falls by this body's settings, is the one on screen.
+    if (auto* ragdoll = getComponent<engine::RagdollBehaviour>()) ragdoll->setState(engine::RagdollBehaviour::State::Dead);
     if (SlowmotionKO && !appliedSlowmo) {
         world().time().timeScale = 0.5f;
         invoke("StopSlowMo", 1.7f);

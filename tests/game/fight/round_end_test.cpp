@@ -2,6 +2,7 @@
 // camera's close-up, the winner's walk-up and poses, and nothing starting afterwards.
 #include <gmock/gmock.h>
 
+#include "engine/sim/ragdoll.h"
 #include "engine/sim/tween.h"
 #include "tests/support/match_fixture.h"
 
@@ -106,6 +107,25 @@ TEST_F(RoundEndTest, TheWinnersMachineWalksUpAndBothStrikeTheirPoses) {
         EXPECT_FALSE(transcriptHas("combo requested")) << c.beaten;
         EXPECT_FALSE(cm().playerComboButton->activeSelf());
     }
+}
+
+// A wrestler knocked out while its free body is put away (its combo double on screen) goes down
+// at that moment: the double falls by the free body's ragdoll, which must know when it went down.
+TEST_F(RoundEndTest, AFighterKnockedOutWhilePutAwayGoesDownAtOnce) {
+    loadMatch();
+    engine::GameObject* enemy = cm().freeEnemy();
+    auto* ragdoll = enemy->getComponent<engine::RagdollBehaviour>();
+    ASSERT_NE(ragdoll, nullptr);
+    ASSERT_LT(ragdoll->downSince, 0.0);
+    frames(30);
+    enemy->setActive(false);
+    const double knockedOutAt = world->time().time;
+    enemy->getComponent<game::HitReaction>()->WaitForBell();
+    EXPECT_FALSE(enemyStats().Alive);
+    EXPECT_EQ(ragdoll->state, engine::RagdollBehaviour::State::Dead);
+    EXPECT_DOUBLE_EQ(ragdoll->downSince, knockedOutAt);
+    frames(10);
+    EXPECT_DOUBLE_EQ(ragdoll->downSince, knockedOutAt) << "noted once, not again while it lies there";
 }
 
 }  // namespace
