@@ -14,6 +14,7 @@
 
 namespace fs = std::filesystem;
 
+namespace launch {
 namespace {
 
 struct Result {
@@ -95,3 +96,4 @@ TEST_F(Launch, BadArgumentsAreRefusedBeforeTheWindowProgramIsLookedFor) {
 }
 
 }  // namespace
+}  // namespace launch
