@@ -11,8 +11,10 @@ jobs=$(nproc)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   # Line tables are all a sanitizer's stack trace needs, and cost far less to build than full
-  # debug information.
-  flags=(-DWRESTLE_SANITIZE=ON -DWRESTLE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+  # debug information. -O1 makes the instrumented game run several times faster for about the
+  # same build time; the test programs' own code stays at -O0 (see cmake/tests.cmake), where
+  # optimising would cost more build time than it saves.
+  flags=(-DWRESTLE_SANITIZE=ON -DWRESTLE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   dir=build
@@ -22,8 +24,9 @@ cmake -S . -B "$dir" -G Ninja "${flags[@]}"
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 if [ "${1:-}" = "--sanitize" ]; then
+  # Only the fuzz targets and what they link; line tables only, as above.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DWRESTLE_FUZZ=ON -DWRESTLE_WERROR=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build-fuzz -j "$jobs"
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+  cmake --build build-fuzz -j "$jobs" --target fuzz_targets
   ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 fi
