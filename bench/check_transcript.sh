@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Guards the game's behaviour through speed work: plays docs/fight-back.txt with seed 3 for 300 s
-# headless and compares the transcript byte for byte with bench/expected/fight-back-seed3.txt.
+# headless, straight into the fight (--quick-fight), and compares the transcript byte for byte with bench/expected/fight-back-seed3.txt.
 #   bench/check_transcript.sh [build-dir]            compare (default build dir: build)
 #   bench/check_transcript.sh [build-dir] --update   take the current transcript as the expected one,
 #                                                    after a change meant to alter the bout
@@ -10,7 +10,7 @@ build=${1:-build}
 expected=bench/expected/fight-back-seed3.txt
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-"$build/app/wrestle" --headless --scene GamePlay --seconds 300 --seed 3 --script docs/fight-back.txt \
+"$build/app/wrestle" --headless --quick-fight --seconds 300 --seed 3 --script docs/fight-back.txt \
     --data-dir "$data" > "$data/transcript.txt"
 if [ "${2:-}" = "--update" ]; then
   cp "$data/transcript.txt" "$expected"

@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/fight/ComboManager.h"
+#include "game/scenes/builders.h"
 #include "game/state/scenes.h"
 
 namespace {
@@ -38,6 +39,7 @@ void reportFrames(benchmark::State& state, std::uint64_t allocations, double tar
 std::unique_ptr<engine::World> matchWorld() {
     auto world = std::make_unique<engine::World>();
     game::scenes::registerAll(*world);
+    game::scenes::requestQuickFight(*world);  // straight at the fight, past any opening panels
     world->loadSceneNow("GamePlay");
     world->runFrames(2);
     return world;
