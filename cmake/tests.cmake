@@ -10,11 +10,6 @@ function(wrestle_test name)
   # In a unit the later files read as headers to GCC, which then warns about every test fixture in
   # an anonymous namespace.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  if(WRESTLE_SANITIZE)
-    # The sanitizer build optimises the libraries a little (scripts/test.sh); the tests' own code
-    # runs little and builds far faster unoptimised.
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} wrestle_testing GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

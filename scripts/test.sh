@@ -11,10 +11,9 @@ jobs=$(nproc)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   # Line tables are all a sanitizer's stack trace needs, and cost far less to build than full
-  # debug information. -O1 makes the instrumented game run several times faster for about the
-  # same build time; the test programs' own code stays at -O0 (see cmake/tests.cmake), where
-  # optimising would cost more build time than it saves.
-  flags=(-DWRESTLE_SANITIZE=ON -DWRESTLE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
+  # debug information. Unoptimised: -O1 made the instrumented game's build take twice as long
+  # and saved far less than that in the tests' run.
+  flags=(-DWRESTLE_SANITIZE=ON -DWRESTLE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   dir=build
