@@ -39,7 +39,7 @@ void reportFrames(benchmark::State& state, std::uint64_t allocations, double tar
 std::unique_ptr<engine::World> matchWorld() {
     auto world = std::make_unique<engine::World>();
     game::scenes::registerAll(*world);
-    game::scenes::requestQuickFight(*world);
+    game::scenes::requestQuickFight(*world);  // straight at the fight, past any opening panels
     world->loadSceneNow("GamePlay");
     world->runFrames(2);
     return world;

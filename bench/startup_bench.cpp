@@ -96,12 +96,10 @@ void BM_SpawnTrue(benchmark::State& state) {
 }
 BENCHMARK(BM_SpawnTrue)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-void BM_HeadlessFirstFrame(benchmark::State& state, const char* scene) {
+void BM_HeadlessFirstFrame(benchmark::State& state, const char* extra) {
     TempDir data;
     std::vector<std::string> args = {WRESTLE_BINARY, "--headless", "--frames", "1", "--data-dir", data.string()};
-    // The match is measured at its fight, as the practice way in opens it.
-    if (std::string_view(scene) == "GamePlay") args.emplace_back("--quick-fight");
-    else if (*scene) args.insert(args.end(), {"--scene", scene});
+    if (*extra) args.push_back(extra);  // "--quick-fight": the match, straight at the fight
     double total = 0.0, peak = 0.0;
     for (auto _ : state) {
         const Outcome o = spawnAndWait(args);
@@ -120,13 +118,13 @@ void BM_HeadlessFirstFrame(benchmark::State& state, const char* scene) {
     state.counters["target_ms"] = 5.0;
 }
 BENCHMARK_CAPTURE(BM_HeadlessFirstFrame, first_scene, "")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_HeadlessFirstFrame, match, "GamePlay")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_HeadlessFirstFrame, match, "--quick-fight")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_HeadlessBout300s(benchmark::State& state) {
     TempDir data;
     const std::vector<std::string> args = {WRESTLE_BINARY, "--headless",  "--quick-fight",
                                            "--seconds",    "300",         "--seed",   "3",
-                                           "--script",     WRESTLE_DOCS "/fight-back.txt", "--data-dir", data.string()};
+                                           "--script",     WRESTLE_DOCS "/fight-quick.txt", "--data-dir", data.string()};
     double total = 0.0, peak = 0.0;
     for (auto _ : state) {
         const Outcome o = spawnAndWait(args);

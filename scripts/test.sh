@@ -11,7 +11,8 @@ jobs=$(nproc)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   # Line tables are all a sanitizer's stack trace needs, and cost far less to build than full
-  # debug information.
+  # debug information. Unoptimised: -O1 made the instrumented game's build take twice as long
+  # and saved far less than that in the tests' run.
   flags=(-DWRESTLE_SANITIZE=ON -DWRESTLE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
@@ -22,8 +23,9 @@ cmake -S . -B "$dir" -G Ninja "${flags[@]}"
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 if [ "${1:-}" = "--sanitize" ]; then
+  # Only the fuzz targets and what they link; line tables only, as above.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DWRESTLE_FUZZ=ON -DWRESTLE_WERROR=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build-fuzz -j "$jobs"
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+  cmake --build build-fuzz -j "$jobs" --target fuzz_targets
   ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 fi

@@ -1,5 +1,6 @@
 #include "engine/services/http_remote_config.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -10,16 +11,17 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
+#include <filesystem>
 #include <optional>
-#include <thread>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
-#include <httplib.h>
 
 #include "engine/platform/outside.h"
+#include "engine/services/https_get.h"
 
 namespace engine {
 
@@ -303,69 +305,84 @@ RemoteDownload plainHttpGet(const RemoteConfigSettings& s, SteadyClock::time_poi
     return failure(fmt::format("{} sent more than {} bytes", s.server, s.maxDocumentBytes));
 }
 
-// ---------------------------------------------------------------- https://, through the HTTP library
+// ---------------------------------------------------------------- https://, through the module
 
-// The library's own timeouts are per read; a watchdog stops the request at the deadline, so a
-// server that answers a byte at a time still cannot keep the fetch beyond it.
+// The module's entry point, opened on the first https fetch and kept for the program's life: beside
+// the program first (where it is installed), then where the build put it. Empty, with the reason in
+// `why`, when it cannot be opened.
+struct HttpsModule {
+    HttpsGetFunction get = nullptr;
+    std::string why;
+};
+
+const HttpsModule& httpsModule() {
+    static const HttpsModule module = [] {
+        HttpsModule m;
+        std::vector<std::string> places;
+        std::error_code ec;
+        const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec && !self.empty()) places.push_back((self.parent_path() / kHttpsModuleFile).string());
+#ifdef WRESTLE_HTTPS_MODULE_BUILT
+        places.emplace_back(WRESTLE_HTTPS_MODULE_BUILT);
+#endif
+        for (const std::string& place : places) {
+            if (!std::filesystem::exists(place, ec)) continue;
+            void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!handle) {
+                const char* error = ::dlerror();
+                m.why = fmt::format("{} cannot be opened: {}", place, error ? error : "unknown error");
+                continue;
+            }
+            if (void* entry = ::dlsym(handle, kHttpsEntryPoint)) {
+                m.get = reinterpret_cast<HttpsGetFunction>(entry);
+                m.why.clear();
+                return m;
+            }
+            m.why = fmt::format("{} has no entry point {}", place, kHttpsEntryPoint);
+        }
+        if (m.why.empty())
+            m.why = fmt::format("the https transport {} is missing (it is built and installed beside the program)",
+                                kHttpsModuleFile);
+        return m;
+    }();
+    return module;
+}
+
 RemoteDownload tlsGet(const RemoteConfigSettings& s, SteadyClock::time_point deadline) {
+    const HttpsModule& module = httpsModule();
+    if (!module.get) return failure(fmt::format("{} cannot be fetched: {}", s.server, module.why));
+
     const auto hostStart = s.server.find("://") + 3;
     const auto pathStart = s.server.find_first_of("/?#", hostStart);
-    const std::string origin = s.server.substr(0, pathStart);
-    std::string path = pathStart == std::string::npos ? "/" : s.server.substr(pathStart);
-    if (path.front() != '/') path.insert(path.begin(), '/');
-    if (const auto hash = path.find('#'); hash != std::string::npos) path.resize(hash);
+    HttpsRequest request;
+    request.origin = s.server.substr(0, pathStart);
+    request.path = pathStart == std::string::npos ? "/" : s.server.substr(pathStart);
+    if (request.path.front() != '/') request.path.insert(request.path.begin(), '/');
+    if (const auto hash = request.path.find('#'); hash != std::string::npos) request.path.resize(hash);
+    request.timeoutSeconds = s.timeoutSeconds;
+    request.deadline = deadline;
+    request.maxDocumentBytes = s.maxDocumentBytes;
+    request.maxHeaderBytes = kMaxHeaderBytes;
 
-    httplib::Client client(origin);
-    if (!client.is_valid()) return failure(fmt::format("the address \"{}\" cannot be used", s.server));
-    const auto timeout = std::chrono::duration<double>(std::max(0.001, s.timeoutSeconds));
-    client.set_connection_timeout(timeout);
-    client.set_read_timeout(timeout);
-    client.set_write_timeout(timeout);
-
-    std::mutex m;
-    std::condition_variable cv;
-    bool finished = false, stopped = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(m);
-        if (!cv.wait_until(lock, deadline, [&] { return finished; })) {
-            stopped = true;
-            client.stop();
-        }
-    });
-    int status = 0;
-    std::string retryAfter, body;
-    bool tooLarge = false;
-    std::size_t headerBytes = 0;
-    auto result = client.Get(
-        path, httplib::Headers{{"Accept", "application/json"}},
-        [&](const httplib::Response& response) {
-            status = response.status;
-            retryAfter = response.get_header_value("Retry-After");
-            for (const auto& [k, v] : response.headers) headerBytes += k.size() + v.size() + 4;
-            return headerBytes <= kMaxHeaderBytes;
-        },
-        [&](const char* data, std::size_t length) {
-            if (body.size() + length > s.maxDocumentBytes) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, length);
-            return SteadyClock::now() < deadline;
-        });
-    {
-        std::lock_guard lock(m);
-        finished = true;
+    HttpsAnswer answer;
+    module.get(&request, &answer);
+    switch (answer.outcome) {
+        case HttpsAnswer::Outcome::Answered:
+            return judge(s, answer.status, answer.retryAfter, answer.body);
+        case HttpsAnswer::Outcome::BadAddress:
+            return failure(fmt::format("the address \"{}\" cannot be used", s.server));
+        case HttpsAnswer::Outcome::TooLarge:
+            return failure(fmt::format("{} sent more than {} bytes", s.server, s.maxDocumentBytes));
+        case HttpsAnswer::Outcome::HeadersTooLarge:
+            return failure(fmt::format("{} sent more than {} bytes of headers", s.server, kMaxHeaderBytes));
+        case HttpsAnswer::Outcome::TimedOut:
+            return failure(fmt::format("{} did not answer within {:.3g} s", s.server, s.timeoutSeconds));
+        case HttpsAnswer::Outcome::Unreachable:
+            return failure(fmt::format("{} could not be reached: {}", s.server, answer.detail));
+        case HttpsAnswer::Outcome::Failed:
+            break;
     }
-    cv.notify_all();
-    watchdog.join();
-    if (tooLarge) return failure(fmt::format("{} sent more than {} bytes", s.server, s.maxDocumentBytes));
-    if (headerBytes > kMaxHeaderBytes)
-        return failure(fmt::format("{} sent more than {} bytes of headers", s.server, kMaxHeaderBytes));
-    if (stopped || SteadyClock::now() >= deadline)
-        return failure(fmt::format("{} did not answer within {:.3g} s", s.server, s.timeoutSeconds));
-    if (!result) return failure(fmt::format("{} could not be reached: {}", s.server, httplib::to_string(result.error())));
-    if (status == 0) status = result->status;
-    return judge(s, status, retryAfter, body);
+    return failure(fmt::format("{} could not be fetched: {}", s.server, answer.detail));
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
+namespace launch {
 namespace {
 
 struct Result {
@@ -49,8 +51,27 @@ TEST_F(Launch, AHeadlessRunLoadsNoneOfTheWindowsLibraries) {
     ASSERT_THAT(r.out, testing::HasSubstr("calling init: ")) << "the loader reported nothing";
     ASSERT_THAT(r.out, testing::HasSubstr("libstdc++")) << "the loader's report is not the one expected";
     for (const char* library : {"libSDL2", "libepoxy", "libGL", "libfreetype", "libfontconfig", "libpulse", "libasound",
-                                "libX11", "libwayland"})
+                                "libX11", "libwayland", "libssl", "libcrypto", "libcpp-httplib", "libwrestle_https"})
         EXPECT_THAT(r.out, testing::Not(testing::HasSubstr(library))) << "a headless run loaded " << library;
+}
+
+// The https transport (and with it the TLS libraries) is opened when an https address is first
+// fetched, and then does the fetch.
+TEST_F(Launch, TheHttpsTransportIsLoadedWhenAnHttpsAddressIsFetched) {
+    const Result r = run("LD_DEBUG=libs " + std::string(WRESTLE_BINARY) +
+                         " --headless --seconds 25 --remote-config https://127.0.0.1:1/rc.json --data-dir " + dir.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_THAT(r.out, testing::HasSubstr("remote config: fetch failed")) << "no fetch was made";
+    const auto initialised = [&](const std::string& library) {
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("calling init: ") != std::string::npos && line.find(library) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(initialised("libwrestle_https.so")) << r.out;
+    EXPECT_TRUE(initialised("libssl")) << "the transport fetched without TLS";
+    EXPECT_LT(r.out.find("transferring control"), r.out.find("libwrestle_https.so"))
+        << "the transport was loaded before the program started, not on first use";
 }
 
 TEST_F(Launch, AWindowRunWithoutTheWindowProgramBesideItSaysSoAndExitsThree) {
@@ -75,3 +96,4 @@ TEST_F(Launch, BadArgumentsAreRefusedBeforeTheWindowProgramIsLookedFor) {
 }
 
 }  // namespace
+}  // namespace launch

@@ -161,6 +161,10 @@ TEST_F(RemoteConfigTest, EveryFailingServerEndsInAFaultWithItsReason) {
         {server.url("/broken"), FetchFailureReason::Error, "answered with status 500"},
         {server.url("/missing"), FetchFailureReason::Error, "answered with status 404"},
         {unreachable, FetchFailureReason::Error, "could not be reached"},
+        // https goes through the transport module, opened here on first use: a closed port, and a
+        // server that speaks plain http where TLS is expected.
+        {"https" + unreachable.substr(4), FetchFailureReason::Error, "could not be reached"},
+        {"https" + server.url("/garbage").substr(4), FetchFailureReason::Error, "could not be reached"},
         {server.url("/slow"), FetchFailureReason::Error, "did not answer within 0.3 s"},
         {server.url("/busy"), FetchFailureReason::Throttled, "asked to wait 120 s"},
         {(dir_ / "no-such.json").string(), FetchFailureReason::Error, "cannot read the file"},
