@@ -79,6 +79,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
                                          "FILE: render --frames frames (default 60) on a fixed 1/60 s step, save a "
                                          "PNG and exit (window)");
     auto* frameTimesOpt = cli.add_flag("--frame-times", o.frameTimes, "report frame times at exit (window)");
+    int fps = kDefaultFps;
+    auto* fpsOpt = cli.add_option("--fps", fps, "N: keep to N frames a second (window; default: the screen's refresh, "
+                                                "or 60 without vertical sync)")
+                       ->check(CLI::Range(1, 1000));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -108,7 +112,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     if (logOpt->count()) o.logOut = logOut;
     if (adNetworkOpt->count()) o.adNetwork = adNetwork;
     if (o.headless)
-        for (const CLI::Option* windowOnly : {fullscreenOpt, resolutionOpt, screenshotOpt, frameTimesOpt})
+        for (const CLI::Option* windowOnly : {fullscreenOpt, resolutionOpt, screenshotOpt, frameTimesOpt, fpsOpt})
             if (windowOnly->count()) {
                 err << "wrestle: " << windowOnly->get_name() << " needs the window (drop --headless)\n";
                 return 2;
@@ -117,6 +121,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
         err << "wrestle: --resolution: \"" << resolution << "\" is not WxH (each side 64 to 16384)\n";
         return 2;
     }
+    o.resolutionGiven = resolutionOpt->count() > 0;
+    if (fpsOpt->count()) o.fps = fps;
     if (screenshotOpt->count()) o.screenshot = screenshot;
     if (remoteOpt->count()) {
         if (const std::string problem = checkRemoteConfigServer(remoteConfig); !problem.empty()) {

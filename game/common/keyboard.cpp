@@ -346,7 +346,7 @@ std::vector<DesktopControls::Hint> DesktopControls::hints(engine::World& world) 
         engine::GameObject* pad = world.find("JoyStickBackground");
         if (auto* rt = pad ? pad->getComponent<engine::RectTransform>() : nullptr) {
             std::string moves;
-            for (std::size_t d = 0; d < kDirections; ++d) moves += keyLabel(boundKey(prefs, kActions[d]));
+            for (std::size_t d : {0u, 2u, 1u, 3u}) moves += (moves.empty() ? "" : " ") + keyLabel(boundKey(prefs, kActions[d]));
             out.push_back({rt->rect(), moves});
         }
     }
