@@ -102,7 +102,7 @@ void DesktopSettings::update() {
             const KeyAction* a = findKeyAction(waiting_);
             const std::string key = down.count("escape") ? std::string("escape") : *down.begin();
             waiting_.clear();
-            desktopControls(world()).setCapturing(false);
+            desktopControls(world()).endCapturing();
             if (key == "escape") {
                 if (status) status->text = "Nothing changed.";
             } else if (const std::string problem = bindKey(prefs, *a, key); !problem.empty()) {

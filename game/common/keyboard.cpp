@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "game/fight/LeftAndroidController.h"
 
@@ -278,6 +279,7 @@ void DesktopControls::endFrame(engine::World& world) {
     if (buttons_.size() != kActions.size()) buttons_.resize(kActions.size());
     if (capturing_) {
         releaseAll(world);
+        if (std::exchange(endCapture_, false)) capturing_ = false;
         return;
     }
     const engine::PrefStore& prefs = world.prefs();

@@ -71,6 +71,9 @@ public:
     // While a settings screen waits for a key to bind, the keys press nothing (and whatever they
     // held is let go).
     void setCapturing(bool capturing) { capturing_ = capturing; }
+    // Ends the waiting at the end of this frame, so the key that answered it (Escape too) is seen
+    // by nothing else in the frame.
+    void endCapturing() { endCapture_ = true; }
     bool capturing() const { return capturing_; }
 
     // A finger touched the screen: the key hints go away for good. Any pointer press (the mouse
@@ -112,6 +115,7 @@ private:
     engine::vec2 stickAim_{0.0f};
     float reach_ = 1.0f;
     bool capturing_ = false;
+    bool endCapture_ = false;
     bool touchSeen_ = false;
     bool focusShown_ = false;
     std::weak_ptr<engine::Component> lastFocus_;  // the focus the transcript last named

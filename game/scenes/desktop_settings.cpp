@@ -75,7 +75,7 @@ GameObject* buildDesktopSettings(World& world, GameObject* canvas, GameObject* s
     constexpr int kRows = 7;
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const float column = i < kRows ? -260.0f : 260.0f;
-        const float y = -268.0f - 46.0f * static_cast<float>(i % kRows);
+        const float y = -262.0f - 44.0f * static_cast<float>(i % kRows);
         const std::string name(actions[i].name);
         label(widget(world, box, "Key" + name + "Label", {0.5f, 1.0f}, {column - 95.0f, y}, {230.0f, 40.0f}),
               std::string(actions[i].label), 22, TextAlign::MiddleLeft, kSoftWhite);
@@ -87,12 +87,12 @@ GameObject* buildDesktopSettings(World& world, GameObject* canvas, GameObject* s
         settings->keyTexts.emplace_back(key->getComponentInChildren<engine::Text>());
     }
 
-    settings->status = label(widget(world, box, "DesktopStatus", {0.5f, 0.0f}, {0.0f, 112.0f}, {960.0f, 34.0f}), "", 22,
+    settings->status = label(widget(world, box, "DesktopStatus", {0.5f, 0.0f}, {0.0f, 104.0f}, {960.0f, 34.0f}), "", 22,
                              TextAlign::MiddleCenter, kSoftWhite);
-    menuButton(world, box, {"ResetKeysButton", "RESET KEYS", {0.5f, 0.0f}, {-150.0f, 55.0f}, {240.0f, 60.0f},
+    menuButton(world, box, {"ResetKeysButton", "RESET KEYS", {0.5f, 0.0f}, {-150.0f, 50.0f}, {240.0f, 60.0f},
                             "menu_button_red", 24},
                panelObject, kSettings, "ResetKeys", sound);
-    GameObject* back = menuButton(world, box, {"DesktopSettingsBack", "BACK", {0.5f, 0.0f}, {150.0f, 55.0f}, {240.0f, 60.0f},
+    GameObject* back = menuButton(world, box, {"DesktopSettingsBack", "BACK", {0.5f, 0.0f}, {150.0f, 50.0f}, {240.0f, 60.0f},
                                                "menu_button", 26},
                                   panelObject, kSettings, "CancelRebind", sound);
     back->getComponent<engine::Button>()->onClick.add(panelObject, "PanelToggle", "Hide");

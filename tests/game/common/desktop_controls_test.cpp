@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ui.h"
+#include "game/common/DesktopSettings.h"
 #include "game/common/keyboard.h"
 #include "game/fight/LeftAndroidController.h"
+#include "game/scenes/builders.h"
 #include "game/scenes/kit.h"
+#include "game/state/scenes.h"
 #include "tests/support/match_fixture.h"
 
 namespace game {
@@ -226,6 +229,108 @@ TEST_F(MenuKeys, WhileABindingWaitsForItsKeyNothingIsPressed) {
     press("escape");
     EXPECT_THAT(clicks, testing::IsEmpty());
     EXPECT_FALSE(pausePanel->activeSelf());
+}
+
+// The main menu's settings panel, through its buttons.
+class DesktopSettingsPanel : public testing_support::WorldTest {
+protected:
+    void SetUp() override {
+        scenes::registerAll(*world);
+        desktopControls(*world);
+        world->loadSceneNow("MainMenu");
+        frames(2);
+        click("SettingButton");
+        click("DesktopSettingsButton");
+    }
+    void click(const std::string& name) {
+        ASSERT_EQ(world->click(name), "") << name;
+        frames(2);
+    }
+    void press(const std::string& key) {
+        tap(*world, key);
+        frames(2);
+    }
+    std::string shown(const std::string& name) const {
+        GameObject* o = world->find(name);
+        const auto* t = o ? o->getComponentInChildren<engine::Text>() : nullptr;
+        return t ? t->text : "(not shown)";
+    }
+    bool exitAsked() const {
+        GameObject* exit = world->find("exitPanel");
+        return exit != nullptr;
+    }
+};
+
+TEST_F(DesktopSettingsPanel, AKeyButtonWaitsForTheNextKeyAndBindsIt) {
+    EXPECT_EQ(shown("KeyPunchButton"), "J");
+    click("KeyPunchButton");
+    EXPECT_EQ(shown("KeyPunchButton"), "PRESS A KEY");
+    press("p");
+    EXPECT_EQ(world->prefs().getString("Desktop_Key_Punch"), "p");
+    EXPECT_EQ(shown("KeyPunchButton"), "P");
+    EXPECT_EQ(shown("DesktopStatus"), "PUNCH is now P.");
+    EXPECT_FALSE(desktopControls(*world).capturing());
+}
+
+TEST_F(DesktopSettingsPanel, EscapeGivesUpTheWaitingWithoutLeavingTheMenu) {
+    click("KeyKickButton");
+    press("escape");
+    EXPECT_EQ(boundKey(world->prefs(), *findKeyAction("Kick")), "k");
+    EXPECT_EQ(shown("KeyKickButton"), "K");
+    EXPECT_FALSE(exitAsked()) << "the Escape that answered the waiting is not also the back key";
+    press("escape");
+    EXPECT_TRUE(exitAsked()) << "afterwards Escape is the back key again";
+}
+
+TEST_F(DesktopSettingsPanel, AFixedKeyIsRefusedWithTheReasonAndResetBringsTheDefaultsBack) {
+    click("KeyBlockButton");
+    press("return");
+    EXPECT_EQ(boundKey(world->prefs(), *findKeyAction("Block")), "l");
+    EXPECT_THAT(shown("DesktopStatus"), testing::HasSubstr("RETURN cannot be bound: Enter presses the chosen button"));
+    click("KeyBlockButton");
+    press("x");
+    click("ResetKeysButton");
+    EXPECT_EQ(boundKey(world->prefs(), *findKeyAction("Block")), "l");
+    EXPECT_EQ(shown("KeyBlockButton"), "L");
+}
+
+TEST_F(DesktopSettingsPanel, TheScreenAndVolumeSettingsAreSavedAsTheyChange) {
+    click("FullscreenButton");
+    EXPECT_EQ(world->prefs().getInt(kFullscreenKey), 1);
+    EXPECT_EQ(shown("FullscreenButton"), "ON");
+    click("FullscreenButton");
+    EXPECT_EQ(world->prefs().getInt(kFullscreenKey), 0);
+    click("ResolutionButton");
+    click("ResolutionButton");
+    EXPECT_EQ(world->prefs().getString(kResolutionKey), windowSizes()[1]);
+    EXPECT_EQ(shown("ResolutionButton"), "1600 x 900");
+
+    // A volume slider, reached by the arrows, steps with left and right.
+    auto& ui = world->system<engine::UiSystem>();
+    auto* music = world->find("MusicVolume")->getComponent<engine::Slider>();
+    auto* sound = world->find("SoundVolume")->getComponent<engine::Slider>();
+    press("down");
+    for (int i = 0; i < 8 && ui.focused() != music && ui.focused() != sound; ++i) press("up");
+    ASSERT_TRUE(ui.focused() == music || ui.focused() == sound) << "the arrows reach the top row";
+    const bool onMusic = ui.focused() == music;
+    const char* key = onMusic ? kMusicVolumeKey : kSoundVolumeKey;
+    press("left");
+    press("left");
+    press("left");
+    press("right");
+    EXPECT_EQ(world->prefs().getInt(key, 100), 80);
+    EXPECT_FLOAT_EQ(savedVolume(world->prefs(), key), 0.8f);
+    EXPECT_EQ(shown(onMusic ? "MusicVolumeValue" : "SoundVolumeValue"), "80");
+    EXPECT_EQ(world->prefs().getInt(onMusic ? kSoundVolumeKey : kMusicVolumeKey, 100), 100) << "the other one is untouched";
+}
+
+TEST(DesktopVolumes, ASavedVolumeOutOfRangeIsHeldInside) {
+    engine::MemoryPrefs prefs;
+    EXPECT_FLOAT_EQ(savedVolume(prefs, kSoundVolumeKey), 1.0f) << "unset: full";
+    for (const auto& [saved, read] : {std::pair{-20, 0.0f}, std::pair{250, 1.0f}, std::pair{35, 0.35f}}) {
+        prefs.setInt(kSoundVolumeKey, saved);
+        EXPECT_FLOAT_EQ(savedVolume(prefs, kSoundVolumeKey), read) << saved;
+    }
 }
 
 }  // namespace
