@@ -10,6 +10,9 @@
 
 #include "app/run.h"
 #include "app/services.h"
+#include "game/common/keyboard.h"
+#include "game/scenes/lineup.h"
+#include "game/state/scenes.h"
 
 namespace app {
 namespace {
@@ -32,8 +35,37 @@ bool parseResolution(const std::string& text, int& width, int& height) {
     return true;
 }
 
+std::string helpFooter() {
+    std::string scenes;
+    for (std::string_view n : game::scenes::kBuildList) scenes += fmt::format("  {}\n", n);
+    scenes += fmt::format("  {} (the wrestlers side by side, to look at)\n", game::scenes::LineUp);
+    std::string keys;
+    for (const game::KeyAction& a : game::keyActions())
+        keys += fmt::format("  {:<14} {:<7} {}\n", std::string(a.label), game::keyLabel(a.defaultKey),
+                            a.padButton.empty() ? std::string("the left stick, the d-pad")
+                                                : "controller " + game::keyLabel(a.padButton.substr(4)));
+    return fmt::format(
+        "\nExit codes:\n"
+        "  0  the run went as asked\n"
+        "  1  the input script had problems (an unknown button, an action never reached)\n"
+        "  2  bad input: an argument, an unreadable or malformed script, an unknown scene, a log file that\n"
+        "     cannot be written\n"
+        "  3  no window: no display (and no --headless), no window program beside this one, no OpenGL\n"
+        "     3.3, or the screenshot could not be saved\n"
+        "\nScenes (for --scene):\n{}"
+        "\nControls in a window (the keys are the defaults; MAIN MENU > SETTINGS > KEYS & SCREEN changes them):\n"
+        "  the mouse or a touch screen press the on-screen buttons, as a finger does\n"
+        "{}"
+        "  arrows, d-pad  move the focus between buttons off the fight (the arrows also walk in it)\n"
+        "  Enter, A       press the focused button\n"
+        "  Escape, Start  pause and resume the match; elsewhere the back key (B too)\n"
+        "  F11, Alt+Enter full screen on and off\n",
+        scenes, keys);
+}
+
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::ostream& out, std::ostream& err) {
     CLI::App cli{"A wrestling game. Without a display, run it with --headless."};
+    cli.footer(helpFooter());
     cli.set_version_flag("--version", kVersion);
     cli.add_flag("--headless", o.headless, "run without a window, on a virtual clock, printing a transcript");
     // Lengths beyond a century of frames are refused rather than overflowing a frame count.

@@ -42,6 +42,9 @@ inline constexpr long kMaxFrames = 100L * 365 * 24 * 3600 * 60;  // a century at
 // "WxH" as a window size, each side 64..16384; false when it is not one.
 bool parseResolution(const std::string& text, int& width, int& height);
 
+// What --help says after the options: the exit codes, the scenes and the controls.
+std::string helpFooter();
+
 // Parses the command line. Returns an exit code when the program should stop at once (help,
 // version: 0; a bad argument: 2, after a one-line message on `err`).
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& options, std::ostream& out, std::ostream& err);
