@@ -28,23 +28,36 @@ struct Played {
 
 std::string program, docs, display;
 
-// Plays the script from the main menu on a fresh saved game for `frames` frames (1/60 s each) and
-// takes the last one's picture.
-Played play(const std::string& script, int frames) {
-    const fs::path dir = fs::temp_directory_path() / ("wrestle-desktop-window-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
-    const fs::path log = dir / "run.log";
-    const pid_t pid = spawn({program, "--scene", "MainMenu", "--data-dir", (dir / "data").string(), "--frames",
-                             std::to_string(frames), "--screenshot", (dir / "shot.png").string(), "--script", script},
-                            environmentWith(display), &log);
-    Played p;
-    p.exitCode = pid ? waitFor(pid, std::chrono::seconds(280)) : -1;
-    std::ifstream in(log);
-    p.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    p.image = app::view::readPng(dir / "shot.png");
-    fs::remove_all(dir);
-    return p;
-}
+// A run started from the main menu on a fresh saved game, playing the script for `frames` frames
+// (1/60 s each) and taking the last one's picture; finish() waits for it.
+class WindowRun {
+public:
+    WindowRun(const std::string& script, int frames, const std::string& size = "1280x720")
+        : dir_(fs::temp_directory_path() / ("wrestle-desktop-window-" + std::to_string(std::random_device{}()))) {
+        fs::create_directories(dir_);
+        const fs::path output = log();
+        pid_ = spawn({program, "--scene", "MainMenu", "--data-dir", (dir_ / "data").string(), "--frames", std::to_string(frames),
+                      "--resolution", size, "--screenshot", (dir_ / "shot.png").string(), "--script", script},
+                     environmentWith(display), &output);
+    }
+    Played finish() {
+        Played p;
+        p.exitCode = pid_ ? waitFor(pid_, std::chrono::seconds(400)) : -1;
+        std::ifstream in(log());
+        p.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        p.image = app::view::readPng(dir_ / "shot.png");
+        fs::remove_all(dir_);
+        return p;
+    }
+
+private:
+    fs::path log() const { return dir_ / "run.log"; }
+    fs::path dir_;
+    pid_t pid_ = 0;
+};
+
+// The two long runs play in a small window, so software drawing costs little.
+Played keysRun, padRun;
 
 long count(const std::string& text, const std::string& what) {
     long n = 0;
@@ -62,12 +75,10 @@ void expectTheWayInAndBlows(const Played& p) {
     EXPECT_THAT(p.output, testing::HasSubstr("0 script problems, 0 errors"));
 }
 
-TEST(DesktopWindow, TheKeysAloneWalkFromTheMainMenuIntoAMatchAndLandBlows) {
-    expectTheWayInAndBlows(play(docs + "/keys-only.txt", 2340));
-}
+TEST(DesktopWindow, TheKeysAloneWalkFromTheMainMenuIntoAMatchAndLandBlows) { expectTheWayInAndBlows(keysRun); }
 
 TEST(DesktopWindow, AGameControllerAloneDoesTheSameAndRumblesWithTheGamesVibration) {
-    const Played p = play(docs + "/pad-only.txt", 2340);
+    const Played& p = padRun;
     expectTheWayInAndBlows(p);
     EXPECT_THAT(p.output, testing::ContainsRegex("the game controller rumbled [1-9][0-9]* times"))
         << "the opponent's combo vibrates, and the controller rumbles with it";
@@ -77,7 +88,7 @@ TEST(DesktopWindow, TheFocusIsDrawnAsABrightRingAroundItsButton) {
     // One Enter: the focus shows on PLAY (canvas 640, 290 from the bottom; 320 x 100).
     const fs::path script = fs::temp_directory_path() / ("wrestle-enter-" + std::to_string(std::random_device{}()) + ".txt");
     std::ofstream(script) << "1.0 key down return\n1.1 key up return\n";
-    const Played p = play(script.string(), 90);
+    const Played p = WindowRun(script.string(), 90).finish();
     fs::remove(script);
     ASSERT_EQ(p.exitCode, 0) << p.output;
     ASSERT_THAT(p.output, testing::HasSubstr("focus: PlayButton"));
@@ -119,5 +130,8 @@ int main(int argc, char** argv) {
         }
         display = desktop;
     }
+    // One after the other: SDL hands a game controller's events only to the window with the focus.
+    keysRun = WindowRun(docs + "/keys-only.txt", 2340, "640x360").finish();
+    padRun = WindowRun(docs + "/pad-only.txt", 2340, "640x360").finish();
     return RUN_ALL_TESTS();
 }
