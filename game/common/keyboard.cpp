@@ -226,12 +226,15 @@ void DesktopControls::navigate(engine::World& world) {
     auto& ui = world.system<engine::UiSystem>();
     if (anyFieldFocused(world)) return;  // the keys are typing
     engine::Selectable* focus = ui.focused();
-    const std::vector<engine::Selectable*> choices = focusable(world);
-    const bool focusUsable = focus && std::find(choices.begin(), choices.end(), focus) != choices.end();
     // A focus that went away (its panel closed, a new screen) moves on by itself once the keys
-    // have been used, so the next Enter has something to press.
-    if (!focusUsable) {
-        focus = focusShown_ ? defaultFocus(world) : nullptr;
+    // have been used, so the next Enter has something to press. A screen with nothing to focus
+    // (a loading screen) is looked at again a few frames later, not every frame.
+    if (!(focus && focus->clickable())) {
+        focus = nullptr;
+        if (focusShown_ && --lookAgainIn_ <= 0) {
+            focus = defaultFocus(world);
+            lookAgainIn_ = focus ? 0 : 10;
+        }
         ui.setFocused(focus);
     }
 

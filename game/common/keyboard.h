@@ -118,6 +118,7 @@ private:
     bool endCapture_ = false;
     bool touchSeen_ = false;
     bool focusShown_ = false;
+    int lookAgainIn_ = 0;  // frames until a screen with nothing to focus is looked at again
     std::weak_ptr<engine::Component> lastFocus_;  // the focus the transcript last named
 };
 

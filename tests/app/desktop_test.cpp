@@ -126,6 +126,15 @@ TEST(PadScriptLines, AreCheckedLikeEveryOtherLine) {
     }
 }
 
+TEST_F(DesktopRun, AFrameRateOutsideOneToAThousandOrWithoutAWindowIsRefused) {
+    for (const char* args : {"--fps 0", "--fps 1001", "--fps sixty", "--headless --fps 30"}) {
+        SCOPED_TRACE(args);
+        const Result r = run(std::string(args) + " --frames 3 " + save());
+        EXPECT_EQ(r.exitCode, 2) << r.out;
+        EXPECT_THAT(r.out, testing::HasSubstr("--fps"));
+    }
+}
+
 TEST_F(DesktopRun, WithoutADisplayAWindowRunSaysSoInOneLineAndExitsThree) {
     const Result r = run("--scene MainMenu --frames 30 " + save(), "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(r.exitCode, 3) << r.out;
