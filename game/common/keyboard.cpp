@@ -291,7 +291,12 @@ void DesktopControls::endFrame(engine::World& world) {
 
     // Escape (and the controller's Start) pauses the match and resumes it; elsewhere it is the back
     // key, which the screens read themselves. The controller's B is the back key off the fight.
-    const bool inFight = joystickInReach(world);
+    // Under the free fight's keyboard scheme the HUD shows its key line instead of the joystick;
+    // the keys then walk and strike through that scheme, and the arrows must not move a focus.
+    const engine::GameObject* keyLine = world.find("ControlSchemeOBJ");
+    const bool paused = world.find("pausePanel") != nullptr;
+    const bool stickUp = joystickInReach(world);
+    const bool inFight = stickUp || (keyLine && !paused);
     if (anyDown(in, {"escape", "pad start"})) {
         engine::GameObject* panel = world.find("pausePanel");
         if (engine::Selectable* resume = panel ? buttonInReach(world, "ResumeButton") : nullptr)
@@ -315,7 +320,7 @@ void DesktopControls::endFrame(engine::World& world) {
         if (in.getKey(keys[d]) || in.getKey(fixed[0]) || in.getKey(fixed[1]) || in.getKey(fixed[2]))
             direction += kDirectionVectors[d];
     }
-    if (inFight || stick_.down) driveStick(world, inFight ? direction : vec2(0.0f));
+    if (stickUp || stick_.down) driveStick(world, stickUp ? direction : vec2(0.0f));
     if (!inFight) navigate(world);
     else world.system<engine::UiSystem>().setFocused(nullptr);
 

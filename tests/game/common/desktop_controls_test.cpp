@@ -123,6 +123,19 @@ TEST_F(MatchKeys, TheHintsNameTheBoundKeysUntilATouchIsSeen) {
     EXPECT_THAT(controls.hints(*world), testing::IsEmpty());
 }
 
+TEST_F(MatchKeys, UnderTheKeyboardSchemeTheArrowsWalkAndMoveNoFocus) {
+    keeper().ControlScheme = ControlSetUp::Keyboard;
+    keeper().AppliedControlScheme = false;  // the round keeper shows the scheme's controls again
+    frames(2);
+    ASSERT_FALSE(world->find("PunchButton")) << "the keyboard scheme hides the touch controls";
+    world->input().queueKey("right", true);
+    frames(3);
+    EXPECT_EQ(world->system<engine::UiSystem>().focused(), nullptr);
+    EXPECT_TRUE(LeftAndroidController::idle()) << "no hidden joystick is pushed";
+    world->input().queueKey("right", false);
+    frames(2);
+}
+
 TEST(KeyBindings, TheFixedKeysAndBadNamesAreRefusedAndChangeNothing) {
     engine::MemoryPrefs prefs;
     const KeyAction& punch = *findKeyAction("Punch");
