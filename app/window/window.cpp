@@ -149,6 +149,12 @@ public:
         }
     }
 
+    // A controller unplugged mid-push lets go of what it held.
+    void releaseAll(engine::Input& input) {
+        for (const std::string& key : held_) input.queueKey(key, false);
+        held_.clear();
+    }
+
 private:
     void set(engine::Input& input, const std::string& key, float v, float sign) {
         const float push = v * sign;
@@ -277,6 +283,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     auto* sound = dynamic_cast<window::SdlAudioSink*>(&world.system<engine::AudioSystem>().sink());
     game::DesktopControls& controls = game::desktopControls(world);
     PadAxes padAxes;
+    std::set<std::string> padButtonsHeld;
     std::unique_ptr<VirtualPad> virtualPad;
     if (run.player->usesPad()) {
         virtualPad = std::make_unique<VirtualPad>();
@@ -364,7 +371,13 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                     if (ads && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ads->notifyAppState(engine::AppState::Foreground);
                     break;
                 case SDL_CONTROLLERDEVICEADDED: pads.added(e.cdevice.which); break;
-                case SDL_CONTROLLERDEVICEREMOVED: pads.removed(e.cdevice.which); break;
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    pads.removed(e.cdevice.which);
+                    // Whatever a controller held is let go, so no punch or walk sticks.
+                    for (const std::string& key : padButtonsHeld) world.input().queueKey(key, false);
+                    padButtonsHeld.clear();
+                    padAxes.releaseAll(world.input());
+                    break;
                 case SDL_CONTROLLERBUTTONDOWN:
                 case SDL_CONTROLLERBUTTONUP: {
                     const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
@@ -375,7 +388,10 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                         ads->closeOnScreen();
                         break;
                     }
-                    world.input().queueKey(std::string("pad ") + name, down);
+                    const std::string key = std::string("pad ") + name;
+                    if (down) padButtonsHeld.insert(key);
+                    else padButtonsHeld.erase(key);
+                    world.input().queueKey(key, down);
                     break;
                 }
                 case SDL_CONTROLLERAXISMOTION:

@@ -11,6 +11,18 @@
 
 namespace game {
 
+namespace {
+
+// Tells the world's desktop controls, when it has them, whether a key is being waited for.
+void capture(engine::World& world, bool waiting) {
+    if (auto* controls = world.findSystem<DesktopControls>()) {
+        if (waiting) controls->setCapturing(true);
+        else controls->endCapturing();
+    }
+}
+
+}  // namespace
+
 float savedVolume(const engine::PrefStore& prefs, const char* key) {
     return static_cast<float>(std::clamp(prefs.getInt(key, 100), 0, 100)) / 100.0f;
 }
@@ -59,7 +71,7 @@ void DesktopSettings::Rebind(const std::string& action) {
         return;
     }
     waiting_ = action;
-    desktopControls(world()).setCapturing(true);
+    capture(world(), true);
     if (status) status->text = fmt::format("Press a key for {} (Escape: keep {})", a->label,
                                            keyLabel(boundKey(world().prefs(), *a)));
     refresh();
@@ -75,14 +87,14 @@ void DesktopSettings::ResetKeys() {
 void DesktopSettings::CancelRebind() {
     if (waiting_.empty()) return;
     waiting_.clear();
-    desktopControls(world()).setCapturing(false);
+    capture(world(), false);
     refresh();
 }
 
 void DesktopSettings::onDisable() {
     if (waiting_.empty()) return;
     waiting_.clear();
-    desktopControls(world()).setCapturing(false);
+    capture(world(), false);
 }
 
 void DesktopSettings::update() {
@@ -102,7 +114,7 @@ void DesktopSettings::update() {
             const KeyAction* a = findKeyAction(waiting_);
             const std::string key = down.count("escape") ? std::string("escape") : *down.begin();
             waiting_.clear();
-            desktopControls(world()).endCapturing();
+            capture(world(), false);
             if (key == "escape") {
                 if (status) status->text = "Nothing changed.";
             } else if (const std::string problem = bindKey(prefs, *a, key); !problem.empty()) {

@@ -13,7 +13,8 @@ namespace {
 
 // The back key, unless a settings screen is waiting for a key to bind (Escape gives up there).
 bool backKeyDown(engine::World& world) {
-    return world.input().getKeyDown("escape") && !desktopControls(world).capturing();
+    const auto* controls = world.findSystem<DesktopControls>();
+    return world.input().getKeyDown("escape") && !(controls && controls->capturing());
 }
 
 }  // namespace

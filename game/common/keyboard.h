@@ -70,7 +70,10 @@ public:
 
     // While a settings screen waits for a key to bind, the keys press nothing (and whatever they
     // held is let go).
-    void setCapturing(bool capturing) { capturing_ = capturing; }
+    void setCapturing(bool capturing) {
+        capturing_ = capturing;
+        endCapture_ = false;
+    }
     // Ends the waiting at the end of this frame, so the key that answered it (Escape too) is seen
     // by nothing else in the frame.
     void endCapturing() { endCapture_ = true; }
