@@ -217,7 +217,9 @@ void ScriptPlayer::run(engine::World& world, const ScriptAction& a) {
             if (auto error = world.click(a.object); !error.empty()) problem(world, a, error);
             break;
         case ScriptAction::Kind::Pointer: world.input().queuePointer(a.phase, a.position); break;
-        case ScriptAction::Kind::Key: world.input().queueKey(a.key, a.down); break;
+        case ScriptAction::Kind::Key:
+            if (!(keyHandler && keyHandler(a))) world.input().queueKey(a.key, a.down);
+            break;
         case ScriptAction::Kind::Pad:
             if (padHandler && padHandler(a)) break;
             if (a.key != "stick") {

@@ -70,6 +70,8 @@ public:
     // Takes the pad actions when set and it returns true (the window drives a virtual game
     // controller with them); otherwise they go in as the key names the window would give them.
     std::function<bool(const ScriptAction&)> padHandler;
+    // Likewise for the key actions (the window hands them to SDL as key events).
+    std::function<bool(const ScriptAction&)> keyHandler;
     // Whether any action is a pad action.
     bool usesPad() const;
 

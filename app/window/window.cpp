@@ -285,6 +285,18 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     PadAxes padAxes;
     std::set<std::string> padButtonsHeld;
     std::unique_ptr<VirtualPad> virtualPad;
+    // The script's keys go in as SDL's key events, so they take the way a pressed key takes
+    // (F11 and Alt+Enter included); a name SDL does not know goes straight to the game.
+    run.player->keyHandler = [](const ScriptAction& a) {
+        const SDL_Keycode key = SDL_GetKeyFromName(a.key.c_str());
+        if (key == SDLK_UNKNOWN) return false;
+        SDL_Event e{};
+        e.type = a.down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = a.down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        return SDL_PushEvent(&e) == 1;
+    };
     if (run.player->usesPad()) {
         virtualPad = std::make_unique<VirtualPad>();
         if (!virtualPad->ready()) {
@@ -555,6 +567,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     }
     // The world (and its sound) goes before the controllers, the window and SDL.
     run.player->padHandler = nullptr;
+    run.player->keyHandler = nullptr;
     started = 0;
     virtualPad.reset();
     renderer.reset();

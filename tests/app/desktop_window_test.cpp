@@ -1,6 +1,7 @@
 // The desktop's keys and game controller in the window, under a virtual X server: the way in and
-// a fight played on the keys alone and on a virtual game controller alone (SDL's own, so its
-// events, mapping and rumble are SDL's), and the focus drawn as a ring on the main menu.
+// a fight played on the keys alone (handed to SDL as key events) and on a virtual game controller
+// alone (SDL's own, so its events, mapping and rumble are SDL's), F11, and the focus drawn as a
+// ring on the main menu.
 // Exits 77 (ctest's skip) with a message when no X server can be started here.
 //   desktop_window_test <path of the wrestle program> <folder of the docs' scripts>
 #include <gmock/gmock.h>
@@ -32,13 +33,15 @@ std::string program, docs, display;
 // (1/60 s each) and taking the last one's picture; finish() waits for it.
 class WindowRun {
 public:
-    WindowRun(const std::string& script, int frames, const std::string& size = "1280x720")
+    WindowRun(const std::string& script, int frames, const std::string& size = "1280x720", bool dumpPrefs = false)
         : dir_(fs::temp_directory_path() / ("wrestle-desktop-window-" + std::to_string(std::random_device{}()))) {
         fs::create_directories(dir_);
         const fs::path output = log();
-        pid_ = spawn({program, "--scene", "MainMenu", "--data-dir", (dir_ / "data").string(), "--frames", std::to_string(frames),
-                      "--resolution", size, "--screenshot", (dir_ / "shot.png").string(), "--script", script},
-                     environmentWith(display), &output);
+        std::vector<std::string> args{program, "--scene", "MainMenu", "--data-dir", (dir_ / "data").string(), "--frames",
+                                      std::to_string(frames), "--resolution", size, "--screenshot",
+                                      (dir_ / "shot.png").string(), "--script", script};
+        if (dumpPrefs) args.push_back("--dump-prefs");
+        pid_ = spawn(args, environmentWith(display), &output);
     }
     Played finish() {
         Played p;
@@ -108,6 +111,15 @@ TEST(DesktopWindow, TheFocusIsDrawnAsABrightRingAroundItsButton) {
     const int elsewhere = ringPixels(460, 820, 360, 530);
     EXPECT_GT(around, 1500) << "the ring around PLAY";
     EXPECT_LT(elsewhere, 100) << "no ring around the buttons below it";
+}
+
+TEST(DesktopWindow, F11SwitchesFullScreenAndTheSettingIsSaved) {
+    const fs::path script = fs::temp_directory_path() / ("wrestle-f11-" + std::to_string(std::random_device{}()) + ".txt");
+    std::ofstream(script) << "0.5 key down f11\n0.6 key up f11\n";
+    const Played p = WindowRun(script.string(), 60, "640x360", true).finish();
+    fs::remove(script);
+    ASSERT_EQ(p.exitCode, 0) << p.output;
+    EXPECT_THAT(p.output, testing::HasSubstr("\"Desktop_Fullscreen\":1"));
 }
 
 }  // namespace
