@@ -22,21 +22,7 @@ engine::InputMap keyboardScheme() {
 
 namespace {
 
-constexpr std::array<KeyAction, 13> kActions{{
-    {"Up", "MOVE UP", "w", "", ""},
-    {"Down", "MOVE DOWN", "s", "", ""},
-    {"Left", "MOVE BACK", "a", "", ""},
-    {"Right", "MOVE FORWARD", "d", "", ""},
-    {"Punch", "PUNCH", "j", "pad a", "PunchButton"},
-    {"Kick", "KICK", "k", "pad b", "KickButton"},
-    {"Block", "BLOCK", "l", "pad x", "BlockButton"},
-    {"Dodge", "DODGE", "space", "pad y", "DodgeButton"},
-    {"Combo", "COMBO", "u", "pad leftshoulder", "playerComboButton"},
-    {"Defend", "DEFEND", "i", "pad rightshoulder", "defendButton"},
-    {"Hammer", "HAMMER", "h", "pad lefttrigger", "hammerAttackButton"},
-    {"Weapon", "THROW WEAPON", "o", "pad righttrigger", "chairTableAttackButton"},
-    {"Partner", "CALL PARTNER", "t", "pad back", "p2Player"},
-}};
+constexpr const auto& kActions = kKeyActions;
 constexpr std::size_t kDirections = 4;
 
 // The fixed keys beside the bound ones: the arrows and the controller move, Enter and A press.
@@ -78,8 +64,6 @@ bool anyFieldFocused(const engine::World& world) {
 
 }  // namespace
 
-std::span<const KeyAction> keyActions() { return kActions; }
-
 const KeyAction* findKeyAction(std::string_view name) {
     for (const KeyAction& a : kActions)
         if (a.name == name) return &a;
@@ -119,12 +103,6 @@ std::string bindKey(engine::PrefStore& prefs, const KeyAction& action, const std
 
 void resetKeyBindings(engine::PrefStore& prefs) {
     for (const KeyAction& a : kActions) prefs.setString(prefKey(a), std::string(a.defaultKey));
-}
-
-std::string keyLabel(std::string_view key) {
-    std::string s(key);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 DesktopControls& desktopControls(engine::World& world) { return world.system<DesktopControls>(); }

@@ -13,6 +13,8 @@
 // Key names are the window's: lower case ("j", "space", "left", "return"); a game controller's
 // buttons are "pad " and the button's name ("pad a", "pad leftshoulder", "pad dpup"), its left
 // stick pushed past half way "pad stick left" ... "pad stick down".
+#include <array>
+#include <cctype>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,7 +45,22 @@ struct KeyAction {
 inline constexpr std::string_view kKeyBindingPrefix = "Desktop_Key_";
 
 // Up, down, left, right first, then the match's buttons.
-std::span<const KeyAction> keyActions();
+inline constexpr std::array<KeyAction, 13> kKeyActions{{
+    {"Up", "MOVE UP", "w", "", ""},
+    {"Down", "MOVE DOWN", "s", "", ""},
+    {"Left", "MOVE BACK", "a", "", ""},
+    {"Right", "MOVE FORWARD", "d", "", ""},
+    {"Punch", "PUNCH", "j", "pad a", "PunchButton"},
+    {"Kick", "KICK", "k", "pad b", "KickButton"},
+    {"Block", "BLOCK", "l", "pad x", "BlockButton"},
+    {"Dodge", "DODGE", "space", "pad y", "DodgeButton"},
+    {"Combo", "COMBO", "u", "pad leftshoulder", "playerComboButton"},
+    {"Defend", "DEFEND", "i", "pad rightshoulder", "defendButton"},
+    {"Hammer", "HAMMER", "h", "pad lefttrigger", "hammerAttackButton"},
+    {"Weapon", "THROW WEAPON", "o", "pad righttrigger", "chairTableAttackButton"},
+    {"Partner", "CALL PARTNER", "t", "pad back", "p2Player"},
+}};
+inline std::span<const KeyAction> keyActions() { return kKeyActions; }
 const KeyAction* findKeyAction(std::string_view name);
 
 // The key the player bound to the action: the saved one, or the default.
@@ -56,7 +73,11 @@ std::string bindKey(engine::PrefStore& prefs, const KeyAction& action, const std
 // Every action back to its default key.
 void resetKeyBindings(engine::PrefStore& prefs);
 // What a key is called on screen: "J", "SPACE", "LEFT SHIFT".
-std::string keyLabel(std::string_view key);
+inline std::string keyLabel(std::string_view key) {
+    std::string s(key);
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
 
 class DesktopControls : public engine::WorldSystem {
 public:
