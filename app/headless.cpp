@@ -10,6 +10,9 @@
 
 #include "app/run.h"
 #include "app/services.h"
+#include "game/common/keyboard.h"
+#include "game/scenes/lineup.h"
+#include "game/state/scenes.h"
 
 namespace app {
 namespace {
@@ -32,8 +35,37 @@ bool parseResolution(const std::string& text, int& width, int& height) {
     return true;
 }
 
+std::string helpFooter() {
+    std::string scenes;
+    for (std::string_view n : game::scenes::kBuildList) scenes += fmt::format("  {}\n", n);
+    scenes += fmt::format("  {} (the wrestlers side by side, to look at)\n", game::scenes::LineUp);
+    std::string keys;
+    for (const game::KeyAction& a : game::keyActions())
+        keys += fmt::format("  {:<14} {:<7} {}\n", std::string(a.label), game::keyLabel(a.defaultKey),
+                            a.padButton.empty() ? std::string("the left stick, the d-pad")
+                                                : "controller " + game::keyLabel(a.padButton.substr(4)));
+    return fmt::format(
+        "\nExit codes:\n"
+        "  0  the run went as asked\n"
+        "  1  the input script had problems (an unknown button, an action never reached)\n"
+        "  2  bad input: an argument, an unreadable or malformed script, an unknown scene, a log file that\n"
+        "     cannot be written\n"
+        "  3  no window: no display (and no --headless), no window program beside this one, no OpenGL\n"
+        "     3.3, or the screenshot could not be saved\n"
+        "\nScenes (for --scene):\n{}"
+        "\nControls in a window (the keys are the defaults; MAIN MENU > SETTINGS > KEYS & SCREEN changes them):\n"
+        "  the mouse or a touch screen press the on-screen buttons, as a finger does\n"
+        "{}"
+        "  arrows, d-pad  move the focus between buttons off the fight (the arrows also walk in it)\n"
+        "  Enter, A       press the focused button\n"
+        "  Escape, Start  pause and resume the match; elsewhere the back key (B too)\n"
+        "  F11, Alt+Enter full screen on and off\n",
+        scenes, keys);
+}
+
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::ostream& out, std::ostream& err) {
     CLI::App cli{"A wrestling game. Without a display, run it with --headless."};
+    cli.footer(helpFooter());
     cli.set_version_flag("--version", kVersion);
     cli.add_flag("--headless", o.headless, "run without a window, on a virtual clock, printing a transcript");
     // Lengths beyond a century of frames are refused rather than overflowing a frame count.
@@ -79,6 +111,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
                                          "FILE: render --frames frames (default 60) on a fixed 1/60 s step, save a "
                                          "PNG and exit (window)");
     auto* frameTimesOpt = cli.add_flag("--frame-times", o.frameTimes, "report frame times at exit (window)");
+    int fps = kDefaultFps;
+    auto* fpsOpt = cli.add_option("--fps", fps, "N: keep to N frames a second (window; default: the screen's refresh, "
+                                                "or 60 without vertical sync)")
+                       ->check(CLI::Range(1, 1000));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -108,7 +144,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     if (logOpt->count()) o.logOut = logOut;
     if (adNetworkOpt->count()) o.adNetwork = adNetwork;
     if (o.headless)
-        for (const CLI::Option* windowOnly : {fullscreenOpt, resolutionOpt, screenshotOpt, frameTimesOpt})
+        for (const CLI::Option* windowOnly : {fullscreenOpt, resolutionOpt, screenshotOpt, frameTimesOpt, fpsOpt})
             if (windowOnly->count()) {
                 err << "wrestle: " << windowOnly->get_name() << " needs the window (drop --headless)\n";
                 return 2;
@@ -117,6 +153,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
         err << "wrestle: --resolution: \"" << resolution << "\" is not WxH (each side 64 to 16384)\n";
         return 2;
     }
+    o.resolutionGiven = resolutionOpt->count() > 0;
+    if (fpsOpt->count()) o.fps = fps;
     if (screenshotOpt->count()) o.screenshot = screenshot;
     if (remoteOpt->count()) {
         if (const std::string problem = checkRemoteConfigServer(remoteConfig); !problem.empty()) {

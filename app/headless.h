@@ -27,17 +27,23 @@ struct RunOptions {
     bool fullscreen = false;
     int width = 1280;
     int height = 720;
+    bool resolutionGiven = false;                     // --resolution was on the command line
+    std::optional<int> fps;                            // keep to this frame rate instead of the screen's
     std::optional<std::filesystem::path> screenshot;  // render, save this PNG and exit
     bool frameTimes = false;                           // report frame times at exit
 };
 
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
+inline constexpr int kDefaultFps = 60;  // the window's frame rate when the screen gives no vertical sync
 inline constexpr long kDefaultFrames = 600;  // ten seconds when neither --frames nor --seconds is given
 inline constexpr long kDefaultScreenshotFrames = 60;  // a screenshot is taken after one second
 inline constexpr long kMaxFrames = 100L * 365 * 24 * 3600 * 60;  // a century at 60 frames a second
 
 // "WxH" as a window size, each side 64..16384; false when it is not one.
 bool parseResolution(const std::string& text, int& width, int& height);
+
+// What --help says after the options: the exit codes, the scenes and the controls.
+std::string helpFooter();
 
 // Parses the command line. Returns an exit code when the program should stop at once (help,
 // version: 0; a bad argument: 2, after a one-line message on `err`).

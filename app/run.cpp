@@ -12,6 +12,7 @@
 #include "app/services.h"
 #include "engine/platform/outside.h"
 #include "engine/services/sqlite_prefs.h"
+#include "game/common/keyboard.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/lineup.h"
 #include "game/state/scenes.h"
@@ -103,6 +104,7 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     installServices(world, ServiceOptions{run->dataDir, o.remoteConfig, headless, o.seed, std::move(adFormats)});
     world.onTranscript.add([&out](double t, const std::string& line) { out << fmt::format("[{:9.3f}] {}\n", t, line); });
     game::scenes::registerAll(world);  // with the game's built-in data files
+    game::desktopControls(world);      // the keys and the game controller press the on-screen controls
     if (o.quickFight) game::scenes::requestQuickFight(world);
     world.loadSceneNow(startScene);
     run->player = std::make_unique<ScriptPlayer>(std::move(actions));

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "engine/platform/ads.h"
 
@@ -121,6 +122,27 @@ std::string parseLine(const std::vector<Token>& t, ScriptAction& a) {
         a.text = fmt::format("key {} {}", t[2].text, a.key);
         return {};
     }
+    if (verb == "pad") {
+        // The game controller: a button held and let go, or the left stick pushed (-1..1 each way).
+        if (t.size() == 5 && t[2].text == "stick") {
+            const auto x = number(t[3].text), y = number(t[4].text);
+            if (!x || !y || std::abs(*x) > 1.0 || std::abs(*y) > 1.0) return "pad stick needs x and y from -1 to 1";
+            a.kind = ScriptAction::Kind::Pad;
+            a.key = "stick";
+            a.position = {static_cast<float>(*x), static_cast<float>(*y)};
+            a.text = fmt::format("pad stick {} {}", *x, *y);
+            return {};
+        }
+        if (t.size() != 4 || (t[2].text != "down" && t[2].text != "up"))
+            return "pad needs down or up and a button, or stick and x and y";
+        if (std::find(kPadButtons.begin(), kPadButtons.end(), t[3].text) == kPadButtons.end())
+            return fmt::format("\"{}\" is not a game-controller button ({})", t[3].text, fmt::join(kPadButtons, ", "));
+        a.kind = ScriptAction::Kind::Pad;
+        a.down = t[2].text == "down";
+        a.key = t[3].text;
+        a.text = fmt::format("pad {} {}", t[2].text, a.key);
+        return {};
+    }
     if (verb == "call") {
         if (t.size() < 4 || t.size() > 5) return "call needs an object name, an operation and at most one argument";
         a.kind = ScriptAction::Kind::Call;
@@ -150,7 +172,7 @@ std::string parseLine(const std::vector<Token>& t, ScriptAction& a) {
         a.text = "random " + joined(t, 2);
         return {};
     }
-    return fmt::format("\"{}\" is not an action (click, pointer, key, call, app or random)", verb);
+    return fmt::format("\"{}\" is not an action (click, pointer, key, pad, call, app or random)", verb);
 }
 
 }  // namespace
@@ -195,7 +217,24 @@ void ScriptPlayer::run(engine::World& world, const ScriptAction& a) {
             if (auto error = world.click(a.object); !error.empty()) problem(world, a, error);
             break;
         case ScriptAction::Kind::Pointer: world.input().queuePointer(a.phase, a.position); break;
-        case ScriptAction::Kind::Key: world.input().queueKey(a.key, a.down); break;
+        case ScriptAction::Kind::Key:
+            if (!(keyHandler && keyHandler(a))) world.input().queueKey(a.key, a.down);
+            break;
+        case ScriptAction::Kind::Pad:
+            if (padHandler && padHandler(a)) break;
+            if (a.key != "stick") {
+                world.input().queueKey("pad " + a.key, a.down);
+                break;
+            }
+            // Without a controller the stick reads as the keys its push gives (past half way).
+            for (const auto& [name, pushed] : {std::pair{"left", a.position.x < -0.5f}, std::pair{"right", a.position.x > 0.5f},
+                                               std::pair{"down", a.position.y < -0.5f}, std::pair{"up", a.position.y > 0.5f}}) {
+                const std::string key = std::string("pad stick ") + name;
+                if (pushed != (stickHeld_.count(key) > 0)) world.input().queueKey(key, pushed);
+                if (pushed) stickHeld_.insert(key);
+                else stickHeld_.erase(key);
+            }
+            break;
         case ScriptAction::Kind::Call:
             if (auto error = world.call(a.object, a.operation, a.arg); !error.empty()) problem(world, a, error);
             break;
@@ -206,6 +245,10 @@ void ScriptPlayer::run(engine::World& world, const ScriptAction& a) {
             for (const double v : a.draws) world.random().script({v});
             break;
     }
+}
+
+bool ScriptPlayer::usesPad() const {
+    return std::any_of(actions_.begin(), actions_.end(), [](const ScriptAction& a) { return a.kind == ScriptAction::Kind::Pad; });
 }
 
 void ScriptPlayer::problem(engine::World& world, const ScriptAction& a, const std::string& what) {

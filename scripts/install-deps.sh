@@ -13,6 +13,8 @@ packages=(
   libsdl2-dev libepoxy-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev espeak-ng
   # the screenshot test: a virtual X server and software OpenGL
   xvfb xauth libgl1-mesa-dri
+  # the installed menu entry's check
+  desktop-file-utils
   # the browser build and its test: emscripten (its optimiser uses Debian's node modules), headless
   # Chromium, and the test's DevTools client
   emscripten nodejs node-acorn chromium python3-websocket

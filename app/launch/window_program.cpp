@@ -3,11 +3,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <system_error>
 
 namespace app {
+
+std::string displayProblem() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return {};
+    }
+    return "there is no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with "
+           "--headless to play without one";
+}
 
 std::filesystem::path windowProgramPath() {
     std::error_code ec;

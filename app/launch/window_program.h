@@ -3,11 +3,16 @@
 // so a headless run never loads SDL2, the GL loader, FreeType or the sound server libraries.
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 
 namespace app {
 
 // The file name of the window program.
 inline constexpr const char* kWindowProgram = "wrestle-window";
+
+// Why no window can be opened here, in one line; empty when a display is there (an X display, a
+// Wayland one, or a video driver SDL is told to use).
+std::string displayProblem();
 
 // Where the window program of the running program is: beside the running executable.
 std::filesystem::path windowProgramPath();

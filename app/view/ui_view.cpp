@@ -252,6 +252,12 @@ std::vector<UiStroke> iconStrokes(engine::Icon icon, const Rect& rect, float rot
 
 std::vector<UiStroke> pictureDecor(const engine::UiDrawItem& item) {
     std::vector<UiStroke> out;
+    if (item.kind == engine::UiDrawItem::Kind::Image && item.focused) {
+        // The keyboard's focus: a bright band just outside the widget.
+        const float band = std::clamp(0.08f * std::min(item.rect.size().x, item.rect.size().y), 4.0f, 8.0f);
+        out.push_back({{item.rect.min - vec2(band), item.rect.max + vec2(band)}, item.rotation, {1.0f, 0.86f, 0.2f, 1.0f},
+                       UiShape::Rounded, 2.0f * band, band});
+    }
     if (item.kind != engine::UiDrawItem::Kind::Image || item.sprite.empty()) return out;
     const ImageLook look = imageLook(item);
     const engine::PictureLook* picture = game::scenes::pictureLookFor(item.sprite);

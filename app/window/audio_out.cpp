@@ -1,10 +1,13 @@
 #include "app/window/audio_out.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <SDL.h>
 
+#include "app/sound/music.h"
 #include "app/sound/synth.h"
 
 namespace app::window {
@@ -68,17 +71,42 @@ SdlAudioSink::~SdlAudioSink() {
 
 void SdlAudioSink::fill(void* self, unsigned char* stream, int bytes) {
     auto* sink = static_cast<SdlAudioSink*>(self);
-    sink->mixer_.mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+    const int frames = bytes / static_cast<int>(2 * sizeof(float));
+    auto* out = reinterpret_cast<float*>(stream);
+    sink->music_.mix(out, frames);
+    sink->scratch_.resize(static_cast<std::size_t>(2 * std::max(frames, 0)));
+    sink->effects_.mix(sink->scratch_.data(), frames);
+    for (std::size_t i = 0; i < sink->scratch_.size(); ++i) out[i] = std::clamp(out[i] + sink->scratch_[i], -1.0f, 1.0f);
 }
 
 void SdlAudioSink::play(const engine::AudioPlay& p) {
     auto& samples = made_[{p.clip.name, p.clip.length}];
     if (!samples) samples = std::make_shared<const std::vector<float>>(sound::soundFor(p.clip.name, p.clip.length));
-    mixer_.start(p.voice, samples, p.volume, p.pitch, p.loop, p.muted);
+    const auto tracks = sound::menuTrackNames();
+    const bool music = std::find(tracks.begin(), tracks.end(), p.clip.name) != tracks.end();
+    (music ? music_ : effects_).start(p.voice, samples, p.volume, p.pitch, p.loop, p.muted);
 }
 
-void SdlAudioSink::stop(std::uint64_t voice) { mixer_.stop(voice); }
-void SdlAudioSink::setMasterVolume(float volume) { mixer_.setMasterVolume(volume); }
-void SdlAudioSink::setPaused(bool paused) { mixer_.setPaused(paused); }
+void SdlAudioSink::stop(std::uint64_t voice) {
+    music_.stop(voice);
+    effects_.stop(voice);
+}
+
+void SdlAudioSink::setMasterVolume(float volume) {
+    master_ = volume;
+    setVolumes(musicVolume_, effectsVolume_);
+}
+
+void SdlAudioSink::setVolumes(float music, float effects) {
+    musicVolume_ = std::clamp(music, 0.0f, 1.0f);
+    effectsVolume_ = std::clamp(effects, 0.0f, 1.0f);
+    music_.setMasterVolume(master_ * musicVolume_);
+    effects_.setMasterVolume(master_ * effectsVolume_);
+}
+
+void SdlAudioSink::setPaused(bool paused) {
+    music_.setPaused(paused);
+    effects_.setPaused(paused);
+}
 
 }  // namespace app::window

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <ostream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define SDL_MAIN_HANDLED
@@ -14,6 +16,7 @@
 #endif
 #include <fmt/format.h>
 
+#include "app/launch/window_program.h"
 #include "app/run.h"
 #include "app/view/png.h"
 #include "app/view/scene_view.h"
@@ -24,18 +27,42 @@
 #include "engine/sim/audio.h"
 #include "engine/services/system_device.h"
 #include "engine/ui/ui.h"
+#include "game/common/DesktopSettings.h"
+#include "game/common/keyboard.h"
 
 namespace app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The computer as the game's device; a vibration also shakes the view for a moment.
+// The game controllers plugged in, opened as they come and closed as they go.
+struct Pads {
+    std::vector<SDL_GameController*> open;
+    ~Pads() {
+        for (SDL_GameController* c : open) SDL_GameControllerClose(c);
+    }
+    void added(int deviceIndex) {
+        if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex)) open.push_back(c);
+    }
+    void removed(SDL_JoystickID id) {
+        for (auto it = open.begin(); it != open.end(); ++it)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == id) {
+                SDL_GameControllerClose(*it);
+                open.erase(it);
+                return;
+            }
+    }
+};
+
+// The computer as the game's device; a vibration rumbles every game controller and also shakes
+// the view for a moment.
 class WindowDevice final : public engine::Device {
 public:
+    explicit WindowDevice(const Pads& pads) : pads_(pads) {}
     void vibrate() override {
         system_.vibrate();
         shakes_ = true;
+        for (SDL_GameController* c : pads_.open) SDL_GameControllerRumble(c, 0xC000, 0xC000, 250);
     }
     int systemMemoryMB() const override { return system_.systemMemoryMB(); }
     std::string deviceName() const override { return system_.deviceName(); }
@@ -44,8 +71,103 @@ public:
     bool takeShake() { return std::exchange(shakes_, false); }
 
 private:
+    const Pads& pads_;
     engine::SystemDevice system_;
     bool shakes_ = false;
+};
+
+// A game controller of SDL's own making that the input script's pad actions hold (so a script
+// plays the controller's whole way: SDL's events, the mapping, the game's keys). Its rumbles are
+// counted and reported in the transcript.
+class VirtualPad {
+public:
+    VirtualPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1u;
+        desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1u;
+        desc.name = "wrestle script controller";
+        desc.userdata = this;
+        desc.Rumble = [](void* self, Uint16, Uint16) {
+            ++static_cast<VirtualPad*>(self)->rumbles;
+            return 0;
+        };
+        index_ = SDL_JoystickAttachVirtualEx(&desc);
+        if (index_ >= 0) stick_ = SDL_JoystickOpen(index_);
+    }
+    ~VirtualPad() {
+        if (stick_) SDL_JoystickClose(stick_);
+        if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+    }
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+    bool ready() const { return stick_ != nullptr; }
+
+    void play(const ScriptAction& a) {
+        if (a.key == "stick") {
+            SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTX, axis(a.position.x));
+            SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTY, axis(-a.position.y));
+            return;
+        }
+        if (a.key == "lefttrigger" || a.key == "righttrigger") {
+            SDL_JoystickSetVirtualAxis(stick_, a.key == "lefttrigger" ? SDL_CONTROLLER_AXIS_TRIGGERLEFT : SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+                                       a.down ? SDL_JOYSTICK_AXIS_MAX : 0);
+            return;
+        }
+        const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(a.key.c_str());
+        if (b != SDL_CONTROLLER_BUTTON_INVALID) SDL_JoystickSetVirtualButton(stick_, b, a.down ? 1 : 0);
+    }
+    int rumbles = 0;
+
+private:
+    static Sint16 axis(float v) { return static_cast<Sint16>(std::clamp(v, -1.0f, 1.0f) * 32767.0f); }
+    int index_ = -1;
+    SDL_Joystick* stick_ = nullptr;
+};
+
+// The game's key names for a controller's stick and triggers, held past half way and let go
+// under a third, so a stick resting near the middle does not flicker.
+class PadAxes {
+public:
+    void move(engine::Input& input, SDL_GameControllerAxis axis, Sint16 value) {
+        const float v = static_cast<float>(value) / 32767.0f;
+        switch (axis) {
+            case SDL_CONTROLLER_AXIS_LEFTX:
+                set(input, "pad stick left", v, -1.0f);
+                set(input, "pad stick right", v, 1.0f);
+                break;
+            case SDL_CONTROLLER_AXIS_LEFTY:  // down is positive
+                set(input, "pad stick up", v, -1.0f);
+                set(input, "pad stick down", v, 1.0f);
+                break;
+            case SDL_CONTROLLER_AXIS_TRIGGERLEFT: set(input, "pad lefttrigger", v, 1.0f); break;
+            case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: set(input, "pad righttrigger", v, 1.0f); break;
+            default: break;
+        }
+    }
+
+    // A controller unplugged mid-push lets go of what it held.
+    void releaseAll(engine::Input& input) {
+        for (const std::string& key : held_) input.queueKey(key, false);
+        held_.clear();
+    }
+
+private:
+    void set(engine::Input& input, const std::string& key, float v, float sign) {
+        const float push = v * sign;
+        const bool held = held_.count(key) > 0;
+        if (!held && push > 0.5f) {
+            held_.insert(key);
+            input.queueKey(key, true);
+        } else if (held && push < 0.33f) {
+            held_.erase(key);
+            input.queueKey(key, false);
+        }
+    }
+    std::set<std::string> held_;
 };
 
 struct Sdl {
@@ -99,10 +221,15 @@ std::string frameTimeReport(const std::vector<double>& intervals, const std::vec
 }  // namespace
 
 int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
+    // Without a display there is nothing to open: say so at once rather than after SDL tried.
+    if (const std::string problem = displayProblem(); !problem.empty()) {
+        err << "wrestle: " << problem << '\n';
+        return 3;
+    }
     SDL_SetMainReady();
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     Sdl sdl;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         err << "wrestle: cannot open a window: " << SDL_GetError() << " (without a display, run with --headless)\n";
         return 3;
     }
@@ -111,16 +238,18 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     sdl.window = SDL_CreateWindow("wrestle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!sdl.window || !(sdl.context = SDL_GL_CreateContext(sdl.window))) {
         err << "wrestle: cannot open an OpenGL 3.3 window: " << SDL_GetError() << '\n';
         return 3;
     }
     const bool screenshot = o.screenshot.has_value();
-    // A screenshot is taken as fast as the frames can be drawn; play waits for the screen.
-    SDL_GL_SetSwapInterval(screenshot ? 0 : 1);
+    // A screenshot is taken as fast as the frames can be drawn; play waits for the screen, or with
+    // no vertical sync (or --fps) keeps to a frame rate of its own.
+    const bool vsync = !screenshot && !o.fps && SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync) SDL_GL_SetSwapInterval(0);
+    const double framePeriod = 1.0 / static_cast<double>(o.fps.value_or(kDefaultFps));
 
     std::unique_ptr<window::Renderer> renderer;
     try {
@@ -148,8 +277,74 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     } else {
         err << "wrestle: no sound device (" << audioProblem << "); playing silent\n";
     }
-    auto device = std::make_shared<WindowDevice>();
+    Pads pads;
+    auto device = std::make_shared<WindowDevice>(pads);
     world.system<engine::DeviceSystem>().install(device);
+    auto* sound = dynamic_cast<window::SdlAudioSink*>(&world.system<engine::AudioSystem>().sink());
+    game::DesktopControls& controls = game::desktopControls(world);
+    PadAxes padAxes;
+    std::set<std::string> padButtonsHeld;
+    std::unique_ptr<VirtualPad> virtualPad;
+    // The script's keys go in as SDL's key events, so they take the way a pressed key takes
+    // (F11 and Alt+Enter included); a name SDL does not know goes straight to the game.
+    run.player->keyHandler = [](const ScriptAction& a) {
+        const SDL_Keycode key = SDL_GetKeyFromName(a.key.c_str());
+        if (key == SDLK_UNKNOWN) return false;
+        SDL_Event e{};
+        e.type = a.down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = a.down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        return SDL_PushEvent(&e) == 1;
+    };
+    if (run.player->usesPad()) {
+        virtualPad = std::make_unique<VirtualPad>();
+        if (!virtualPad->ready()) {
+            err << "wrestle: no virtual game controller for the script's pad actions: " << SDL_GetError() << '\n';
+            return 3;
+        }
+        run.player->padHandler = [&](const ScriptAction& a) {
+            virtualPad->play(a);
+            return true;
+        };
+    }
+
+    // The player's display settings: the saved window size and full screen, unless the command
+    // line asked for its own; a screenshot keeps the size it was asked for.
+    engine::PrefStore& prefs = world.prefs();
+    int savedW = 0, savedH = 0;
+    if (!screenshot && !o.resolutionGiven && parseResolution(prefs.getString(game::kResolutionKey), savedW, savedH))
+        SDL_SetWindowSize(sdl.window, savedW, savedH);
+    bool fullscreen = o.fullscreen || (!screenshot && prefs.getInt(game::kFullscreenKey) != 0);
+    if (fullscreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowWindow(sdl.window);
+    int seenFullscreenPref = prefs.getInt(game::kFullscreenKey);
+    std::string seenResolution = prefs.getString(game::kResolutionKey);
+    float musicVolume = -1.0f, soundVolume = -1.0f;
+    const auto applySettings = [&] {
+        const float music = game::savedVolume(prefs, game::kMusicVolumeKey);
+        const float effects = game::savedVolume(prefs, game::kSoundVolumeKey);
+        if (sound && (music != musicVolume || effects != soundVolume)) sound->setVolumes(music, effects);
+        musicVolume = music;
+        soundVolume = effects;
+        if (screenshot) return;
+        if (const int pref = prefs.getInt(game::kFullscreenKey); pref != seenFullscreenPref) {
+            seenFullscreenPref = pref;
+            if ((pref != 0) != fullscreen) {
+                fullscreen = pref != 0;
+                SDL_SetWindowFullscreen(sdl.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            }
+        }
+        if (std::string size = prefs.getString(game::kResolutionKey); size != seenResolution) {
+            seenResolution = size;
+            int w = 0, h = 0;
+            if (parseResolution(size, w, h)) {
+                SDL_SetWindowSize(sdl.window, w, h);
+                SDL_SetWindowPosition(sdl.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            }
+        }
+    };
+    const auto toggleFullscreen = [&] { prefs.setInt(game::kFullscreenKey, fullscreen ? 0 : 1); };
     auto* ads = dynamic_cast<engine::LocalAdNetwork*>(world.system<engine::AdsSystem>().installed());
     view::AdOverlayPointer adPointer;
 
@@ -163,6 +358,8 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     bool fingerDown = false;
     double shakeUntil = -1.0;
     auto lastStart = Clock::now();
+    auto nextFrame = lastStart;
+    long fastFrames = 0;  // frames vsync let through far quicker than a screen refreshes
 
     auto pointer = [&](engine::PointerPhase phase, float x, float y) {
         int w = 0, h = 0;
@@ -185,8 +382,36 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                     if (ads && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ads->notifyAppState(engine::AppState::Background);
                     if (ads && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ads->notifyAppState(engine::AppState::Foreground);
                     break;
+                case SDL_CONTROLLERDEVICEADDED: pads.added(e.cdevice.which); break;
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    pads.removed(e.cdevice.which);
+                    // Whatever a controller held is let go, so no punch or walk sticks.
+                    for (const std::string& key : padButtonsHeld) world.input().queueKey(key, false);
+                    padButtonsHeld.clear();
+                    padAxes.releaseAll(world.input());
+                    break;
+                case SDL_CONTROLLERBUTTONDOWN:
+                case SDL_CONTROLLERBUTTONUP: {
+                    const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+                    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+                    if (!name) break;
+                    // B closes a full-screen ad, as Escape does.
+                    if (down && ads && ads->onScreen() && std::string_view(name) == "b") {
+                        ads->closeOnScreen();
+                        break;
+                    }
+                    const std::string key = std::string("pad ") + name;
+                    if (down) padButtonsHeld.insert(key);
+                    else padButtonsHeld.erase(key);
+                    world.input().queueKey(key, down);
+                    break;
+                }
+                case SDL_CONTROLLERAXISMOTION:
+                    padAxes.move(world.input(), static_cast<SDL_GameControllerAxis>(e.caxis.axis), e.caxis.value);
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                        controls.pointerUsed();
                         mouseHeld = true;
                         pointer(engine::PointerPhase::Down, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                     }
@@ -216,6 +441,11 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 case SDL_FINGERDOWN:
                 case SDL_FINGERMOTION:
                 case SDL_FINGERUP: {
+                    // A touch screen is in use: the key hints go.
+                    if (e.type == SDL_FINGERDOWN) {
+                        controls.touchSeen();
+                        controls.pointerUsed();
+                    }
                     // The first finger down is the pointer until it lifts.
                     if (e.type == SDL_FINGERDOWN && !fingerDown) {
                         fingerDown = true;
@@ -237,6 +467,12 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                     if (e.key.repeat) break;
                     const std::string name = keyName(e.key.keysym.sym);
                     const bool down = e.type == SDL_KEYDOWN;
+                    // F11 and Alt+Enter switch full screen; the game never sees them.
+                    const bool altEnter = (name == "return" || name == "keypad enter") && (e.key.keysym.mod & KMOD_ALT);
+                    if (name == "f11" || altEnter) {
+                        if (down) toggleFullscreen();
+                        break;
+                    }
                     // Escape is the back key: it closes a full-screen ad first.
                     if (name == "escape" && down && ads && ads->onScreen()) {
                         ads->closeOnScreen();
@@ -250,6 +486,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
         }
         if (!running) break;
 
+        applySettings();
         run.player->runDue(world);
         if (screenshot) world.runFrames(1, kFrameSeconds);
         else world.step();
@@ -264,7 +501,16 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                                   scene.cameraToWorld;
         }
         const std::vector<engine::UiDrawItem> ui = engine::UiSystem::drawList(world);
-        const std::vector<view::OverlayBox> overlay = ads ? view::adOverlay(*ads) : std::vector<view::OverlayBox>{};
+        std::vector<view::OverlayBox> overlay = ads ? view::adOverlay(*ads) : std::vector<view::OverlayBox>{};
+        // Until a touch is seen, each on-screen button a key presses names its key at its corner.
+        if (!(ads && ads->onScreen()))
+            for (const game::DesktopControls::Hint& hint : controls.hints(world)) {
+                const float width = 14.0f + 11.0f * static_cast<float>(hint.text.size());
+                const engine::vec2 corner = hint.button.max - engine::vec2(width * 0.35f, 10.0f);
+                overlay.insert(overlay.begin(), view::OverlayBox{{corner - engine::vec2(0.0f, 12.0f), corner + engine::vec2(width, 12.0f)},
+                                                                 {0.05f, 0.05f, 0.08f, 0.8f}, view::UiShape::Rounded, hint.text, 16,
+                                                                 {1.0f, 0.9f, 0.45f, 1.0f}});
+            }
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(sdl.window, &w, &h);
         renderer->draw(scene, ui, overlay, w, h);
@@ -291,11 +537,25 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
         worldPart.push_back(std::chrono::duration<double, std::milli>(stepped - start).count());
         drawPart.push_back(std::chrono::duration<double, std::milli>(end - stepped).count());
 
+        // Frame pacing: the screen's refresh when vsync holds the swap, else the loop's own clock.
+        if (!screenshot) {
+            const double took = std::chrono::duration<double>(Clock::now() - start).count();
+            if (vsync && took < 0.004) ++fastFrames;
+            const bool paced = !vsync || fastFrames > 30;
+            if (paced) {
+                nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(framePeriod));
+                const auto now = Clock::now();
+                if (nextFrame < now - std::chrono::milliseconds(100)) nextFrame = now;  // fell behind: start again
+                std::this_thread::sleep_until(nextFrame);
+            }
+        }
         if (world.quitRequested()) running = false;
         if (frameLimit >= 0 && frames >= frameLimit) running = false;
         if (o.seconds && world.time().unscaledTime + 1e-9 >= *o.seconds) running = false;
     }
 
+    if (virtualPad && virtualPad->rumbles > 0)
+        world.transcript(fmt::format("the game controller rumbled {} times", virtualPad->rumbles));
     const int code = finishRun(run, o, frames, out);
     if (o.frameTimes) {
         int w = 0, h = 0;
@@ -305,8 +565,11 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                            "picture and the swap mean {:.2f} ms\n",
                            mean(worldPart), mean(drawPart));
     }
-    // The world (and its sound) goes before the window and SDL.
+    // The world (and its sound) goes before the controllers, the window and SDL.
+    run.player->padHandler = nullptr;
+    run.player->keyHandler = nullptr;
     started = 0;
+    virtualPad.reset();
     renderer.reset();
 #if defined(__SANITIZE_ADDRESS__)
     // Look for leaks while the display libraries are still loaded, so a report can name them.

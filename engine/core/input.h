@@ -66,6 +66,8 @@ public:
     bool getKey(std::string_view key) const;
     bool getKeyDown(std::string_view key) const;  // only in the frame it went down (and the latch)
     bool getKeyUp(std::string_view key) const;    // only in the frame it went up
+    // Every key that went down this frame, by name: for a settings screen waiting for "any key".
+    const std::set<std::string, std::less<>>& keysDownThisFrame() const { return downThisFrame_; }
     // The map's named axes and buttons, read from the held keys (none until a map is set). An axis
     // reads 0 while both of its directions (or neither) are held; an unknown name reads 0 or false.
     void setMap(InputMap map) { map_ = std::move(map); }

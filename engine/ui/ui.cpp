@@ -513,6 +513,8 @@ std::vector<Canvas*> UiSystem::canvases(const World& world) { return rootCanvase
 
 std::vector<UiDrawItem> UiSystem::drawList(const World& world) {
     std::vector<UiDrawItem> out;
+    const UiSystem* ui = world.findSystem<UiSystem>();
+    const Selectable* focus = ui ? ui->focused() : nullptr;
     const auto roots = rootCanvases(world, true);
     for (std::size_t rank = 0; rank < roots.size(); ++rank) {
         const Canvas* canvas = roots[rank];
@@ -540,6 +542,7 @@ std::vector<UiDrawItem> UiSystem::drawList(const World& world) {
                 if (&t->gameObject() == &canvas->gameObject()) break;
             }
             if (item.widget) item.color *= item.widget->tint();
+            item.focused = item.widget && item.widget == focus;
             if (const auto* image = dynamic_cast<const Image*>(&g)) {
                 item.kind = UiDrawItem::Kind::Image;
                 item.sprite = image->sprite;
@@ -575,6 +578,15 @@ Component* UiSystem::firstSelected() const {
 
 void UiSystem::setFirstSelected(Component* widget) {
     firstSelected_ = widget ? widget->weak_from_this() : std::weak_ptr<Component>{};
+}
+
+Selectable* UiSystem::focused() const {
+    auto c = focused_.lock();
+    return c && !c->destroying() ? static_cast<Selectable*>(c.get()) : nullptr;
+}
+
+void UiSystem::setFocused(Selectable* widget) {
+    focused_ = widget ? widget->weak_from_this() : std::weak_ptr<Component>{};
 }
 
 }  // namespace engine

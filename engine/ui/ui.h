@@ -362,6 +362,7 @@ struct UiDrawItem {
     const Canvas* canvas = nullptr;
     const Graphic* graphic = nullptr;   // valid until objects are next destroyed
     const Selectable* widget = nullptr;  // the widget whose target graphic this is, if any
+    bool focused = false;      // its widget has the keyboard's or the game controller's focus
     std::string objectName;
     Rect rect;
     std::optional<Rect> clip;  // the RectMasks above it, intersected
@@ -396,9 +397,14 @@ public:
     // The widget a menu selects when nothing is (focus recovery); null when none is set or it is gone.
     Component* firstSelected() const;
     void setFirstSelected(Component* widget);
+    // The widget the keys and the game controller move between and press (drawn with a ring);
+    // null when none has it or it is gone.
+    Selectable* focused() const;
+    void setFocused(Selectable* widget);
 
 private:
     std::weak_ptr<Component> selected_;
+    std::weak_ptr<Component> focused_;
     std::weak_ptr<Component> firstSelected_;
 };
 

@@ -3,17 +3,28 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "game/common/keyboard.h"
 
 namespace game {
 
 void MouseLock::update() { world().input().setCursorVisible(false); }
 
+namespace {
+
+// The back key, unless a settings screen is waiting for a key to bind (Escape gives up there).
+bool backKeyDown(engine::World& world) {
+    const auto* controls = world.findSystem<DesktopControls>();
+    return world.input().getKeyDown("escape") && !(controls && controls->capturing());
+}
+
+}  // namespace
+
 void ExitOut::update() {
-    if (world().input().getKeyDown("escape")) world().loadScene(0);
+    if (backKeyDown(world())) world().loadScene(0);
 }
 
 void BackKey::update() {
-    if (world().input().getKeyDown("escape")) onBack.invoke();
+    if (backKeyDown(world())) onBack.invoke();
 }
 
 void ControllerRefocus::update() {

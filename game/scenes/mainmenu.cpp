@@ -8,6 +8,7 @@
 #include "game/menus/MainMenusScripto.h"
 #include "game/menus/Profile.h"
 #include "game/scenes/builders.h"
+#include "game/scenes/desktop_settings.h"
 #include "game/scenes/kit.h"
 #include "game/scenes/menu_kit.h"
 
@@ -242,10 +243,15 @@ void buildMainMenu(World& world) {
     sharer->subject = "Come and wrestle";
     sharer->body = "I am climbing the ladder in Wrestle. Get it here: " + menu->storePageLink();
     share->getComponent<engine::Button>()->onClick.add(share, "ShareApp", "shareText");
-    menuButton(world, box, {"SettingBack", "BACK", {0.5f, 0.0f}, {0.0f, 60.0f}, {240.0f, 64.0f},
+    menuButton(world, box, {"SettingBack", "BACK", {0.5f, 0.0f}, {-150.0f, 60.0f}, {240.0f, 64.0f},
                                                "menu_button", 28},
                                   menuObject, kMenu, "SettingBack", sound);
     menu->settingPanel = settings;
+    // Volumes, the window and the keys, on a panel of their own over this one.
+    GameObject* desktop = buildDesktopSettings(world, canvas, sound);
+    menuButton(world, box, {"DesktopSettingsButton", "KEYS & SCREEN", {0.5f, 0.0f}, {150.0f, 60.0f}, {240.0f, 64.0f},
+                            "menu_button_blue", 24},
+               desktop, "PanelToggle", "Show", sound);
 
     // The exit confirmation.
     GameObject* exit = menuDialog(world, canvas, "exitPanel", {640.0f, 340.0f}, "LEAVE THE RING?");
