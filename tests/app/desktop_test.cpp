@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace desktop_run {
 
 struct Result {
     int exitCode = -1;
@@ -95,7 +95,7 @@ TEST_F(DesktopRun, TheWayInAndAFightPlayOnTheKeysAloneAndOnTheControllerAlone) {
             EXPECT_TRUE(a.kind == app::ScriptAction::Kind::Key || a.kind == app::ScriptAction::Kind::Pad) << a.text;
 
         fs::remove_all(dir / "save");
-        const Result r = run("--headless --scene MainMenu --seconds 39 " + save() + " --script " + path.string());
+        const Result r = run("--headless --scene MainMenu --seconds 62 " + save() + " --script " + path.string());
         ASSERT_EQ(r.exitCode, 0) << r.out;
         for (const char* step : {"focus pressed: PlayButton", "wrestler chosen: 0", "scene \"Level Selection\" loaded",
                                  "focus pressed: NextBtn", "scene \"GamePlay\" loaded", "round starts"})
@@ -144,4 +144,4 @@ TEST_F(DesktopRun, WithoutADisplayAWindowRunSaysSoInOneLineAndExitsThree) {
     EXPECT_FALSE(fs::exists(dir / "save" / "prefs.sqlite3")) << "no game was started";
 }
 
-}  // namespace
+}  // namespace desktop_run

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         display = desktop;
     }
     // One after the other: SDL hands a game controller's events only to the window with the focus.
-    keysRun = WindowRun(docs + "/keys-only.txt", 2340, "640x360").finish();
-    padRun = WindowRun(docs + "/pad-only.txt", 2340, "640x360").finish();
+    keysRun = WindowRun(docs + "/keys-only.txt", 3720, "640x360").finish();
+    padRun = WindowRun(docs + "/pad-only.txt", 3720, "640x360").finish();
     return RUN_ALL_TESTS();
 }

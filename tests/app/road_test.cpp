@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace road_run {
 
 struct Result {
     int exitCode = -1;
@@ -139,4 +139,4 @@ TEST_F(RoadRun, TheLastLevelWonEndsTheLadderOnTheMainMenu) {
     EXPECT_GT(prefs.at("Coin").get<int>(), 500);
 }
 
-}  // namespace
+}  // namespace road_run
