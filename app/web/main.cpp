@@ -27,6 +27,7 @@
 #include "engine/services/local_ad_network.h"
 #include "engine/sim/audio.h"
 #include "engine/ui/ui.h"
+#include "game/common/keyboard.h"
 #include "game/scenes/builders.h"
 #include "game/state/scenes.h"
 
@@ -287,6 +288,7 @@ int start() {
     }
 
     game::scenes::registerAll(world);
+    game::desktopControls(world);  // a desktop browser's keys press the on-screen controls too
     const auto& scenes = game::scenes::kBuildList;
     std::string first(scenes.front());
     if (const auto asked = pageParameter("scene")) {

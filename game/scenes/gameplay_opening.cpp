@@ -374,11 +374,14 @@ struct EntranceParts {
 EntranceParts buildEntrancePanel(World& world, const MatchAssets& assets, GameObject* sound) {
     GameObject* panel = world.createObject("FightPanel");
     auto* fight = panel->addComponent<Fight>();
-    GameObject* stage = node(world, panel, "EntranceStage", kEntranceStage);
+    // The panel's camera and the stage it looks at are shown and hidden together: once the entrance
+    // starts, the stage and its wrestlers are neither seen nor drawn.
+    GameObject* view = node(world, panel, "EntranceView", vec3{0.0f});
+    GameObject* stage = node(world, view, "EntranceStage", kEntranceStage);
     block(world, stage, "Floor", {0.0f, -0.05f, 0.0f}, {12.0f, 0.1f, 8.0f}, {0.32f, 0.06f, 0.08f});
     block(world, stage, "Backdrop", {0.0f, 3.0f, 3.0f}, {16.0f, 6.0f, 0.2f}, {0.1f, 0.11f, 0.16f});
-    fight->camera = camera(world, stage, "FightCamera", vec3{0.0f, 1.7f, -6.0f},
-                           kEntranceStage + vec3{0.0f, 1.0f, 0.0f}, 40.0f);
+    camera(world, stage, "FightCamera", vec3{0.0f, 1.7f, -6.0f}, kEntranceStage + vec3{0.0f, 1.0f, 0.0f}, 40.0f);
+    fight->camera = view;
     auto mark = [&](const char* name, float x, float yaw) {
         GameObject* m = node(world, stage, name, {x, 0.0f, 0.0f});
         m->transform().setEulerAngles({0.0f, yaw, 0.0f});
