@@ -425,25 +425,13 @@ void UI::startCount(bool doubled) {
     startCoroutine(doubled ? CountCoinsBack() : Claim());
 }
 
-engine::Routine UI::Claim() {
-    const int payout = levelCoins();
-    for (;;) {
-        co_await engine::realtimeSeconds(0.01f);
-        coins_to_back_count -= kCountStep;
-        if (auto* t = totalScore.get()) t->text = std::to_string(coins_to_back_count);
-        if (coins_to_back_count > 0) continue;
-        const int balance = read(prefs(), keys::Coin) + payout;
-        write(prefs(), keys::Coin, balance);
-        if (auto* t = totalScore.get()) t->text = "0";
-        setCoinTexts(std::to_string(balance));
-        world().transcript(fmt::format("coins counted: {}; balance {}", payout, balance));
-        startCoroutine(Load_Level_Selection());
-        co_return;
-    }
-}
+engine::Routine UI::Claim() { return countCoins(levelCoins(), ""); }
 
-engine::Routine UI::CountCoinsBack() {
-    const int payout = 2 * levelCoins();
+engine::Routine UI::CountCoinsBack() { return countCoins(2 * levelCoins(), " (doubled)"); }
+
+// The panel's reward counts down to 0 a step every hundredth of a second of real time, then the
+// balance is paid once and the next scene follows.
+engine::Routine UI::countCoins(int payout, std::string how) {
     for (;;) {
         co_await engine::realtimeSeconds(0.01f);
         coins_to_back_count -= kCountStep;
@@ -453,7 +441,7 @@ engine::Routine UI::CountCoinsBack() {
         write(prefs(), keys::Coin, balance);
         if (auto* t = totalScore.get()) t->text = "0";
         setCoinTexts(std::to_string(balance));
-        world().transcript(fmt::format("coins counted: {} (doubled); balance {}", payout, balance));
+        world().transcript(fmt::format("coins counted: {}{}; balance {}", payout, how, balance));
         startCoroutine(Load_Level_Selection());
         co_return;
     }

@@ -103,6 +103,7 @@ private:
     engine::Routine CounterAtEnd();
     engine::Routine Claim();
     engine::Routine CountCoinsBack();
+    engine::Routine countCoins(int payout, std::string how);
     engine::Routine Load_Level_Selection();
 
     int levelCoins() const;

@@ -15,15 +15,13 @@
 #include <sys/wait.h>
 
 #include "app/script.h"
+#include "tests/app/run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace desktop_run {
 
-struct Result {
-    int exitCode = -1;
-    std::string out;  // standard output and standard error together
-};
+using Result = app_testing::ProgramRun;  // standard output and standard error together
 
 class DesktopRun : public testing::Test {
 protected:
@@ -36,15 +34,8 @@ protected:
     // `environment` goes before the program (env's own syntax: "-u DISPLAY").
     Result run(const std::string& args, const std::string& environment = "") {
         const std::string cmd = (environment.empty() ? "" : "env " + environment + " ") + std::string(WRESTLE_BINARY) +
-                                " " + args + " 2>&1";
-        Result r;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        std::array<char, 4096> buf{};
-        while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.out += buf.data();
-        const int status = pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+                                " " + args;
+        return app_testing::runCommand(cmd);
     }
     std::string save() const { return "--data-dir " + (dir / "save").string(); }
     std::string file(const std::string& name, const std::string& text) {
@@ -52,11 +43,7 @@ protected:
         std::ofstream(p) << text;
         return p.string();
     }
-    static long count(const std::string& text, const std::string& what) {
-        long n = 0;
-        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-        return n;
-    }
+    static long count(const std::string& text, const std::string& what) { return app_testing::countOf(text, what); }
     fs::path dir;
 };
 

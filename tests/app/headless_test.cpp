@@ -14,15 +14,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/services/sqlite_prefs.h"
+#include "tests/app/run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string out;  // standard output and standard error together
-};
+using Result = app_testing::ProgramRun;  // standard output and standard error together
 
 class HeadlessRun : public testing::Test {
 protected:
@@ -33,15 +31,8 @@ protected:
     ~HeadlessRun() override { fs::remove_all(dir); }
 
     Result run(const std::string& args) {
-        const std::string cmd = std::string(WRESTLE_BINARY) + " " + args + " 2>&1";
-        Result r;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        std::array<char, 4096> buf{};
-        while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.out += buf.data();
-        const int status = pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+        const std::string cmd = std::string(WRESTLE_BINARY) + " " + args;
+        return app_testing::runCommand(cmd);
     }
     std::string data() const { return "--data-dir " + dir.string(); }
     std::string file(const std::string& name, const std::string& text) {

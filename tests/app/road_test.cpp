@@ -14,15 +14,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/services/sqlite_prefs.h"
+#include "tests/app/run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace road_run {
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-};
+using Result = app_testing::ProgramRun;  // standard output and standard error together
 
 class RoadRun : public testing::Test {
 protected:
@@ -41,15 +39,8 @@ protected:
     }
     Result run(const std::string& args) {
         const std::string cmd = std::string(WRESTLE_BINARY) + " --headless --dump-prefs --data-dir " + dir.string() +
-                                " " + args + " 2>&1";
-        Result r;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        std::array<char, 4096> buf{};
-        while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.out += buf.data();
-        const int status = pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+                                " " + args;
+        return app_testing::runCommand(cmd);
     }
     static std::string road(const std::string& name) { return std::string(WRESTLE_ROAD) + "/" + name; }
     // Each line appears, in this order.
@@ -67,9 +58,7 @@ protected:
         return nlohmann::json::parse(r.out.substr(start + 1, end - start));
     }
     static std::size_t count(const std::string& text, const std::string& what) {
-        std::size_t n = 0;
-        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-        return n;
+        return static_cast<std::size_t>(app_testing::countOf(text, what));
     }
 
     fs::path dir;
