@@ -12,26 +12,16 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "tests/app/run_program.h"
+
 namespace fs = std::filesystem;
 
 namespace launch {
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string out;  // standard output and standard error together
-};
+using Result = app_testing::ProgramRun;  // standard output and standard error together
 
-Result run(const std::string& command) {
-    Result r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) r.out += buf.data();
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+Result run(const std::string& command) { return app_testing::runCommand(command); }
 
 class Launch : public testing::Test {
 protected:
