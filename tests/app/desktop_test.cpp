@@ -70,6 +70,23 @@ TEST_F(DesktopRun, AKeyBoundOnTheSettingsPanelIsTheKeyOfTheNextLaunch) {
     EXPECT_EQ(count(withJ.out, "Player0 lands a blow"), 0) << withJ.out;
 }
 
+// Escape in the match is the HUD's own pause: the clock and the fighters stop until it is pressed
+// again (the pause panel's RESUME).
+TEST_F(DesktopRun, EscapePausesTheMatchAndEscapeAgainResumesIt) {
+    const Result r = run("--headless --quick-fight --seconds 16 " + save() + " --script " +
+                         file("escape.txt", "8 key down escape\n8.1 key up escape\n12 key down escape\n"
+                                            "12.1 key up escape\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto paused = r.out.find("paused at 8.03 s of game time");
+    const auto resumed = r.out.find("resumed at 8.03 s of game time");
+    ASSERT_NE(paused, std::string::npos) << r.out;
+    ASSERT_NE(resumed, std::string::npos) << r.out;
+    ASSERT_LT(paused, resumed);
+    const std::string during = r.out.substr(paused, resumed - paused);
+    EXPECT_EQ(count(during, "lands a blow"), 0) << during;
+    EXPECT_EQ(count(during, "takes damage"), 0) << during;
+}
+
 // The scripts in docs/ press no pointer at all: keys, or the controller's buttons and stick.
 TEST_F(DesktopRun, TheWayInAndAFightPlayOnTheKeysAloneAndOnTheControllerAlone) {
     for (const char* script : {"keys-only.txt", "pad-only.txt"}) {
