@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include "engine/core/world.h"
+#include "engine/sim/animator.h"
 #include "game/common/objects.h"
+#include "game/menus/LevelSelections.h"
 #include "game/state/keys.h"
 
 namespace game {
@@ -40,14 +42,22 @@ void LevelManager::start() {
     const std::string enemy1 = readOneOf(prefs(), keys::Enemy1, {"E1", "E2", "E3", "E4", "E5"}, "E1");
     const std::string enemy2 = readOneOf(prefs(), keys::Enemy2, {"E1", "E2", "E3", "E4", "E5", "No_Enemy"}, "No_Enemy");
     const int lastWrestler = keys::kRosterSize - 1;
-    // The line-up screen, once it is part of the match, also hands the free fighters their
-    // one-on-one or tag controllers here; until then they keep the scene's.
+    // The line-up keeper hands the roster's free fighters their one-on-one or tag controller; with
+    // no keeper (or no controller in it) they keep the scene's.
+    const LevelSelections* lineUp = LevelSelections::levelSelection_Instance.get();
+    const auto giveAll = [&](const Controller& controller) {
+        if (!controller) return;
+        for (const auto& o : players)
+            if (auto* a = componentOf<engine::Animator>(o.get())) a->setController(controller);
+    };
     switch (kind) {
         case 1:
             playerRand = readIndex(prefs(), keys::PlayerID, 0, lastWrestler);
             enemyRand_1 = indexNamed(enemySelector, enemy1);
+            if (lineUp) giveAll(lineUp->singlePlayerAnimator);
             break;
         case 2:
+            if (lineUp) giveAll(lineUp->twoPlayerAnimator);
             playerRand = readIndex(prefs(), keys::PlayerID, 0, lastWrestler);
             s_playerRand = readIndex(prefs(), keys::SPlayer, 0, lastWrestler);
             enemyRand_1 = indexNamed(s_Enemy, enemy1);

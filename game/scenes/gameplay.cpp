@@ -227,6 +227,9 @@ void buildGamePlay(World& world) {
     GameObject* settings = buildFightHud(world, root, hud, camera);
     auto* selections = world.createObject("LevelSelections", quick ? root : nullptr)->addComponent<LevelSelections>();
     selections->keepStoredLineUp = quick;
+    // One controller serves the roster's free fighters one on one and in a tag team.
+    selections->singlePlayerAnimator = engine::AnimatorController::load("PlayerFighter");
+    selections->twoPlayerAnimator = selections->singlePlayerAnimator;
     if (auto* keeper = settings->getComponent<FKManager>()) selections->mobileController = keeper->MobileControlOBJ;
     selections->partnerCall = weapons.partnerButton;
     // The weapon and partner buttons go with the rest of the fight HUD when the round is over.

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "game/match/HealthManagerAccordingLevels.h"
+#include "game/menus/LevelSelections.h"
 #include "tests/support/match_fixture.h"
 
 namespace {
@@ -66,6 +67,28 @@ TEST_F(LevelSetupTest, OneOnOneSwitchesOnTheChosenPairOnly) {
     EXPECT_TRUE(activeNames(level().comboPlayers).empty());
     EXPECT_TRUE(activeNames(level().comboEnemy).empty());
     EXPECT_EQ(cm().freePlayer()->name(), "Player4");
+}
+
+// The line-up keeper hands every roster fighter its one-on-one or its tag controller; two on one
+// (and a keeper without controllers) leaves the scene's own.
+TEST_F(LevelSetupTest, TheRosterFightersTakeTheLineUpsControllerForTheMatchKind) {
+    const struct {
+        int kind;
+        const char* expected;
+    } cases[] = {{1, "Winner"}, {2, "Loser"}, {3, "PlayerFighter"}};
+    for (const auto& c : cases) {
+        prefs->setInt("Players", c.kind);
+        prefs->setString("Enemy1", "E1");
+        prefs->setString("Enemy2", "E2");
+        loadMatch([] {
+            auto* lineUp = game::LevelSelections::levelSelection_Instance.get();
+            ASSERT_NE(lineUp, nullptr);
+            lineUp->singlePlayerAnimator = engine::AnimatorController::load("Winner");
+            lineUp->twoPlayerAnimator = engine::AnimatorController::load("Loser");
+        });
+        for (const auto& o : level().players)
+            EXPECT_EQ(animatorOf(o.get()).controller()->name(), c.expected) << o->name() << ", kind " << c.kind;
+    }
 }
 
 TEST_F(LevelSetupTest, AnUnknownOpponentKeyFallsBackToTheFirst) {
