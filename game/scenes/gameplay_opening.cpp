@@ -82,6 +82,23 @@ GameObject* figure(World& world, GameObject* parent, const std::string& name, in
     return o;
 }
 
+// One hidden model of every wrestler under `parent`: the roster's named `prefix` and their index,
+// the opponents by their keys; the panel or rig shows the ones of the match.
+void hiddenModels(World& world, GameObject* parent, const char* prefix, const MatchAssets& assets,
+                  const char* playerController, const char* enemyController, ObjArray& players, ObjArray& enemies) {
+    for (int i = 0; i < keys::kRosterSize; ++i) {
+        GameObject* m = figure(world, parent, fmt::format("{}{}", prefix, i), i, assets, playerController);
+        m->setActive(false);
+        players.emplace_back(m);
+    }
+    for (std::size_t k = 0; k < kOpponentKeys.size(); ++k) {
+        GameObject* m = figure(world, parent, kOpponentKeys[k], kRosterOutfits + static_cast<int>(k), assets,
+                               enemyController);
+        m->setActive(false);
+        enemies.emplace_back(m);
+    }
+}
+
 // The wrestler the player will most likely be on this level, for the loadout's preview.
 int expectedWrestler(World& world) {
     const int level = read(world.prefs(), keys::ELevelNumber);
@@ -148,16 +165,7 @@ void buildLineUpStage(World& world, GameObject* panel, const MatchAssets& assets
     models->partnerSpot = spot("PartnerSpot", -1.25f);
     models->secondEnemySpot = spot("SecondEnemySpot", 1.25f);
     models->enemySpot = spot("EnemySpot", 2.75f);
-    for (int i = 0; i < keys::kRosterSize; ++i) {
-        GameObject* m = figure(world, stage, fmt::format("LineUpPlayer{}", i), i, assets, "Preview");
-        m->setActive(false);
-        models->Player.emplace_back(m);
-    }
-    for (std::size_t k = 0; k < kOpponentKeys.size(); ++k) {
-        GameObject* m = figure(world, stage, kOpponentKeys[k], kRosterOutfits + static_cast<int>(k), assets, "IdleState");
-        m->setActive(false);
-        models->Enemy.emplace_back(m);
-    }
+    hiddenModels(world, stage, "LineUpPlayer", assets, "Preview", "IdleState", models->Player, models->Enemy);
 }
 
 GameObject* buildLineUpPanel(World& world, LevelSelections& keeper, GameObject* objectivePanel, GameObject* sound,
@@ -391,16 +399,7 @@ EntranceParts buildEntrancePanel(World& world, const MatchAssets& assets, GameOb
     fight->PP1 = mark("PP1", -2.4f, 160.0f);
     fight->EP2 = mark("EP2", 1.2f, 210.0f);
     fight->EP1 = mark("EP1", 2.4f, 200.0f);
-    for (int i = 0; i < keys::kRosterSize; ++i) {
-        GameObject* m = figure(world, stage, fmt::format("FightPlayer{}", i), i, assets, "Preview");
-        m->setActive(false);
-        fight->Player.emplace_back(m);
-    }
-    for (std::size_t k = 0; k < kOpponentKeys.size(); ++k) {
-        GameObject* m = figure(world, stage, kOpponentKeys[k], kRosterOutfits + static_cast<int>(k), assets, "Preview");
-        m->setActive(false);
-        fight->Enemy.emplace_back(m);
-    }
+    hiddenModels(world, stage, "FightPlayer", assets, "Preview", "Preview", fight->Player, fight->Enemy);
 
     GameObject* canvas = world.createObject("FightCanvas", panel);
     canvas->addComponent<engine::Canvas>()->renderMode = engine::RenderMode::Overlay;
@@ -546,16 +545,7 @@ RigParts rigArena(World& world, const std::string& name, const MatchAssets& asse
 
 void entranceModels(World& world, GameObject* parent, EntranceRig& rig, const MatchAssets& assets, const char* playerAnim,
                     const char* enemyAnim) {
-    for (int i = 0; i < keys::kRosterSize; ++i) {
-        GameObject* m = figure(world, parent, fmt::format("EntrancePlayer{}", i), i, assets, playerAnim);
-        m->setActive(false);
-        rig.Player.emplace_back(m);
-    }
-    for (std::size_t k = 0; k < kOpponentKeys.size(); ++k) {
-        GameObject* m = figure(world, parent, kOpponentKeys[k], kRosterOutfits + static_cast<int>(k), assets, enemyAnim);
-        m->setActive(false);
-        rig.Enemy.emplace_back(m);
-    }
+    hiddenModels(world, parent, "EntrancePlayer", assets, playerAnim, enemyAnim, rig.Player, rig.Enemy);
 }
 
 GameObject* mark(World& world, GameObject* parent, const char* name, vec3 at, float yaw) {
