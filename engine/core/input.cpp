@@ -50,12 +50,22 @@ bool Input::getButtonDown(std::string_view button) const {
 
 void Input::queueKey(std::string key, bool down) {
     std::lock_guard lock(mutex_);
-    queue_.push_back(Queued{true, std::move(key), down, PointerPhase::Down, {}});
+    Queued q;
+    q.isKey = true;
+    q.key = std::move(key);
+    q.down = down;
+    q.fromFrame = frameOpen_;
+    queue_.push_back(std::move(q));
 }
 
 void Input::queuePointer(PointerPhase phase, vec2 canvasPoint, int pointer) {
     std::lock_guard lock(mutex_);
-    queue_.push_back(Queued{false, {}, false, phase, canvasPoint, pointer});
+    Queued q;
+    q.phase = phase;
+    q.position = canvasPoint;
+    q.pointer = pointer;
+    q.fromFrame = frameOpen_;
+    queue_.push_back(std::move(q));
 }
 
 void Input::queueScroll(vec2 canvasPoint, vec2 delta) {
@@ -64,6 +74,7 @@ void Input::queueScroll(vec2 canvasPoint, vec2 delta) {
     q.position = canvasPoint;
     q.isScroll = true;
     q.delta = delta;
+    q.fromFrame = frameOpen_;
     queue_.push_back(std::move(q));
 }
 
@@ -71,8 +82,24 @@ std::vector<Input::Queued> Input::beginFrame() {
     downThisFrame_.clear();
     upThisFrame_.clear();
     pointerDownThisFrame_ = false;
+    std::vector<Queued> events;
+    {
+        std::lock_guard lock(mutex_);
+        events = std::exchange(queue_, {});
+        frameOpen_ = true;
+    }
+    if (outsideObserver_) {
+        std::vector<Queued> outside;
+        for (const Queued& q : events)
+            if (!q.fromFrame) outside.push_back(q);
+        if (!outside.empty()) outsideObserver_(outside);
+    }
+    return events;
+}
+
+void Input::endFrame() {
     std::lock_guard lock(mutex_);
-    return std::exchange(queue_, {});
+    frameOpen_ = false;
 }
 
 void Input::applyKey(const std::string& key, bool down) {

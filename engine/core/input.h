@@ -96,8 +96,7 @@ public:
     // the widget under the pointer, pressed or not.
     void queueScroll(vec2 canvasPoint, vec2 delta);
 
-private:
-    friend class World;
+    // One queued event: a key, a pointer's press, drag or release, or a wheel's turn.
     struct Queued {
         bool isKey = false;
         std::string key;
@@ -107,9 +106,22 @@ private:
         int pointer = 0;
         bool isScroll = false;
         vec2 delta{0.0f};
+        bool fromFrame = false;  // queued by the game itself while a frame ran
     };
-    // Clears the per-frame key edges and hands back this frame's events.
+    // Told, as each frame takes its events and just before they apply, of those queued from
+    // outside the world's frames (a window, an input script, a bot), in order; what the game
+    // queues itself during a frame is left out, as it comes again when the frame is played again.
+    // Does nothing once cleared (an empty function).
+    void setOutsideObserver(std::function<void(const std::vector<Queued>&)> observer) {
+        outsideObserver_ = std::move(observer);
+    }
+
+private:
+    friend class World;
+    // Clears the per-frame key edges and hands back this frame's events; events queued from now
+    // until endFrame are the game's own.
     std::vector<Queued> beginFrame();
+    void endFrame();
     void applyKey(const std::string& key, bool down);
     // Around each physics step: presses latched for the steps are let go once one has seen them.
     void beginStep() { inStep_ = true; }
@@ -123,6 +135,8 @@ private:
     InputMap map_;
     std::mutex mutex_;
     std::vector<Queued> queue_;
+    bool frameOpen_ = false;  // under mutex_
+    std::function<void(const std::vector<Queued>&)> outsideObserver_;
     std::set<std::string, std::less<>> held_, downThisFrame_, upThisFrame_;
     std::set<std::string, std::less<>> unseenByStep_;  // pressed since the last physics step
     bool inStep_ = false;

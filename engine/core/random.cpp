@@ -1,6 +1,7 @@
 #include "engine/core/random.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -36,6 +37,19 @@ float Random::range(float minInclusive, float maxInclusive) {
     std::uniform_int_distribution<std::uint32_t> d(0, 1u << 24);
     const float t = static_cast<float>(d(engine_)) / static_cast<float>(1u << 24);
     return minInclusive + (maxInclusive - minInclusive) * t;
+}
+
+std::uint64_t Random::stateDigest() const {
+    std::mt19937_64 copy = engine_;
+    std::uint64_t digest = 0x9e3779b97f4a7c15ull ^ scripted_.size();
+    for (int i = 0; i < 4; ++i) digest = (digest ^ copy()) * 0x100000001b3ull;
+    for (const double v : scripted_) {
+        std::uint64_t bits = 0;
+        static_assert(sizeof bits == sizeof v);
+        std::memcpy(&bits, &v, sizeof v);
+        digest = (digest ^ bits) * 0x100000001b3ull;
+    }
+    return digest;
 }
 
 }  // namespace engine

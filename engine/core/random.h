@@ -22,6 +22,9 @@ public:
     // The next draws return these values, in order, before the generator is used again.
     void script(std::initializer_list<double> values) { scripted_.insert(scripted_.end(), values); }
     bool hasScripted() const { return !scripted_.empty(); }
+    // A digest of the generator's state and of the scripted draws still waiting: two worlds with
+    // equal digests draw the same numbers from here on. Leaves the generator as it was.
+    std::uint64_t stateDigest() const;
 
 private:
     std::mt19937_64 engine_;

@@ -591,6 +591,7 @@ void World::tick(double realDelta) {
 
     // A requested scene load, last.
     if (pendingScene_) doSceneLoad(*std::move(pendingScene_));
+    input_.endFrame();
 }
 
 void World::processInput() {

@@ -113,6 +113,12 @@ public:
         return out;
     }
     std::size_t objectCount() const { return objects_.size(); }
+    // Calls `f` with every object not yet gone (those asked to go included), in the world's own
+    // order; `f` must not create or destroy objects. For whole-world looks such as the state hash.
+    template <class F>
+    void forEachObject(F&& f) const {
+        for (const auto& o : objects_) f(static_cast<const GameObject&>(*o));
+    }
 
     // Objects created inside `build` wait for it to return before any of their hooks run, so
     // their fields are set before awake, as scene data is. Scene builds and prefabs use it.
