@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "app/replay/replay.h"
 #include "app/run.h"
 #include "app/services.h"
 #include "game/common/keyboard.h"
@@ -48,8 +49,10 @@ std::string helpFooter() {
         "\nExit codes:\n"
         "  0  the run went as asked\n"
         "  1  the input script had problems (an unknown button, an action never reached)\n"
+        "  1  (--replay) the game went another way than the recording: the first digest that differs\n"
         "  2  bad input: an argument, an unreadable or malformed script, an unknown scene, a log file that\n"
-        "     cannot be written\n"
+        "     cannot be written, a recording that cannot be read or played (another format or game version,\n"
+        "     another starting saved game) or written\n"
         "  3  no window: no display (and no --headless), no window program beside this one, no OpenGL\n"
         "     3.3, or the screenshot could not be saved\n"
         "\nScenes (for --scene):\n{}"
@@ -104,6 +107,16 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     auto* adNetworkOpt = cli.add_option("--ad-network", adNetwork,
                                         "FILE: the local ad network's load latency and fill per ad format (JSON, "
                                         "see README)");
+    std::string record, replay;
+    auto* recordOpt = cli.add_option("--record", record,
+                                     "FILE: write every input that reaches the game, frame by frame, with a digest of "
+                                     "the game's state every 60 frames (see README, \"Replays\")");
+    auto* replayOpt = cli.add_option("--replay", replay,
+                                     "FILE: play a recording back and check the game's state against its digests; "
+                                     "the recording sets the seed, the scene and the start");
+    replayOpt->excludes(recordOpt);
+    for (CLI::Option* fixedByTheRecording : {scriptOpt, seedOpt, sceneOpt, quickOpt, framesOpt, secondsOpt, remoteOpt, adNetworkOpt})
+        replayOpt->excludes(fixedByTheRecording);
     std::string resolution, screenshot;
     auto* fullscreenOpt = cli.add_flag("--fullscreen", o.fullscreen, "fill the screen (window)");
     auto* resolutionOpt = cli.add_option("--resolution", resolution, "WxH: the window's size (default 1280x720)");
@@ -143,6 +156,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     if (scriptOpt->count()) o.script = script;
     if (logOpt->count()) o.logOut = logOut;
     if (adNetworkOpt->count()) o.adNetwork = adNetwork;
+    if (recordOpt->count()) o.record = record;
+    if (replayOpt->count()) o.replay = replay;
     if (o.headless)
         for (const CLI::Option* windowOnly : {fullscreenOpt, resolutionOpt, screenshotOpt, frameTimesOpt, fpsOpt})
             if (windowOnly->count()) {
@@ -156,6 +171,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     o.resolutionGiven = resolutionOpt->count() > 0;
     if (fpsOpt->count()) o.fps = fps;
     if (screenshotOpt->count()) o.screenshot = screenshot;
+    if (o.replay && o.screenshot) {
+        err << "wrestle: --replay plays the whole recording; --screenshot cannot go with it\n";
+        return 2;
+    }
     if (remoteOpt->count()) {
         if (const std::string problem = checkRemoteConfigServer(remoteConfig); !problem.empty()) {
             err << "wrestle: --remote-config: " << problem << '\n';
@@ -167,18 +186,32 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
 }
 
 int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
+    if (o.replay) return replay::runReplayHeadless(o, out, err);
     auto started = startRun(o, std::make_unique<engine::VirtualClock>(), true, out, err);
     if (const int* code = std::get_if<int>(&started)) return *code;
     Run& run = *std::get<std::unique_ptr<Run>>(started);
     engine::World& world = *run.world;
+    std::unique_ptr<replay::Recorder> recorder;
+    if (o.record) {
+        auto opened = replay::startRecording(o, run, true, err);
+        if (const int* code = std::get_if<int>(&opened)) return *code;
+        recorder = std::get<std::unique_ptr<replay::Recorder>>(std::move(opened));
+    }
 
     const long totalFrames = framesToRun(o, kDefaultFrames);
     long ran = 0;
     for (; ran < totalFrames && !world.quitRequested(); ++ran) {
         run.player->runDue(world, kFrameSeconds);
-        world.runFrames(1, kFrameSeconds);
+        if (recorder) recorder->runFrame(world, kFrameSeconds);
+        else world.runFrames(1, kFrameSeconds);
     }
-    return finishRun(run, o, ran, out);
+    const std::string unwritten = recorder ? recorder->finish(world) : std::string();
+    const int code = finishRun(run, o, ran, out);
+    if (!unwritten.empty()) {
+        err << "wrestle: " << unwritten << '\n';
+        return 2;
+    }
+    return code;
 }
 
 }  // namespace app

@@ -23,6 +23,14 @@ struct RunOptions {
     std::optional<std::filesystem::path> logOut;
     std::optional<std::string> remoteConfig;  // the remote-configuration server: a file or an http(s) address
     std::optional<std::filesystem::path> adNetwork;  // the local ad network's latency and fill per format
+    std::optional<std::filesystem::path> record;     // write every input that reaches the world here
+    std::optional<std::filesystem::path> replay;     // play this recording back instead
+    // Set by a replay from its recording: the ad network's settings as a document (in place of the
+    // file), whether its ads close by themselves (headless) or wait for the player (the window),
+    // and the saved game read into memory, so that a replay never changes it.
+    std::optional<std::string> adNetworkText;
+    std::optional<bool> adsCloseThemselves;
+    bool storeInMemory = false;
     // The window's own options; refused together with --headless.
     bool fullscreen = false;
     int width = 1280;

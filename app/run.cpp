@@ -5,11 +5,13 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <type_traits>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/services.h"
+#include "engine/core/state_hash.h"
 #include "engine/platform/outside.h"
 #include "engine/services/sqlite_prefs.h"
 #include "game/common/keyboard.h"
@@ -64,7 +66,12 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
         actions = std::move(parsed.actions);
     }
     AdNetworkTuning adFormats;
-    if (o.adNetwork) {
+    if (o.adNetworkText) {
+        if (const std::string problem = parseAdNetworkTuning(*o.adNetworkText, adFormats); !problem.empty()) {
+            err << "wrestle: the recording's ad-network settings: " << problem << '\n';
+            return 2;
+        }
+    } else if (o.adNetwork) {
         std::string problem;
         const std::optional<std::string> text = engine::readRegularFile(*o.adNetwork, 1u << 20, problem);
         if (text) problem = parseAdNetworkTuning(*text, adFormats);
@@ -96,12 +103,30 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     // The log is up before the store opens, so a store that had to be moved aside is reported.
     run->log = std::make_unique<RunLog>(o.logOut ? &run->logFile : nullptr, err);
     run->dataDir = o.dataDir ? *o.dataDir : engine::defaultDataDir();
-    auto prefs = std::make_shared<engine::SqlitePrefs>(engine::prefsFileIn(run->dataDir));
+    std::shared_ptr<engine::PrefStore> prefs = std::make_shared<engine::SqlitePrefs>(engine::prefsFileIn(run->dataDir));
+    run->startStoreHash = engine::prefsHash(*prefs);
+    if (o.storeInMemory) {
+        auto copy = std::make_shared<engine::MemoryPrefs>();
+        for (const auto& [key, value] : prefs->all())
+            std::visit([&copy, &k = key](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>) copy->setInt(k, v);
+                else copy->setString(k, v);
+            }, value);
+        prefs = std::move(copy);
+    }
 
     run->world = std::make_unique<engine::World>(engine::WorldOptions{std::move(clock), prefs, o.seed});
     engine::World& world = *run->world;
     run->log->stampWith(world.time());
-    installServices(world, ServiceOptions{run->dataDir, o.remoteConfig, headless, o.seed, std::move(adFormats)});
+    // A recorded or replayed run fetches in lockstep, so the fetches land on the same frames again.
+    const ServiceOptions services{run->dataDir,
+                                  o.remoteConfig,
+                                  headless,
+                                  o.seed,
+                                  std::move(adFormats),
+                                  o.record || o.replay ? std::optional<bool>(true) : std::nullopt,
+                                  o.adsCloseThemselves};
+    installServices(world, services);
     world.onTranscript.add([&out](double t, const std::string& line) { out << fmt::format("[{:9.3f}] {}\n", t, line); });
     game::scenes::registerAll(world);  // with the game's built-in data files
     game::desktopControls(world);      // the keys and the game controller press the on-screen controls

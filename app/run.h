@@ -2,6 +2,7 @@
 // What every run of the game shares, with or without a window: the checks of what it reads from
 // outside, the log, the saved game, the world with its services and scenes, and the input script.
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iosfwd>
@@ -52,6 +53,7 @@ struct Run {
     std::filesystem::path dataDir;
     std::unique_ptr<engine::World> world;
     std::unique_ptr<ScriptPlayer> player;
+    std::uint64_t startStoreHash = 0;  // the saved game's digest as the run found it
 };
 
 // Checks the options' script, log file and scene, then builds the run on `clock`. `headless` picks

@@ -212,6 +212,7 @@ void ScriptPlayer::runDue(engine::World& world, double frameSeconds) {
 
 void ScriptPlayer::run(engine::World& world, const ScriptAction& a) {
     world.transcript(fmt::format("script line {}: {}", a.line, a.text));
+    if (onAction) onAction(a);
     switch (a.kind) {
         case ScriptAction::Kind::Click:
             if (auto error = world.click(a.object); !error.empty()) problem(world, a, error);

@@ -72,6 +72,9 @@ public:
     std::function<bool(const ScriptAction&)> padHandler;
     // Likewise for the key actions (the window hands them to SDL as key events).
     std::function<bool(const ScriptAction&)> keyHandler;
+    // Told of each action as it is carried out, after its transcript line (a recording takes the
+    // random draws, calls and app notices from here).
+    std::function<void(const ScriptAction&)> onAction;
     // Whether any action is a pad action.
     bool usesPad() const;
 

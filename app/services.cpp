@@ -77,7 +77,7 @@ void installServices(engine::World& world, const ServiceOptions& o) {
     engine::RemoteConfigSettings remote;
     remote.server = engine::withLowerCaseScheme(o.remoteConfig.value_or(""));
     // On a virtual clock a fetch lands at its simulated latency, so a run repeats exactly.
-    remote.lockstep = o.headless;
+    remote.lockstep = o.lockstep.value_or(o.headless);
     remote.http = engine::httpDownload;
     world.system<engine::RemoteConfigSystem>().install(std::make_shared<engine::LocalRemoteConfig>(remote, post, now));
 
@@ -85,7 +85,7 @@ void installServices(engine::World& world, const ServiceOptions& o) {
         std::make_shared<engine::JsonLinesAnalytics>(engine::analyticsFileIn(o.dataDir), now));
 
     engine::LocalAdNetworkSettings ads;
-    ads.autoClose = o.headless;
+    ads.autoClose = o.adsCloseThemselves.value_or(o.headless);
     ads.seed = o.seed;
     const std::pair<const char*, engine::AdFormat> formats[] = {
         {"banner", engine::AdFormat::Banner},

@@ -32,6 +32,8 @@ struct ServiceOptions {
     bool headless = true;  // fetches land at their latency, ads close by themselves, links are not opened
     std::uint64_t seed = 1;
     AdNetworkTuning adFormats;  // the local ad network's latency and fill, format by format
+    std::optional<bool> lockstep;            // fetches land at their latency; default: headless
+    std::optional<bool> adsCloseThemselves;  // full-screen ads close by themselves; default: headless
 };
 
 // Empty when `server` can be used as a remote-configuration server, else what is wrong with it.

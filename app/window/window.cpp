@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "app/launch/window_program.h"
+#include "app/replay/replay.h"
 #include "app/run.h"
 #include "app/view/png.h"
 #include "app/view/scene_view.h"
@@ -261,14 +262,40 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (!renderer->text().ready()) err << "wrestle: no font (" << renderer->text().problem() << "); texts are not drawn\n";
 
     // A screenshot shows the same moment on any machine: it steps the clock 1/60 s a frame, and the
-    // services keep the headless run's timing.
+    // services keep the headless run's timing. A recorded run steps it by each frame's measured
+    // length, which the recording keeps, and a replay by the recorded lengths.
+    RunOptions ro = o;
+    std::optional<replay::Replayer> replayer;
+    if (o.replay) {
+        auto loaded = replay::loadRecording(*o.replay, ro, err);
+        if (const int* code = std::get_if<int>(&loaded)) return *code;
+        replayer.emplace(std::get<replay::Recording>(std::move(loaded)));
+    }
     std::unique_ptr<engine::Clock> clock;
-    if (screenshot) clock = std::make_unique<engine::VirtualClock>();
+    if (screenshot || o.record || o.replay) clock = std::make_unique<engine::VirtualClock>();
     else clock = std::make_unique<engine::SystemClock>();
-    auto started = startRun(o, std::move(clock), screenshot, out, err);
+    auto started = startRun(ro, std::move(clock), screenshot, out, err);
     if (const int* code = std::get_if<int>(&started)) return *code;
     Run& run = *std::get<std::unique_ptr<Run>>(started);
     engine::World& world = *run.world;
+    if (replayer)
+        if (auto refused = replay::checkStartStore(run, replayer->recording(), err)) return *refused;
+    std::unique_ptr<replay::Recorder> recorder;
+    if (o.record) {
+        auto opened = replay::startRecording(o, run, screenshot, err);
+        if (const int* code = std::get_if<int>(&opened)) return *code;
+        recorder = std::get<std::unique_ptr<replay::Recorder>>(std::move(opened));
+    }
+    // What the window does to the game directly, not through its input queue, goes into the
+    // recording as it happens.
+    const auto recorded = [&recorder](replay::Event::Kind kind, bool down = false) {
+        if (!recorder) return;
+        replay::Event e;
+        e.kind = kind;
+        e.down = down;
+        recorder->add(std::move(e));
+    };
+    std::string diverged;
 
     std::string audioProblem;
     if (auto sink = window::SdlAudioSink::open(audioProblem)) {
@@ -344,7 +371,15 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
             }
         }
     };
-    const auto toggleFullscreen = [&] { prefs.setInt(game::kFullscreenKey, fullscreen ? 0 : 1); };
+    const auto toggleFullscreen = [&] {
+        prefs.setInt(game::kFullscreenKey, fullscreen ? 0 : 1);
+        if (!recorder) return;
+        replay::Event e;
+        e.kind = replay::Event::Kind::SetInt;
+        e.name = game::kFullscreenKey;
+        e.value = fullscreen ? 0 : 1;
+        recorder->add(std::move(e));
+    };
     auto* ads = dynamic_cast<engine::LocalAdNetwork*>(world.system<engine::AdsSystem>().installed());
     view::AdOverlayPointer adPointer;
 
@@ -359,13 +394,18 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     double shakeUntil = -1.0;
     auto lastStart = Clock::now();
     auto nextFrame = lastStart;
+    auto lastStep = lastStart;
     long fastFrames = 0;  // frames vsync let through far quicker than a screen refreshes
 
     auto pointer = [&](engine::PointerPhase phase, float x, float y) {
         int w = 0, h = 0;
         SDL_GetWindowSize(sdl.window, &w, &h);
         const engine::vec2 p = view::windowToCanvas(view::fitCanvas(w, h), h, x, y);
-        if (ads && adPointer.handle(*ads, phase, p)) return;
+        const bool adUp = ads && ads->onScreen();
+        if (ads && adPointer.handle(*ads, phase, p)) {
+            if (adUp && !ads->onScreen()) recorded(replay::Event::Kind::AdClose);
+            return;
+        }
         world.input().queuePointer(phase, p);
     };
 
@@ -376,11 +416,19 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
 
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            // A replay plays the recorded input alone; the window only closes.
+            if (replayer && e.type != SDL_QUIT) continue;
             switch (e.type) {
                 case SDL_QUIT: running = false; break;
                 case SDL_WINDOWEVENT:
-                    if (ads && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ads->notifyAppState(engine::AppState::Background);
-                    if (ads && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ads->notifyAppState(engine::AppState::Foreground);
+                    if (ads && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        ads->notifyAppState(engine::AppState::Background);
+                        recorded(replay::Event::Kind::App, false);
+                    }
+                    if (ads && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                        ads->notifyAppState(engine::AppState::Foreground);
+                        recorded(replay::Event::Kind::App, true);
+                    }
                     break;
                 case SDL_CONTROLLERDEVICEADDED: pads.added(e.cdevice.which); break;
                 case SDL_CONTROLLERDEVICEREMOVED:
@@ -398,6 +446,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                     // B closes a full-screen ad, as Escape does.
                     if (down && ads && ads->onScreen() && std::string_view(name) == "b") {
                         ads->closeOnScreen();
+                        recorded(replay::Event::Kind::AdClose);
                         break;
                     }
                     const std::string key = std::string("pad ") + name;
@@ -412,6 +461,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                         controls.pointerUsed();
+                        recorded(replay::Event::Kind::PointerUsed);
                         mouseHeld = true;
                         pointer(engine::PointerPhase::Down, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                     }
@@ -445,6 +495,8 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                     if (e.type == SDL_FINGERDOWN) {
                         controls.touchSeen();
                         controls.pointerUsed();
+                        recorded(replay::Event::Kind::TouchSeen);
+                        recorded(replay::Event::Kind::PointerUsed);
                     }
                     // The first finger down is the pointer until it lifts.
                     if (e.type == SDL_FINGERDOWN && !fingerDown) {
@@ -476,6 +528,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                     // Escape is the back key: it closes a full-screen ad first.
                     if (name == "escape" && down && ads && ads->onScreen()) {
                         ads->closeOnScreen();
+                        recorded(replay::Event::Kind::AdClose);
                         break;
                     }
                     if (!name.empty()) world.input().queueKey(name, down);
@@ -488,8 +541,21 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
 
         applySettings();
         run.player->runDue(world);
-        if (screenshot) world.runFrames(1, kFrameSeconds);
-        else world.step();
+        if (replayer) {
+            world.runFrames(1, replayer->before(world, frames + 1));
+            diverged = replayer->after(world, frames + 1);
+        } else if (recorder) {
+            // The frame's length as the wall clock measured it, to the microsecond, so the text
+            // of the recording gives back the very number.
+            const auto now = Clock::now();
+            const double measured = screenshot ? kFrameSeconds : std::chrono::duration<double>(now - lastStep).count();
+            lastStep = now;
+            recorder->runFrame(world, screenshot ? measured : std::round(std::clamp(measured, 0.0, 0.1) * 1e6) / 1e6);
+        } else if (screenshot) {
+            world.runFrames(1, kFrameSeconds);
+        } else {
+            world.step();
+        }
         ++frames;
         const auto stepped = Clock::now();
 
@@ -551,12 +617,25 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
         }
         if (world.quitRequested()) running = false;
         if (frameLimit >= 0 && frames >= frameLimit) running = false;
+        if (replayer && (!diverged.empty() || frames >= replayer->length())) running = false;
         if (o.seconds && world.time().unscaledTime + 1e-9 >= *o.seconds) running = false;
     }
 
+    const std::string unwritten = recorder ? recorder->finish(world) : std::string();
     if (virtualPad && virtualPad->rumbles > 0)
         world.transcript(fmt::format("the game controller rumbled {} times", virtualPad->rumbles));
-    const int code = finishRun(run, o, frames, out);
+    int code = finishRun(run, ro, frames, out);
+    if (!unwritten.empty()) {
+        err << "wrestle: " << unwritten << '\n';
+        code = 2;
+    }
+    if (replayer) {
+        if (diverged.empty() && frames < replayer->length())
+            diverged = fmt::format("replay: stopped at frame {} of {}: the window was closed or the game quit", frames,
+                                   replayer->length());
+        err << (diverged.empty() ? replayer->summary() : diverged) << '\n';
+        if (!diverged.empty()) code = 1;
+    }
     if (o.frameTimes) {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(sdl.window, &w, &h);
