@@ -31,6 +31,7 @@ struct RunOptions {
     std::optional<std::string> adNetworkText;
     std::optional<bool> adsCloseThemselves;
     bool storeInMemory = false;
+    std::optional<std::uint64_t> startStore;  // the saved game's digest the run must start on
     // The window's own options; refused together with --headless.
     bool fullscreen = false;
     int width = 1280;

@@ -105,6 +105,13 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     run->dataDir = o.dataDir ? *o.dataDir : engine::defaultDataDir();
     std::shared_ptr<engine::PrefStore> prefs = std::make_shared<engine::SqlitePrefs>(engine::prefsFileIn(run->dataDir));
     run->startStoreHash = engine::prefsHash(*prefs);
+    if (o.startStore && *o.startStore != run->startStoreHash) {
+        err << fmt::format("wrestle: replay: the saved game in {} is not the one the recording started from (its "
+                           "digest is {}, the recording's {}); replay with --data-dir on a copy of that saved game, "
+                           "or on an empty folder if the recording began on a fresh one\n",
+                           run->dataDir.string(), engine::hashText(run->startStoreHash), engine::hashText(*o.startStore));
+        return 2;
+    }
     if (o.storeInMemory) {
         auto copy = std::make_shared<engine::MemoryPrefs>();
         for (const auto& [key, value] : prefs->all())

@@ -254,19 +254,11 @@ std::variant<Recording, int> loadRecording(const std::filesystem::path& path, Ru
             err << "wrestle: replay " << path.string() << ": remote-config: " << bad << '\n';
             return 2;
         }
-    // A replay plays on a copy of the saved game in memory: it never changes the player's.
+    // A replay starts on the saved game the recording did, and plays on a copy of it in memory: it
+    // never changes the player's.
+    o.startStore = h.store;
     o.storeInMemory = true;
     return std::move(*parsed.recording);
-}
-
-std::optional<int> checkStartStore(const Run& run, const Recording& rec, std::ostream& err) {
-    if (run.startStoreHash == rec.header.store) return std::nullopt;
-    err << fmt::format(
-        "wrestle: replay: the saved game in {} is not the one the recording started from (its digest is {}, the "
-        "recording's {}); replay with --data-dir on a copy of that saved game, or on an empty folder if the "
-        "recording began on a fresh one\n",
-        run.dataDir.string(), engine::hashText(run.startStoreHash), engine::hashText(rec.header.store));
-    return 2;
 }
 
 int runReplayHeadless(const RunOptions& options, std::ostream& out, std::ostream& err) {
@@ -277,7 +269,6 @@ int runReplayHeadless(const RunOptions& options, std::ostream& out, std::ostream
     auto started = startRun(o, std::make_unique<engine::VirtualClock>(), true, out, err);
     if (const int* code = std::get_if<int>(&started)) return *code;
     Run& run = *std::get<std::unique_ptr<Run>>(started);
-    if (auto refused = checkStartStore(run, replayer.recording(), err)) return *refused;
     engine::World& world = *run.world;
 
     long ran = 0;

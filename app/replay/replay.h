@@ -93,14 +93,11 @@ private:
     long lastMatched_ = 0;
 };
 
-// Reads a recording for --replay and fills the options the run must start with. Returns the exit
-// code (2, with one line on `err`) when the file cannot be read, is not a recording or was made in
-// another format or by another game version.
+// Reads a recording for --replay and fills the options the run must start with (startRun then
+// refuses a saved game other than the one the recording began on). Returns the exit code (2, with
+// one line on `err`) when the file cannot be read, is not a recording or was made in another
+// format or by another game version.
 std::variant<Recording, int> loadRecording(const std::filesystem::path& path, RunOptions& options, std::ostream& err);
-
-// Checks the saved game a replay starts on against the recording's; 2 with a line on `err` when
-// they differ.
-std::optional<int> checkStartStore(const Run& run, const Recording& recording, std::ostream& err);
 
 // Opens --record's file for a run that has just started; 2 with a line on `err` when it cannot.
 std::variant<std::unique_ptr<Recorder>, int> startRecording(const RunOptions& options, Run& run,

@@ -278,8 +278,6 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (const int* code = std::get_if<int>(&started)) return *code;
     Run& run = *std::get<std::unique_ptr<Run>>(started);
     engine::World& world = *run.world;
-    if (replayer)
-        if (auto refused = replay::checkStartStore(run, replayer->recording(), err)) return *refused;
     std::unique_ptr<replay::Recorder> recorder;
     if (o.record) {
         auto opened = replay::startRecording(o, run, screenshot, err);
