@@ -304,8 +304,7 @@ std::string parseHeaderLine(const std::vector<RecToken>& t, Header& h, std::set<
             return "ads is close-themselves or wait-for-player";
         h.adsCloseThemselves = t[1].text == "close-themselves";
     } else if (key == "ad-network") {
-        if (t.size() < 2) return "ad-network needs its settings";
-        return {};  // the raw document is taken from the line itself
+        return "ad-network needs its settings";  // with them, the line is read whole before this
     } else if (key == "remote-config") {
         if (auto p = single(); !p.empty()) return p;
         h.remoteConfig = t[1].text;
@@ -443,6 +442,14 @@ RecordingParse parseRecording(std::istream& in) {
         const std::string_view line = trimmed(raw);
         if (line.empty() || line.front() == '#') continue;
         if (ended) return fail(P::Malformed, lineNo, "nothing may follow the \"end\" line");
+        if (formatSeen && !inFrames && line.rfind("ad-network", 0) == 0 && line.size() > 10 &&
+            std::isspace(static_cast<unsigned char>(line[10]))) {
+            // The ad network's settings are a JSON document: the rest of the line as it stands
+            // (startRun checks it).
+            if (!seen.insert("ad-network").second) return fail(P::Malformed, lineNo, "\"ad-network\" is given twice");
+            rec.header.adNetwork = std::string(trimmed(line.substr(10)));
+            continue;
+        }
         std::vector<RecToken> t;
         if (auto problem = splitRecordLine(line, t); !problem.empty()) return fail(P::Malformed, lineNo, problem);
         if (!formatSeen) {
@@ -462,10 +469,6 @@ RecordingParse parseRecording(std::istream& in) {
             if (inFrames) return fail(P::Malformed, lineNo, fmt::format("\"{}\" is not a frame number", t[0].text));
             if (auto problem = parseHeaderLine(t, rec.header, seen); !problem.empty())
                 return fail(P::Malformed, lineNo, problem);
-            if (t[0].text == "ad-network") {
-                // The settings are a JSON document: the rest of the line as it stands.
-                rec.header.adNetwork = std::string(trimmed(line.substr(std::string_view("ad-network").size())));
-            }
             continue;
         }
         if (!inFrames) {

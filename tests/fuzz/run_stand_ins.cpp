@@ -2,6 +2,7 @@
 // starts after parsing is not linked in; these stand in for it and must never be reached.
 #include <cstdlib>
 
+#include "app/replay/replay.h"
 #include "app/run.h"
 
 namespace app {
@@ -16,3 +17,13 @@ RunLog::~RunLog() = default;
 void RunLog::write(const engine::LogRecord&) { std::abort(); }
 
 }  // namespace app
+
+namespace app::replay {
+
+int runReplayHeadless(const RunOptions&, std::ostream&, std::ostream&) { std::abort(); }
+std::variant<std::unique_ptr<Recorder>, int> startRecording(const RunOptions&, Run&, bool, std::ostream&) { std::abort(); }
+Recorder::~Recorder() = default;
+void Recorder::runFrame(engine::World&, double) { std::abort(); }
+std::string Recorder::finish(engine::World&) { std::abort(); }
+
+}  // namespace app::replay
