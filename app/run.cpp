@@ -90,6 +90,14 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
         }
     }
 
+    if (o.record) {
+        // Written from the first frame on; a file that cannot be written stops the run before it starts.
+        if (!std::ofstream(*o.record, std::ios::out | std::ios::trunc)) {
+            err << "wrestle: cannot write the recording " << o.record->string() << '\n';
+            return 2;
+        }
+    }
+
     const auto& scenes = game::scenes::kBuildList;
     const std::string startScene = o.scene ? *o.scene : std::string(scenes.front());
     if (std::find(scenes.begin(), scenes.end(), startScene) == scenes.end() && startScene != game::scenes::LineUp) {

@@ -293,6 +293,10 @@ TEST_F(ReplayRun, ARecordingThatCannotBePlayedIsRefusedWithOneLine) {
         EXPECT_THAT(r.out, testing::HasSubstr(c.says)) << c.what;
         EXPECT_EQ(app_testing::countOf(r.out, "\n"), 1) << c.what << ": one line, and no run: " << r.out;
     }
+    // A recording that cannot be written stops the run before it starts.
+    const Result unwritable = run("--quick-fight --seconds 1 --record " + dir.string());
+    EXPECT_EQ(unwritable.exitCode, 2) << unwritable.out;
+    EXPECT_EQ(unwritable.out, "wrestle: cannot write the recording " + dir.string() + "\n");
     // The options the recording fixes cannot be given beside it.
     for (const char* fixed : {"--seed 4", "--quick-fight", "--script x.txt", "--frames 10", "--record y.rec"}) {
         const Result r = run("--replay " + rec + " " + fixed);
