@@ -107,10 +107,11 @@ void Recorder::attach(engine::World& world, ScriptPlayer* script) {
     world.input().setOutsideObserver([this](const std::vector<engine::Input::Queued>& events) {
         for (const auto& q : events) pending_.push_back(Event::fromQueued(q));
     });
-    // A transcript line written between frames comes from the run's driver (the script's own
-    // lines, a bot's), not from the game: it is played again as it was.
+    // A transcript line written between frames, with the world not current, comes from the run's
+    // driver (the script's own lines, a bot's): it is played again as it was. One the game writes
+    // (in a frame, or in an operation the script called) comes again by itself.
     transcriptHandler_ = world.onTranscript.add([this](double, const std::string& line) {
-        if (inFrame_) return;
+        if (inFrame_ || engine::WorldScope::currentWorld() == world_) return;
         Event e;
         e.kind = Event::Kind::Note;
         e.name = line;

@@ -187,7 +187,8 @@ protected:
                                         "5.2 click pauseBtn\n5.6 click ResumeButton\n"
                                         "5.8 pointer down 190 170\n5.85 pointer drag 280 170\n7.0 pointer up 280 170\n"
                                         "7.1 key down j\n7.9 key up j\n8.0 pad down x\n8.6 pad up x\n"
-                                        "8.7 random 0\n9.0 pointer down 1180 95\n10.5 pointer up 1180 95\n");
+                                        "8.7 random 0\n9.0 pointer down 1180 95\n10.5 pointer up 1180 95\n"
+                                        "11.0 call Player0 TakeDamage 20\n");
         const std::string rec = (dir / "bout.rec").string();
         transcript = transcriptOf("--quick-fight --seed 3 --seconds 12 --script " + script + " --record " + rec, data);
         return rec;
@@ -215,6 +216,8 @@ TEST_F(ReplayRun, AScriptedRunReplaysToTheSameDigestsAndTheSameTranscript) {
     EXPECT_THAT(text, testing::ContainsRegex("pointer 0 down [0-9.]+ [0-9.]+; pointer 0 up"));
     EXPECT_THAT(text, testing::HasSubstr("key down \"pad x\""));
     EXPECT_THAT(text, testing::HasSubstr("random 0\n"));
+    EXPECT_THAT(text, testing::HasSubstr("call Player0 TakeDamage int 20\n"))
+        << "the call is there, without the damage line it wrote: the replayed call writes it again";
     EXPECT_THAT(text, testing::HasSubstr("\n720 hash "));
     EXPECT_THAT(text, testing::EndsWith("\n720 end\n"));
 
