@@ -104,6 +104,20 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     auto* adNetworkOpt = cli.add_option("--ad-network", adNetwork,
                                         "FILE: the local ad network's load latency and fill per ad format (JSON, "
                                         "see README)");
+    auto* autoplayOpt = cli.add_flag("--autoplay", o.autoplay,
+                                     "let the bot play through the screens from start-up and climb the ladder");
+    auto* skillOpt = cli.add_option("--skill", o.skill, "0..1: how well the bot fights (default 0.8)")
+                         ->check(CLI::Range(0.0, 1.0));
+    auto* levelsOpt = cli.add_option("--levels", o.levels, "N: the bot stops after winning N levels (1..25, default 25)")
+                          ->check(CLI::Range(1, 25));
+    int autoplayLevel = 1;
+    auto* autoplayLevelOpt =
+        cli.add_option("--autoplay-level", autoplayLevel,
+                       "K: the bot plays level K once and stops (a balance aid: writes level K as unlocked into "
+                       "--data-dir first)")
+            ->check(CLI::Range(1, 25));
+    for (CLI::Option* botOnly : {skillOpt, levelsOpt, autoplayLevelOpt}) botOnly->needs(autoplayOpt);
+    autoplayLevelOpt->excludes(levelsOpt);
     std::string resolution, screenshot;
     auto* fullscreenOpt = cli.add_flag("--fullscreen", o.fullscreen, "fill the screen (window)");
     auto* resolutionOpt = cli.add_option("--resolution", resolution, "WxH: the window's size (default 1280x720)");
@@ -143,6 +157,17 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     if (scriptOpt->count()) o.script = script;
     if (logOpt->count()) o.logOut = logOut;
     if (adNetworkOpt->count()) o.adNetwork = adNetwork;
+    if (o.autoplay && scriptOpt->count()) {
+        err << "wrestle: --autoplay plays by itself: drop --script\n";
+        return 2;
+    }
+    if (autoplayLevelOpt->count()) {
+        if (!dataOpt->count()) {
+            err << "wrestle: --autoplay-level writes into the saved game: give it a --data-dir of its own\n";
+            return 2;
+        }
+        o.autoplayLevel = autoplayLevel;
+    }
     if (o.headless)
         for (const CLI::Option* windowOnly : {fullscreenOpt, resolutionOpt, screenshotOpt, frameTimesOpt, fpsOpt})
             if (windowOnly->count()) {
@@ -172,9 +197,10 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     Run& run = *std::get<std::unique_ptr<Run>>(started);
     engine::World& world = *run.world;
 
-    const long totalFrames = framesToRun(o, kDefaultFrames);
+    const long totalFrames = framesToRun(o, o.autoplay ? autoplayFrames(o) : kDefaultFrames);
     long ran = 0;
-    for (; ran < totalFrames && !world.quitRequested(); ++ran) {
+    for (; ran < totalFrames && !world.quitRequested() && !(run.bot && run.bot->finished()); ++ran) {
+        if (run.bot) run.bot->tick(world);
         run.player->runDue(world, kFrameSeconds);
         world.runFrames(1, kFrameSeconds);
     }

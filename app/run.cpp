@@ -13,6 +13,7 @@
 #include "engine/platform/outside.h"
 #include "engine/services/sqlite_prefs.h"
 #include "game/common/keyboard.h"
+#include "game/state/keys.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/lineup.h"
 #include "game/state/scenes.h"
@@ -97,6 +98,11 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     run->log = std::make_unique<RunLog>(o.logOut ? &run->logFile : nullptr, err);
     run->dataDir = o.dataDir ? *o.dataDir : engine::defaultDataDir();
     auto prefs = std::make_shared<engine::SqlitePrefs>(engine::prefsFileIn(run->dataDir));
+    // A balance aid: the level the bot is to play is opened on the ladder of this data dir.
+    if (o.autoplayLevel) {
+        const std::string unlocked(game::keys::EUnlockLevel.name);
+        if (prefs->getInt(unlocked, 0) < *o.autoplayLevel) prefs->setInt(unlocked, *o.autoplayLevel);
+    }
 
     run->world = std::make_unique<engine::World>(engine::WorldOptions{std::move(clock), prefs, o.seed});
     engine::World& world = *run->world;
@@ -108,6 +114,7 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     if (o.quickFight) game::scenes::requestQuickFight(world);
     world.loadSceneNow(startScene);
     run->player = std::make_unique<ScriptPlayer>(std::move(actions));
+    if (o.autoplay) run->bot = std::make_unique<bot::Bot>(bot::BotSettings{o.skill, o.levels, o.seed, o.autoplayLevel});
     return run;
 }
 
@@ -115,6 +122,11 @@ long framesToRun(const RunOptions& o, long otherwise) {
     if (o.frames) return *o.frames;
     if (o.seconds) return static_cast<long>(std::ceil(*o.seconds / kFrameSeconds - 1e-9));
     return otherwise;
+}
+
+long autoplayFrames(const RunOptions& o) {
+    const double seconds = kAutoplaySecondsPerLevel * (o.autoplayLevel ? 1 : o.levels) + 120.0;
+    return static_cast<long>(std::ceil(seconds / kFrameSeconds));
 }
 
 int finishRun(Run& run, const RunOptions& o, long frames, std::ostream& out) {
@@ -130,6 +142,7 @@ int finishRun(Run& run, const RunOptions& o, long frames, std::ostream& out) {
     world.transcript(fmt::format("run ended: {} frames, {:.3f} s simulated, scene \"{}\", {} script problems, {} errors",
                                  frames, world.time().unscaledTime, world.activeSceneName(), run.player->problems(),
                                  run.log->errors()));
+    const int botCode = run.bot ? run.bot->finish(world, !run.bot->finished()) : 0;
     // A stored string need not be UTF-8 (one damaged byte is enough): it is shown with U+FFFD in
     // place of what cannot be read, and the store itself keeps the bytes.
     if (o.dumpPrefs)
@@ -144,7 +157,7 @@ int finishRun(Run& run, const RunOptions& o, long frames, std::ostream& out) {
             return 2;
         }
     }
-    return run.player->problems() > 0 ? 1 : 0;
+    return run.player->problems() > 0 || botCode != 0 ? 1 : 0;
 }
 
 }  // namespace app
