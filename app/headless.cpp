@@ -204,6 +204,8 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
         run.player->runDue(world, kFrameSeconds);
         world.runFrames(1, kFrameSeconds);
     }
+    if (run.bot && !run.bot->finished() && ran == totalFrames)
+        world.transcript(fmt::format("autoplay: the time limit of {:.0f} s simulated is reached", static_cast<double>(ran) * kFrameSeconds));
     return finishRun(run, o, ran, out);
 }
 

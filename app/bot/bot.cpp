@@ -7,6 +7,10 @@
 #include <fmt/format.h>
 
 #include "app/bot/screen.h"
+#include "engine/platform/ads.h"
+#include "engine/services/local_ad_network.h"
+#include "engine/sim/camera.h"
+#include "game/fight/ComboManager.h"
 #include "game/fight/LeftAndroidController.h"
 #include "game/state/keys.h"
 
@@ -26,7 +30,21 @@ bool has(const std::vector<SeenButton>& seen, std::string_view name) {
     return std::any_of(seen.begin(), seen.end(), [&](const SeenButton& b) { return b.name == name; });
 }
 
+constexpr float kCloseEnough = 0.8f;  // metres between the fighters: a blow reaches
+
 }  // namespace
+
+std::optional<Bot::FightersOnScreen> Bot::fighters(World& world) {
+    // Who stands where in the picture: the player's and the opponent's wrestler in the ring, seen
+    // through the camera that draws them.
+    const auto* cm = game::ComboManager::cm_Instance.get();
+    const engine::Camera* camera = engine::Camera::main(world);
+    const engine::GameObject* me = cm ? cm->freePlayer() : nullptr;
+    const engine::GameObject* them = cm ? cm->freeEnemy() : nullptr;
+    if (!camera || !me || !them || !me->activeInHierarchy() || !them->activeInHierarchy()) return std::nullopt;
+    const engine::vec3 d = them->transform().position() - me->transform().position();
+    return FightersOnScreen{glm::dot(d, camera->transform().right()) < 0.0f, std::hypot(d.x, d.z)};
+}
 
 Hands handsFor(double skill) {
     const double s = std::clamp(skill, 0.0, 1.0);
@@ -61,10 +79,25 @@ bool Bot::fingerBusy(Finger f) const {
     return std::any_of(pending_.begin(), pending_.end(), [f](const Pending& p) { return p.finger == static_cast<int>(f); });
 }
 
+bool Bot::shown(World& world, const std::string& name) {
+    if (!buttonsGathered_) {
+        buttonsThisFrame_ = world.findObjectsOfType<engine::Button>();
+        buttonsGathered_ = true;
+    }
+    return std::any_of(buttonsThisFrame_.begin(), buttonsThisFrame_.end(), [&](const engine::Button* b) {
+        const engine::Graphic* look = b->target();
+        return b->gameObject().name() == name && b->takesTouches() && (!look || look->color.w > 0.02f);
+    });
+}
+
 std::optional<SeenButton> Bot::see(World& world, const std::string& name) {
     for (const auto& [n, b] : seenThisFrame_)
         if (n == name) return b;
-    seenThisFrame_.emplace_back(name, pressable(world, name));
+    if (!buttonsGathered_) {
+        buttonsThisFrame_ = world.findObjectsOfType<engine::Button>();
+        buttonsGathered_ = true;
+    }
+    seenThisFrame_.emplace_back(name, pressable(world, buttonsThisFrame_, name));
     return seenThisFrame_.back().second;
 }
 
@@ -89,6 +122,7 @@ bool Bot::hold(World& world, const std::string& name, double seconds, Finger fin
 
 void Bot::tick(World& world) {
     seenThisFrame_.clear();
+    buttonsGathered_ = false;
     flushDue(world);
     if (finished_) return;
     const double t = now(world);
@@ -115,16 +149,23 @@ void Bot::tick(World& world) {
         if (t - finishingSince_ > 15.0) finished_ = true;
         return;
     }
+    // A full-screen ad covers everything until it closes: nothing under it can be pressed.
+    if (const auto* ads = dynamic_cast<const engine::LocalAdNetwork*>(world.system<engine::AdsSystem>().installed());
+        ads && ads->onScreen()) {
+        nextMenuAt_ = std::max(nextMenuAt_, t + hands_.reaction);
+        nextFightAt_ = std::max(nextFightAt_, t + hands_.reaction);
+        return;
+    }
     readResult(world);
     if (finished_ || finishing_) return;
-    if (see(world, "PunchButton")) playFight(world);
+    if (shown(world, "PunchButton")) playFight(world);
     else playMenus(world);
 }
 
 void Bot::readResult(World& world) {
     if (resultCounted_) return;
-    const bool win = see(world, "claim_button").has_value();
-    const bool loss = !win && see(world, "RetryButton").has_value();
+    const bool win = shown(world, "claim_button");
+    const bool loss = !win && shown(world, "RetryButton");
     if (!win && !loss) return;
     resultCounted_ = true;
     // Whatever the fingers held in the fight is let go.
@@ -345,7 +386,7 @@ void Bot::playFight(World& world) {
     lastMine_ = mine;
     stuckSince_ = t;
 
-    if (see(world, "defendButton")) {
+    if (shown(world, "defendButton")) {
         playDefend(world);
         return;
     }
@@ -356,9 +397,10 @@ void Bot::playFight(World& world) {
     if (!fingerBusy(Finger::Menu)) {
         const auto special = [&](const char* name, bool when, const char* why) {
             if (!when || !see(world, name)) return false;
-            // Once pressed, a special is given time to start before it is pressed again.
+            // A special is given time to play out before another is pressed: the tag's walk to
+            // the ropes longest, so no weapon is picked up on the way.
             for (const auto& [n, at] : specialAt_)
-                if (n == name && t - at < 3.0) return false;
+                if (t - at < (n == std::string("p2Player") ? 10.0 : 4.0)) return false;
             nextFightAt_ = t + hands_.reaction * between(0.5, 1.5);
             if (chance() >= hands_.useSpecials) return false;
             std::erase_if(specialAt_, [&](const auto& e) { return e.first == name; });
@@ -373,6 +415,16 @@ void Bot::playFight(World& world) {
         if (t < nextFightAt_) return;
     }
 
+    // A walk in is let go of as soon as the fighters stand close.
+    if (walkingUntilClose_ && fingerBusy(Finger::Stick)) {
+        const std::optional<FightersOnScreen> seen = fighters(world);
+        if (seen && seen->gap <= kCloseEnough) {
+            for (Pending& p : pending_)
+                if (p.finger == static_cast<int>(Finger::Stick) && p.phase == PointerPhase::Up) p.at = t;
+            walkingUntilClose_ = false;
+            nextFightAt_ = t + hands_.reaction * 0.5;
+        }
+    }
     if (fingerBusy(Finger::Stick) || fingerBusy(Finger::Fight)) {
         // A blow taken mid-attack is guarded when the bot sees it in time.
         if (hurt && !fingerBusy(Finger::Stick) && chance() < hands_.guard * 0.3) {
@@ -398,16 +450,21 @@ void Bot::playFight(World& world) {
         nextFightAt_ += between(0.3, 1.2);
         return;
     }
-    // The joystick: press its pad, drag right (at the opponent) for the walk, let go; then the blow.
+    // The joystick: press its pad, drag it towards the opponent as the screen shows them (the
+    // camera's right is the screen's right), hold until close, let go; then the blow.
     engine::GameObject* area = world.find("LeftController");
     const std::optional<engine::Rect> pad = shownRect(world, "JoyStickBackground");
     const auto* stick = area ? area->getComponent<game::LeftAndroidController>() : nullptr;
-    if (walkFor_ > 0.25 && stick && pad && reachesHandler(world, *stick, pad->center())) {
+    const std::optional<FightersOnScreen> seen = fighters(world);
+    const bool far = !seen || seen->gap > kCloseEnough;
+    if (walkFor_ > 0.0 && far && stick && pad && reachesHandler(world, *stick, pad->center())) {
         const vec2 from = pad->center();
-        const vec2 to = from + vec2(90.0f, static_cast<float>(between(-12.0, 12.0)));
+        const float side = seen && seen->opponentOnTheLeft ? -1.0f : 1.0f;
+        const vec2 to = from + vec2(90.0f * side, static_cast<float>(between(-12.0, 12.0)));
         world.input().queuePointer(PointerPhase::Down, from, static_cast<int>(Finger::Stick));
         queue(t + 0.05, PointerPhase::Drag, to, Finger::Stick);
         queue(t + 0.05 + walkFor_, PointerPhase::Up, to, Finger::Stick);
+        walkingUntilClose_ = seen.has_value();
         nextFightAt_ = t + 0.05 + walkFor_ + 0.02;
         enemyAtAttack_ = -1.0f;
         walkFor_ = -walkFor_;  // walked: strike next
@@ -427,7 +484,7 @@ int Bot::finish(World& world, bool capReached) {
     for (const game::IntKey& price : game::keys::WrestlerPrices)
         if (prefs.getInt(std::string(price.name), -1) == 0) ++owned;  // a price of 0 is owned; none yet is not
     if (capReached)
-        world.transcript(fmt::format("autoplay: stopped at the time limit, {:.1f} s simulated, on \"{}\"",
+        world.transcript(fmt::format("autoplay: stopped before its levels were played, at {:.1f} s on \"{}\"",
                                      world.time().unscaledTime, world.activeSceneName()));
     world.transcript(fmt::format("autoplay: {} levels won, {} lost, {} coins, {} wrestlers owned, {:.1f} s simulated, "
                                  "{:.1f} s wall",

@@ -43,7 +43,8 @@ public:
     void tick(engine::World& world);
     // The levels are played (or the one level is decided).
     bool finished() const { return finished_; }
-    // Writes the closing line; `capReached` when the run was cut at its time limit. Returns the
+    // Writes the closing line; `capReached` when the run was cut short (its time limit, the window
+    // closed). Returns the
     // exit code: 0 when every level asked was won (or the one level was decided), else 1.
     int finish(engine::World& world, bool capReached);
 
@@ -70,6 +71,11 @@ private:
     // A held press of a button for `seconds`.
     bool hold(engine::World& world, const std::string& name, double seconds, Finger finger);
 
+    struct FightersOnScreen {
+        bool opponentOnTheLeft;
+        float gap;  // metres between them on the mat
+    };
+    static std::optional<FightersOnScreen> fighters(engine::World& world);
     void readResult(engine::World& world);
     void playMenus(engine::World& world);
     void playFight(engine::World& world);
@@ -85,7 +91,8 @@ private:
 
     double nextMenuAt_ = 0.0;
     double nextFightAt_ = 0.0;
-    double walkFor_ = 0.8;          // how long the next walk-in lasts; longer after a miss
+    double walkFor_ = 0.8;          // how long the next walk-in lasts at most; longer after a miss
+    bool walkingUntilClose_ = false;
     float enemyAtAttack_ = -1.0f;   // the opponent's bar when the last attack started
     float lastMine_ = -1.0f;        // the player's bar last frame
     double defendAim_ = -1.0;       // where on the defend bar this try taps
@@ -105,7 +112,12 @@ private:
     std::vector<std::string> pressedHere_;  // buttons pressed since the scene loaded
     // This frame's look at the buttons asked about, so each is found once a frame.
     std::vector<std::pair<std::string, std::optional<SeenButton>>> seenThisFrame_;
+    std::vector<engine::Button*> buttonsThisFrame_;
+    bool buttonsGathered_ = false;
     std::optional<SeenButton> see(engine::World& world, const std::string& name);
+    // On show and live, without asking whether a press would reach it (that is asked before any
+    // press): the cheap look the bot takes every frame.
+    bool shown(engine::World& world, const std::string& name);
     std::string lastScene_;
     double stuckSince_ = 0.0;
     std::vector<std::pair<std::string, double>> specialAt_;  // when each special was last pressed

@@ -48,7 +48,12 @@ std::vector<SeenButton> pressableButtons(const engine::World& world) {
 }
 
 std::optional<SeenButton> pressable(const engine::World& world, std::string_view name) {
-    for (engine::Button* b : world.findObjectsOfType<engine::Button>())
+    return pressable(world, world.findObjectsOfType<engine::Button>(), name);
+}
+
+std::optional<SeenButton> pressable(const engine::World& world, const std::vector<engine::Button*>& buttons,
+                                    std::string_view name) {
+    for (engine::Button* b : buttons)
         if (b->gameObject().name() == name)
             if (const auto p = pressPoint(world, *b)) return SeenButton{std::string(name), b, *p};
     return std::nullopt;

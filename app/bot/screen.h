@@ -35,8 +35,11 @@ std::optional<engine::vec2> pressPoint(const engine::World& world, const engine:
 // Every button that can be pressed now, in the order the world holds them.
 std::vector<SeenButton> pressableButtons(const engine::World& world);
 
-// The pressable button of that name, if there is one.
+// The pressable button of that name, if there is one; among `buttons` when given (the world's
+// live buttons, gathered once a frame).
 std::optional<SeenButton> pressable(const engine::World& world, std::string_view name);
+std::optional<SeenButton> pressable(const engine::World& world, const std::vector<engine::Button*>& buttons,
+                                    std::string_view name);
 
 // The filled share (0..1) of a shown slider by its object name: a health bar or the defend fill.
 std::optional<float> barShare(const engine::World& world, std::string_view name);
