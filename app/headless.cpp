@@ -47,7 +47,8 @@ std::string helpFooter() {
     return fmt::format(
         "\nExit codes:\n"
         "  0  the run went as asked\n"
-        "  1  the input script had problems (an unknown button, an action never reached)\n"
+        "  1  the input script had problems (an unknown button, an action never reached), or the autoplay\n"
+        "     did not win the levels asked (it gave up, or the time limit came first)\n"
         "  2  bad input: an argument, an unreadable or malformed script, an unknown scene, a log file that\n"
         "     cannot be written\n"
         "  3  no window: no display (and no --headless), no window program beside this one, no OpenGL\n"

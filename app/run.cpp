@@ -134,6 +134,7 @@ int finishRun(Run& run, const RunOptions& o, long frames, std::ostream& out) {
     // A finger or mouse button still down when the run ends (the window closed mid-punch) is
     // lifted now, in a frame of no length, while every component it may reach still stands;
     // teardown would otherwise hand the release to a button whose listeners are already gone.
+    if (run.bot) run.bot->letGo(world);
     if (world.input().pointerHeld()) {
         world.input().queuePointer(engine::PointerPhase::Up, world.input().pointerPosition());
         world.runFrames(1, 0.0);

@@ -477,6 +477,12 @@ void Bot::playFight(World& world) {
     nextFightAt_ = t + burst + 0.05;
 }
 
+void Bot::letGo(World& world) {
+    for (const Pending& p : pending_)
+        if (p.phase == PointerPhase::Up) world.input().queuePointer(p.phase, p.point, p.finger);
+    pending_.clear();
+}
+
 int Bot::finish(World& world, bool capReached) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     const engine::PrefStore& prefs = world.prefs();

@@ -43,6 +43,8 @@ public:
     void tick(engine::World& world);
     // The levels are played (or the one level is decided).
     bool finished() const { return finished_; }
+    // Queues the release of every finger still down (the run ends mid-press).
+    void letGo(engine::World& world);
     // Writes the closing line; `capReached` when the run was cut short (its time limit, the window
     // closed). Returns the
     // exit code: 0 when every level asked was won (or the one level was decided), else 1.
