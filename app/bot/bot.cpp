@@ -30,13 +30,12 @@ bool has(const std::vector<SeenButton>& seen, std::string_view name) {
     return std::any_of(seen.begin(), seen.end(), [&](const SeenButton& b) { return b.name == name; });
 }
 
-constexpr float kCloseEnough = 0.8f;  // metres between the fighters: a blow reaches
-
 }  // namespace
 
 std::optional<Bot::FightersOnScreen> Bot::fighters(World& world) {
     // Who stands where in the picture: the player's and the opponent's wrestler in the ring, seen
     // through the camera that draws them.
+    const engine::WorldScope scope(world);  // the match's keeper is one of this world's own
     const auto* cm = game::ComboManager::cm_Instance.get();
     const engine::Camera* camera = engine::Camera::main(world);
     const engine::GameObject* me = cm ? cm->freePlayer() : nullptr;
@@ -398,13 +397,14 @@ void Bot::playFight(World& world) {
         const auto special = [&](const char* name, bool when, const char* why) {
             if (!when || !see(world, name)) return false;
             // A special is given time to play out before another is pressed: the tag's walk to
-            // the ropes longest, so no weapon is picked up on the way.
+            // the ropes longest, so no weapon is picked up on the way. One passed over waits its
+            // turn as well, and the fight goes on meanwhile.
             for (const auto& [n, at] : specialAt_)
                 if (t - at < (n == std::string("p2Player") ? 10.0 : 4.0)) return false;
-            nextFightAt_ = t + hands_.reaction * between(0.5, 1.5);
-            if (chance() >= hands_.useSpecials) return false;
             std::erase_if(specialAt_, [&](const auto& e) { return e.first == name; });
             specialAt_.emplace_back(name, t);
+            if (chance() >= hands_.useSpecials) return false;
+            nextFightAt_ = t + hands_.reaction * between(0.5, 1.5);
             return tap(world, name, why);
         };
         if (special("ReviveButton", true, "(rewarded)")) return;
@@ -412,19 +412,8 @@ void Bot::playFight(World& world) {
         if (special("hammerAttackButton", true, nullptr)) return;
         if (special("chairTableAttackButton", true, nullptr)) return;
         if (special("p2Player", mine < 0.6f, "(tag)")) return;
-        if (t < nextFightAt_) return;
     }
 
-    // A walk in is let go of as soon as the fighters stand close.
-    if (walkingUntilClose_ && fingerBusy(Finger::Stick)) {
-        const std::optional<FightersOnScreen> seen = fighters(world);
-        if (seen && seen->gap <= kCloseEnough) {
-            for (Pending& p : pending_)
-                if (p.finger == static_cast<int>(Finger::Stick) && p.phase == PointerPhase::Up) p.at = t;
-            walkingUntilClose_ = false;
-            nextFightAt_ = t + hands_.reaction * 0.5;
-        }
-    }
     if (fingerBusy(Finger::Stick) || fingerBusy(Finger::Fight)) {
         // A blow taken mid-attack is guarded when the bot sees it in time.
         if (hurt && !fingerBusy(Finger::Stick) && chance() < hands_.guard * 0.3) {
@@ -451,20 +440,19 @@ void Bot::playFight(World& world) {
         return;
     }
     // The joystick: press its pad, drag it towards the opponent as the screen shows them (the
-    // camera's right is the screen's right), hold until close, let go; then the blow.
+    // camera's right is the screen's right), hold for the walk, let go; then the blow. The walk
+    // grows after a blow that missed and shrinks after one that landed.
     engine::GameObject* area = world.find("LeftController");
     const std::optional<engine::Rect> pad = shownRect(world, "JoyStickBackground");
     const auto* stick = area ? area->getComponent<game::LeftAndroidController>() : nullptr;
     const std::optional<FightersOnScreen> seen = fighters(world);
-    const bool far = !seen || seen->gap > kCloseEnough;
-    if (walkFor_ > 0.0 && far && stick && pad && reachesHandler(world, *stick, pad->center())) {
+    if (walkFor_ > 0.0 && stick && pad && reachesHandler(world, *stick, pad->center())) {
         const vec2 from = pad->center();
         const float side = seen && seen->opponentOnTheLeft ? -1.0f : 1.0f;
         const vec2 to = from + vec2(90.0f * side, static_cast<float>(between(-12.0, 12.0)));
         world.input().queuePointer(PointerPhase::Down, from, static_cast<int>(Finger::Stick));
         queue(t + 0.05, PointerPhase::Drag, to, Finger::Stick);
         queue(t + 0.05 + walkFor_, PointerPhase::Up, to, Finger::Stick);
-        walkingUntilClose_ = seen.has_value();
         nextFightAt_ = t + 0.05 + walkFor_ + 0.02;
         enemyAtAttack_ = -1.0f;
         walkFor_ = -walkFor_;  // walked: strike next

@@ -94,7 +94,6 @@ private:
     double nextMenuAt_ = 0.0;
     double nextFightAt_ = 0.0;
     double walkFor_ = 0.8;          // how long the next walk-in lasts at most; longer after a miss
-    bool walkingUntilClose_ = false;
     float enemyAtAttack_ = -1.0f;   // the opponent's bar when the last attack started
     float lastMine_ = -1.0f;        // the player's bar last frame
     double defendAim_ = -1.0;       // where on the defend bar this try taps
