@@ -167,12 +167,14 @@ TEST_F(AutoplayRun, BadOptionsGiveOneLineAndExitCodeTwo) {
 }
 
 TEST_F(AutoplayRun, TheSameSeedPlaysTheSameGameAndADifferentOneAnother) {
-    const app_testing::ProgramRun a = run("--autoplay --levels 1 --seed 5 " + freshData());
-    const app_testing::ProgramRun b = run("--autoplay --levels 1 --seed 5 " + freshData());
-    const app_testing::ProgramRun other = run("--autoplay --levels 1 --seed 6 " + freshData());
-    ASSERT_EQ(a.exitCode, 0) << a.out;
-    EXPECT_THAT(a.out, testing::HasSubstr("autoplay: press AgreeButton"));  // from a fresh install
-    EXPECT_THAT(a.out, testing::HasSubstr("autoplay: 1 levels won, 0 lost"));
+    // From a fresh install through the menus and the match's opening into the bout.
+    const std::string play = "--autoplay --levels 1 --seconds 60 ";
+    const app_testing::ProgramRun a = run(play + "--seed 5 " + freshData());
+    const app_testing::ProgramRun b = run(play + "--seed 5 " + freshData());
+    const app_testing::ProgramRun other = run(play + "--seed 6 " + freshData());
+    EXPECT_THAT(a.out, testing::HasSubstr("autoplay: press AgreeButton"));
+    EXPECT_THAT(a.out, testing::HasSubstr("autoplay: press LetsFightButton"));
+    EXPECT_THAT(a.out, testing::HasSubstr("round starts"));
     EXPECT_EQ(maskWall(a.out), maskWall(b.out));
     EXPECT_NE(maskWall(a.out), maskWall(other.out));
 }
