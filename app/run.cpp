@@ -114,7 +114,8 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     if (o.quickFight) game::scenes::requestQuickFight(world);
     world.loadSceneNow(startScene);
     run->player = std::make_unique<ScriptPlayer>(std::move(actions));
-    if (o.autoplay) run->bot = std::make_unique<bot::Bot>(bot::BotSettings{o.skill, o.levels, o.seed, o.autoplayLevel});
+    if (o.autoplay)
+        run->bot = std::make_unique<bot::Bot>(bot::BotSettings{o.skill, o.levels, o.seed, o.autoplayLevel, headless});
     return run;
 }
 

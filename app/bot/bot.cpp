@@ -245,7 +245,7 @@ std::optional<std::string> Bot::menuChoice(World& world) {
 
     // The result panels.
     if (has(seen, "claim_button")) {
-        if (has(seen, "Double_Reward") && chance() < 0.25) return std::string("Double_Reward");
+        if (settings_.rewardedOffers && has(seen, "Double_Reward") && chance() < 0.25) return std::string("Double_Reward");
         if (won_ >= settings_.levels && !settings_.onlyLevel) {
             finishing_ = true;
             finishingSince_ = now(world);
@@ -253,7 +253,7 @@ std::optional<std::string> Bot::menuChoice(World& world) {
         return std::string("claim_button");
     }
     if (has(seen, "RetryButton")) {
-        if (has(seen, "FreeCoinsButton") && chance() < 0.15) return std::string("FreeCoinsButton");
+        if (settings_.rewardedOffers && has(seen, "FreeCoinsButton") && chance() < 0.15) return std::string("FreeCoinsButton");
         // With the coins for a wrestler seen in the shop, go home and buy one before trying again.
         if (cheapestPrice_ > 0 && has(seen, "FailHomeButton")) {
             const std::optional<long> coins = numberIn(shownText(world, "Coins"));
@@ -407,7 +407,7 @@ void Bot::playFight(World& world) {
             nextFightAt_ = t + hands_.reaction * between(0.5, 1.5);
             return tap(world, name, why);
         };
-        if (special("ReviveButton", true, "(rewarded)")) return;
+        if (special("ReviveButton", settings_.rewardedOffers, "(rewarded)")) return;
         if (special("playerComboButton", true, nullptr)) return;
         if (special("hammerAttackButton", true, nullptr)) return;
         if (special("chairTableAttackButton", true, nullptr)) return;

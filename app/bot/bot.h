@@ -23,6 +23,9 @@ struct BotSettings {
     int levels = 25;                  // levels to win before stopping
     std::uint64_t seed = 1;
     std::optional<int> onlyLevel;     // play this level once (picked on the level ladder), then stop
+    // Takes a rewarded DOUBLE, REVIVE or free coins now and then. Off in the window, whose
+    // full-screen ads wait for a press on their own close button, which the bot cannot reach.
+    bool rewardedOffers = true;
 };
 
 // How skill turns into a player's hands; exposed for the tests.
