@@ -98,6 +98,41 @@ TEST_F(BotScreen, TheBotPressesAButtonOnlyOnceNothingCoversIt) {
     EXPECT_TRUE(transcriptHas("autoplay: press AgreeButton"));
 }
 
+// The defend game as the bot sees it: a fill growing along a bar and a green window on it; the
+// bot taps DEFEND as the fill's edge crosses the window, as closely as its skill allows.
+TEST_F(BotScreen, TheDefendTapLandsInTheWindowAtFullSkillAndStraysAtNone) {
+    constexpr float kBarLeft = 340.0f, kWindowMin = 610.0f, kWindowMax = 790.0f;
+    const auto firstTapAt = [&](double skill, std::uint64_t seed) -> std::optional<float> {
+        freshWorld();
+        GameObject* c = canvas();
+        button("PunchButton", c, {1100, 40});  // the fight HUD is up
+        button("defendButton", c, {520, 100}, {240, 110});
+        box("Window", c, {kWindowMin, 300}, {kWindowMax - kWindowMin, 12});
+        auto* fill = box("Fill", c, {kBarLeft, 300}, {0, 36})->getComponent<engine::RectTransform>();
+        std::optional<float> tappedAt;
+        world->onTranscript.add([&](double, const std::string& line) {
+            if (!tappedAt && line == "autoplay: press defendButton") tappedAt = fill->rect().max.x;
+        });
+        app::bot::Bot bot(app::bot::BotSettings{skill, 1, seed, std::nullopt});
+        for (float width = 0.0f; width < 600.0f && !tappedAt; width += 6.0f) {
+            fill->place(vec2(0.0f), {kBarLeft, 300}, {width, 36}, vec2(0.0f));
+            bot.tick(*world);
+            frames(1);
+        }
+        return tappedAt;
+    };
+    int strays = 0;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        const std::optional<float> sure = firstTapAt(1.0, seed);
+        ASSERT_TRUE(sure.has_value()) << seed;
+        EXPECT_GT(*sure, kWindowMin) << seed;
+        EXPECT_LT(*sure, kWindowMax) << seed;
+        const std::optional<float> unsure = firstTapAt(0.0, seed);
+        if (!unsure || *unsure <= kWindowMin || *unsure >= kWindowMax) ++strays;
+    }
+    EXPECT_GT(strays, 0);
+}
+
 TEST(BotReading, NumbersAreReadFromTheTextsShown) {
     struct Case {
         const char* text;
