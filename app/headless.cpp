@@ -48,7 +48,8 @@ std::string helpFooter() {
     return fmt::format(
         "\nExit codes:\n"
         "  0  the run went as asked\n"
-        "  1  the input script had problems (an unknown button, an action never reached)\n"
+        "  1  the input script had problems (an unknown button, an action never reached), or the autoplay\n"
+        "     did not win the levels asked (it gave up, or the time limit came first)\n"
         "  1  (--replay) the game went another way than the recording: the first digest that differs\n"
         "  2  bad input: an argument, an unreadable or malformed script, an unknown scene, a log file that\n"
         "     cannot be written, a recording that cannot be read or played (another format or game version,\n"
@@ -107,6 +108,20 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     auto* adNetworkOpt = cli.add_option("--ad-network", adNetwork,
                                         "FILE: the local ad network's load latency and fill per ad format (JSON, "
                                         "see README)");
+    auto* autoplayOpt = cli.add_flag("--autoplay", o.autoplay,
+                                     "let the bot play through the screens from start-up and climb the ladder");
+    auto* skillOpt = cli.add_option("--skill", o.skill, "0..1: how well the bot fights (default 0.8)")
+                         ->check(CLI::Range(0.0, 1.0));
+    auto* levelsOpt = cli.add_option("--levels", o.levels, "N: the bot stops after winning N levels (1..25, default 25)")
+                          ->check(CLI::Range(1, 25));
+    int autoplayLevel = 1;
+    auto* autoplayLevelOpt =
+        cli.add_option("--autoplay-level", autoplayLevel,
+                       "K: the bot plays level K once and stops (a balance aid: writes level K as unlocked into "
+                       "--data-dir first)")
+            ->check(CLI::Range(1, 25));
+    for (CLI::Option* botOnly : {skillOpt, levelsOpt, autoplayLevelOpt}) botOnly->needs(autoplayOpt);
+    autoplayLevelOpt->excludes(levelsOpt);
     std::string record, replay;
     auto* recordOpt = cli.add_option("--record", record,
                                      "FILE: write every input that reaches the game, frame by frame, with a digest of "
@@ -115,7 +130,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
                                      "FILE: play a recording back and check the game's state against its digests; "
                                      "the recording sets the seed, the scene and the start");
     replayOpt->excludes(recordOpt);
-    for (CLI::Option* fixedByTheRecording : {scriptOpt, seedOpt, sceneOpt, quickOpt, framesOpt, secondsOpt, remoteOpt, adNetworkOpt})
+    for (CLI::Option* fixedByTheRecording : {scriptOpt, seedOpt, sceneOpt, quickOpt, framesOpt, secondsOpt, remoteOpt, adNetworkOpt,
+                                              autoplayOpt, skillOpt, levelsOpt, autoplayLevelOpt})
         replayOpt->excludes(fixedByTheRecording);
     std::string resolution, screenshot;
     auto* fullscreenOpt = cli.add_flag("--fullscreen", o.fullscreen, "fill the screen (window)");
@@ -158,6 +174,17 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::o
     if (adNetworkOpt->count()) o.adNetwork = adNetwork;
     if (recordOpt->count()) o.record = record;
     if (replayOpt->count()) o.replay = replay;
+    if (o.autoplay && scriptOpt->count()) {
+        err << "wrestle: --autoplay plays by itself: drop --script\n";
+        return 2;
+    }
+    if (autoplayLevelOpt->count()) {
+        if (!dataOpt->count()) {
+            err << "wrestle: --autoplay-level writes into the saved game: give it a --data-dir of its own\n";
+            return 2;
+        }
+        o.autoplayLevel = autoplayLevel;
+    }
     if (o.headless)
         for (const CLI::Option* windowOnly : {fullscreenOpt, resolutionOpt, screenshotOpt, frameTimesOpt, fpsOpt})
             if (windowOnly->count()) {
@@ -198,13 +225,16 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
         recorder = std::get<std::unique_ptr<replay::Recorder>>(std::move(opened));
     }
 
-    const long totalFrames = framesToRun(o, kDefaultFrames);
+    const long totalFrames = framesToRun(o, o.autoplay ? autoplayFrames(o) : kDefaultFrames);
     long ran = 0;
-    for (; ran < totalFrames && !world.quitRequested(); ++ran) {
+    for (; ran < totalFrames && !world.quitRequested() && !(run.bot && run.bot->finished()); ++ran) {
+        if (run.bot) run.bot->tick(world);
         run.player->runDue(world, kFrameSeconds);
         if (recorder) recorder->runFrame(world, kFrameSeconds);
         else world.runFrames(1, kFrameSeconds);
     }
+    if (run.bot && !run.bot->finished() && ran == totalFrames)
+        world.transcript(fmt::format("autoplay: the time limit of {:.0f} s simulated is reached", static_cast<double>(ran) * kFrameSeconds));
     const std::string unwritten = recorder ? recorder->finish(world) : std::string();
     const int code = finishRun(run, o, ran, out);
     if (!unwritten.empty()) {

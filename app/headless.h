@@ -32,6 +32,11 @@ struct RunOptions {
     std::optional<bool> adsCloseThemselves;
     bool storeInMemory = false;
     std::optional<std::uint64_t> startStore;  // the saved game's digest the run must start on
+    // The bot plays through the screens (see app/bot): --autoplay, --skill, --levels, --autoplay-level.
+    bool autoplay = false;
+    double skill = 0.8;
+    int levels = 25;
+    std::optional<int> autoplayLevel;  // play this level once; its data dir gets it unlocked first
     // The window's own options; refused together with --headless.
     bool fullscreen = false;
     int width = 1280;
@@ -46,6 +51,7 @@ inline constexpr double kFrameSeconds = 1.0 / 60.0;
 inline constexpr int kDefaultFps = 60;  // the window's frame rate when the screen gives no vertical sync
 inline constexpr long kDefaultFrames = 600;  // ten seconds when neither --frames nor --seconds is given
 inline constexpr long kDefaultScreenshotFrames = 60;  // a screenshot is taken after one second
+inline constexpr double kAutoplaySecondsPerLevel = 900.0;  // the autoplay's time limit, per level asked
 inline constexpr long kMaxFrames = 100L * 365 * 24 * 3600 * 60;  // a century at 60 frames a second
 
 // "WxH" as a window size, each side 64..16384; false when it is not one.

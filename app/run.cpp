@@ -15,6 +15,7 @@
 #include "engine/platform/outside.h"
 #include "engine/services/sqlite_prefs.h"
 #include "game/common/keyboard.h"
+#include "game/state/keys.h"
 #include "game/scenes/builders.h"
 #include "game/scenes/lineup.h"
 #include "game/state/scenes.h"
@@ -112,6 +113,12 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     run->log = std::make_unique<RunLog>(o.logOut ? &run->logFile : nullptr, err);
     run->dataDir = o.dataDir ? *o.dataDir : engine::defaultDataDir();
     std::shared_ptr<engine::PrefStore> prefs = std::make_shared<engine::SqlitePrefs>(engine::prefsFileIn(run->dataDir));
+    // A balance aid: the level the bot is to play is opened on the ladder of this data dir (before
+    // the store's digest is taken: a recording of such a run starts on the store as it plays).
+    if (o.autoplayLevel) {
+        const std::string unlocked(game::keys::EUnlockLevel.name);
+        if (prefs->getInt(unlocked, 0) < *o.autoplayLevel) prefs->setInt(unlocked, *o.autoplayLevel);
+    }
     run->startStoreHash = engine::prefsHash(*prefs);
     if (o.startStore && *o.startStore != run->startStoreHash) {
         err << fmt::format("wrestle: replay: the saved game in {} is not the one the recording started from (its "
@@ -148,6 +155,8 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& o, std::uniqu
     if (o.quickFight) game::scenes::requestQuickFight(world);
     world.loadSceneNow(startScene);
     run->player = std::make_unique<ScriptPlayer>(std::move(actions));
+    if (o.autoplay)
+        run->bot = std::make_unique<bot::Bot>(bot::BotSettings{o.skill, o.levels, o.seed, o.autoplayLevel, headless});
     return run;
 }
 
@@ -157,11 +166,17 @@ long framesToRun(const RunOptions& o, long otherwise) {
     return otherwise;
 }
 
+long autoplayFrames(const RunOptions& o) {
+    const double seconds = kAutoplaySecondsPerLevel * (o.autoplayLevel ? 1 : o.levels) + 120.0;
+    return static_cast<long>(std::ceil(seconds / kFrameSeconds));
+}
+
 int finishRun(Run& run, const RunOptions& o, long frames, std::ostream& out) {
     engine::World& world = *run.world;
     // A finger or mouse button still down when the run ends (the window closed mid-punch) is
     // lifted now, in a frame of no length, while every component it may reach still stands;
     // teardown would otherwise hand the release to a button whose listeners are already gone.
+    if (run.bot) run.bot->letGo(world);
     if (world.input().pointerHeld()) {
         world.input().queuePointer(engine::PointerPhase::Up, world.input().pointerPosition());
         world.runFrames(1, 0.0);
@@ -170,6 +185,7 @@ int finishRun(Run& run, const RunOptions& o, long frames, std::ostream& out) {
     world.transcript(fmt::format("run ended: {} frames, {:.3f} s simulated, scene \"{}\", {} script problems, {} errors",
                                  frames, world.time().unscaledTime, world.activeSceneName(), run.player->problems(),
                                  run.log->errors()));
+    const int botCode = run.bot ? run.bot->finish(world, !run.bot->finished()) : 0;
     // A stored string need not be UTF-8 (one damaged byte is enough): it is shown with U+FFFD in
     // place of what cannot be read, and the store itself keeps the bytes.
     if (o.dumpPrefs)
@@ -184,7 +200,7 @@ int finishRun(Run& run, const RunOptions& o, long frames, std::ostream& out) {
             return 2;
         }
     }
-    return run.player->problems() > 0 ? 1 : 0;
+    return run.player->problems() > 0 || botCode != 0 ? 1 : 0;
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <thread>
 #include <variant>
 
+#include "app/bot/bot.h"
 #include "app/headless.h"
 #include "app/script.h"
 #include "engine/core/log.h"
@@ -54,6 +55,7 @@ struct Run {
     std::unique_ptr<engine::World> world;
     std::unique_ptr<ScriptPlayer> player;
     std::uint64_t startStoreHash = 0;  // the saved game's digest as the run found it
+    std::unique_ptr<bot::Bot> bot;  // with --autoplay: tick it once a frame, before the world's frame
 };
 
 // Checks the options' script, log file and scene, then builds the run on `clock`. `headless` picks
@@ -67,9 +69,13 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions& options, std:
 // `otherwise`.
 long framesToRun(const RunOptions& options, long otherwise);
 
+// The autoplay's time limit in frames when neither --frames nor --seconds sets one.
+long autoplayFrames(const RunOptions& options);
+
 // Ends a run after `frames` frames: reports the unreached script actions, writes the summary line to
 // the transcript and the saved keys when asked. Returns the exit code: 1 when the script had
-// problems, 2 when the log file could not be written in full, else 0.
+// problems, 2 when the log file could not be written in full, else 0; with --autoplay, also 1 when
+// the bot did not win the levels asked (or was cut at the time limit).
 int finishRun(Run& run, const RunOptions& options, long frames, std::ostream& out);
 
 }  // namespace app

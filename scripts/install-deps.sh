@@ -20,6 +20,8 @@ packages=(
   emscripten nodejs node-acorn chromium python3-websocket
   # the fuzz targets: clang with libFuzzer
   clang libfuzzer-14-dev
+  # the balance report's plots (scripts/balance)
+  gnuplot-nox
 )
 
 missing=()

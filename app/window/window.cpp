@@ -538,6 +538,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
         if (!running) break;
 
         applySettings();
+        if (run.bot) run.bot->tick(world);
         run.player->runDue(world);
         if (replayer) {
             world.runFrames(1, replayer->before(world, frames + 1));
@@ -613,7 +614,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 std::this_thread::sleep_until(nextFrame);
             }
         }
-        if (world.quitRequested()) running = false;
+        if (world.quitRequested() || (run.bot && run.bot->finished())) running = false;
         if (frameLimit >= 0 && frames >= frameLimit) running = false;
         if (replayer && (!diverged.empty() || frames >= replayer->length())) running = false;
         if (o.seconds && world.time().unscaledTime + 1e-9 >= *o.seconds) running = false;

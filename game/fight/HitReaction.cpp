@@ -1,5 +1,7 @@
 #include "game/fight/HitReaction.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/sim/animator.h"
@@ -101,7 +103,8 @@ void HitReaction::SetDamage(float HitDamage) {
     if (!stats) return;
     const float h = stats->Health;
     const float s = stats->Stamina;
-    Stamina = h >= s ? s / h : h / s;
+    // A fighter worn to no stamina (or below) lands blows of no weight; a blow never heals.
+    Stamina = s <= 0.0f || h <= 0.0f ? 0.0f : h >= s ? s / h : h / s;
     Damage = Stamina * HitDamage;
 }
 
@@ -118,7 +121,7 @@ void HitReaction::HitReact(int HitID) {
     const engine::vec3 here = transform().position();
     if (targetStats->Block) {
         if (const auto* clip = pick(random(), BlockSFXlow)) playSound(world(), *clip, here, 1.0f);
-        if (!Online) targetStats->Stamina -= 3.0f * Damage;
+        if (!Online) targetStats->Stamina = std::max(0.0f, targetStats->Stamina - 3.0f * Damage);
         world().transcript(fmt::format("{} blocks a blow of {}", target->name(), name()));
         return;
     }
@@ -188,7 +191,7 @@ void HitReaction::TakeDamage(float damage) {
 }
 
 void HitReaction::TakeStamina(float damage) {
-    if (User_Stats* stats = U_S.get()) stats->Stamina -= 3.0f * damage;
+    if (User_Stats* stats = U_S.get()) stats->Stamina = std::max(0.0f, stats->Stamina - 3.0f * damage);
 }
 
 void HitReaction::InitiationOfParticle(const std::string& hitPoint) {

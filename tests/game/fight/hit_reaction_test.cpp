@@ -68,12 +68,16 @@ TEST_F(HitReactionTest, SetDamageScalesTheBlowByHealthAgainstStamina) {
     struct Case {
         float health, stamina, hit, expected;
     };
-    for (const Case c : {Case{100, 100, 4, 4}, Case{100, 50, 4, 2}, Case{50, 100, 4, 2}, Case{80, 20, 10, 2.5f}}) {
+    // Stamina worn to nothing (or below, by older saved state) lands blows of no weight, never a
+    // blow that heals.
+    for (const Case c : {Case{100, 100, 4, 4}, Case{100, 50, 4, 2}, Case{50, 100, 4, 2}, Case{80, 20, 10, 2.5f},
+                         Case{80, 0, 4, 0}, Case{80, -12, 4, 0}}) {
         playerStats().Health = c.health;
         playerStats().Stamina = c.stamina;
         playerHits().SetDamage(c.hit);
         EXPECT_FLOAT_EQ(playerHits().Damage, c.expected) << c.health << "/" << c.stamina;
         EXPECT_LE(playerHits().staminaRatio(), 1.0f);
+        EXPECT_GE(playerHits().Damage, 0.0f);
     }
 }
 
@@ -184,6 +188,23 @@ TEST_F(HitReactionTest, AnAttackCostsItsOwnFighterThreeTimesItsDamageInStamina) 
     playerHits().TakeStamina(0.5f);
     EXPECT_FLOAT_EQ(playerStats().Stamina, 86.5f);
     EXPECT_FLOAT_EQ(enemyStats().Stamina, 100.0f);
+    playerHits().TakeStamina(40.0f);  // more than is left: empty, not below
+    EXPECT_FLOAT_EQ(playerStats().Stamina, 0.0f);
+}
+
+TEST_F(HitReactionTest, BlockingBlowsWearsTheBlockerToNoStaminaAndNoFurther) {
+    loadMatch();
+    enemyStats().SetStamina = false;
+    faceOff(0.4f);
+    playerHits().Damage = 3.0f;
+    enemyStats().Block = true;
+    for (int i = 0; i < 20; ++i) playerHits().HitReact(1);  // 20 blocked blows cost 180, more than it has
+    EXPECT_FLOAT_EQ(enemyStats().Stamina, 0.0f);
+    enemyStats().Block = false;
+    // Worn out, its own blows land with no weight rather than healing the player.
+    playerStats().Health = 60.0f;
+    enemyHits().SetDamage(4.0f);
+    EXPECT_FLOAT_EQ(enemyHits().Damage, 0.0f);
 }
 
 TEST_F(HitReactionTest, TheSparkShowsAtTheLimbThatLanded) {
