@@ -155,6 +155,25 @@ engine::Pose poseAt(const engine::PoseLibrary& poses, Move move, float normalize
     return poses.poseAt(index, normalizedTime, loop, walkDirection);
 }
 
+Skeleton skeletonOf(const engine::Pose& pose, const engine::Outfit& look) {
+    const float k = look.bulk;
+    Skeleton s;
+    const mat4 pelvis = move(vec3(pose.shift.x, kStandHeight, pose.shift.z)) * turn(pose.body);
+    const mat4 chest = pelvis * move({0, 0.08f, 0}) * turn(pose.spine);
+    s.pelvis = vec3(pelvis[3]);
+    s.chest = at(chest, {0, 0.25f, 0});
+    s.neck = at(chest, {0, 0.45f, 0});
+    for (float side : {-1.0f, 1.0f}) {
+        const engine::Limb& arm = side < 0 ? pose.armL : pose.armR;
+        const mat4 shoulder = chest * move({side * (0.22f * k + 0.05f), 0.45f, 0}) * limbTurn(arm, side);
+        const mat4 elbow = shoulder * move({0, -0.3f, 0}) * rotX(-arm.bend);
+        (side < 0 ? s.shoulderL : s.shoulderR) = vec3(shoulder[3]);
+        (side < 0 ? s.elbowL : s.elbowR) = vec3(elbow[3]);
+        (side < 0 ? s.handL : s.handR) = at(elbow, {0, -0.29f, 0});
+    }
+    return s;
+}
+
 Figure buildFigure(const engine::Pose& pose, const engine::Outfit& look) {
     Builder b;
     Landmarks lm;
