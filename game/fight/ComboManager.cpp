@@ -259,9 +259,9 @@ void ComboManager::update() {
     }
 }
 
-// The combo fighters stand kComboSpacing apart about their middle, however near they met, so that
-// the combo's blows land on the head and body they are made for.
-void ComboManager::spaceComboFighters() {
+// The combo fighters stand `spacing` apart about their middle, however near they met, so that the
+// exchange's blows land on the head and body they are made for.
+void ComboManager::spaceComboFighters(float spacing) {
     engine::GameObject* cp = comboPlayer();
     engine::GameObject* ce = comboEnemyFighter();
     if (!cp || !ce) return;
@@ -270,7 +270,7 @@ void ComboManager::spaceComboFighters() {
     const float apart = glm::length(along);
     if (!(apart > 1e-3f)) return;  // one on top of the other: no way to tell apart
     along /= apart;
-    const engine::vec3 step = along * (0.5f * (kComboSpacing - apart));
+    const engine::vec3 step = along * (0.5f * (spacing - apart));
     spacedPlayer_ -= step;
     spacedEnemy_ += step;
     cp->transform().setPosition(a - step);
@@ -279,7 +279,7 @@ void ComboManager::spaceComboFighters() {
 
 void ComboManager::closeIn() {
     isComboActive = false;
-    spaceComboFighters();
+    spaceComboFighters(kComboSpacing);
     engine::GameObject* cp = comboPlayer();
     engine::GameObject* ce = comboEnemyFighter();
     if (comboPerson == "Player") {
@@ -555,6 +555,7 @@ void ComboManager::HammerAttack(const std::string& side) {
         hammerAttackHappening = true;
         isHammerAttackHappend = true;
         stageFighters();
+        spaceComboFighters(kHammerSpacing - kHammerPickStep);
         setControllerOn(comboEnemyFighter(), hammerAttackRev);
         setControllerOn(comboPlayer(), hammerAttack);
         setBoolOn(comboPlayer(), "hammerPick", true);

@@ -153,13 +153,17 @@ public:
     // How far apart (hips to hips) the combo fighters stand while a combo plays: the distance its
     // blows, kick and grab are made for.
     static constexpr float kComboSpacing = 0.95f;
+    // ... and while a hammer swings: an arm and the hammer's length, from the shoulder to the head it
+    // strikes. The pick-up steps back kHammerPickStep first.
+    static constexpr float kHammerSpacing = 1.6f;
+    static constexpr float kHammerPickStep = 0.4f;
 
 private:
     engine::Routine DelayForCombo(std::string side);
     engine::Routine enableComboButtonAfter(float seconds);
     void buildLoadout();
     void closeIn();
-    void spaceComboFighters();
+    void spaceComboFighters(float spacing);
     void scheduleComboEffect(bool shortDelays);
     std::string currentComboName() const;
     void partnerSteps();

@@ -138,3 +138,52 @@ INSTANTIATE_TEST_SUITE_P(EachCombo, ComboContact, testing::Values(1, 2, 3, 4, 5)
                          [](const testing::TestParamInfo<int>& p) { return fmt::format("Combo{}", p.param); });
 
 }  // namespace
+
+namespace {
+
+class HammerContact : public testing_support::MatchTest {};
+
+// The hammer is in the wielder's right hand through its swings, and at each strike its head comes
+// down on the receiver's head.
+TEST_F(HammerContact, TheHammerIsInTheHandAndItsHeadLandsOnTheHead) {
+    opponentFights = false;
+    loadMatch();
+    ASSERT_TRUE(world->click("hammerAttackButton").empty());
+    int inHand = 0;
+    std::vector<float> strikes;
+    for (int frame = 0; frame < 60 * 5; ++frame) {
+        const std::size_t before = stamped.size();
+        frames(1);
+        engine::GameObject* wielder = world->find("ComboPlayer0");
+        engine::Transform* held = wielder ? wielder->transform().find("Hammer") : nullptr;
+        engine::GameObject* hammer = held ? &held->gameObject() : nullptr;
+        if (!hammer || !hammer->activeInHierarchy()) continue;
+        const SceneFrame f = describeScene(*world);
+        const Body* a = nullptr;
+        const Body* r = nullptr;
+        for (std::size_t i = 0; i < f.fighters.size(); ++i) {
+            if (f.fighters[i] == "ComboPlayer0") a = &f.bodies[i];
+            if (f.fighters[i] == "ComboEnemyE1") r = &f.bodies[i];
+        }
+        ASSERT_TRUE(a && r);
+        const glm::mat4 m = hammer->transform().localToWorldMatrix();
+        const vec3 grip = vec3(m * engine::vec4(0.0f, 0.1f, 0.0f, 1.0f)), head = vec3(m * engine::vec4(0.0f, 0.82f, 0.0f, 1.0f));
+        const engine::AnimState* state = wielder->getComponent<engine::Animator>()->currentState(0);
+        if (state && (state->name == "LightSwing" || state->name == "HeavySwing")) {
+            ++inHand;
+            EXPECT_LT(glm::length(a->landmarks.handR - grip), 0.1f) << "the hammer has left the hand at " << world->time().time << " s";
+        }
+        for (std::size_t i = before; i < stamped.size(); ++i)
+            if (stamped[i].line.find("strike by Player") != std::string::npos) {
+                strikes.push_back(glm::length(head - r->landmarks.head));
+            }
+    }
+    EXPECT_GT(inHand, 60) << "the hammer swings in the hand";
+    ASSERT_EQ(strikes.size(), 2u) << "a light and a heavy strike";
+    for (const float d : strikes) {
+        EXPECT_LT(d, 0.35f) << "the hammer's head lands on the head, not in the air before it";
+        EXPECT_GT(d, 0.1f) << "and not inside it";
+    }
+}
+
+}  // namespace
