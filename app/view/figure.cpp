@@ -128,12 +128,14 @@ struct Builder {
 
 vec3 at(const mat4& frame, vec3 p) { return vec3(frame * glm::vec4(p, 1.0f)); }
 
-constexpr std::array<std::string_view, 29> kMoveNames{
+constexpr std::array<std::string_view, 39> kMoveNames{
     "idle",         "walk",         "jab",         "straight",     "hook",          "uppercut",
     "front_kick",   "side_kick",    "round_kick",  "low_kick",     "block",         "dodge",
     "hit",          "hit_head",     "hit_body",    "hit_heavy",    "fall",          "getup_supine",
     "getup_prone",  "dazed",        "taunt1",      "taunt2",       "taunt3",        "combo_attack",
-    "combo_finish", "combo_receive", "combo_slam", "win",          "lose",
+    "combo_finish", "combo_receive", "combo_slam", "combo1_receive", "combo1_slam", "combo2_receive",
+    "combo2_slam",  "combo3_receive", "combo3_slam", "combo4_receive", "combo4_slam", "hammer_hit_light",
+    "hammer_hit_heavy", "win", "lose",
 };
 static_assert(kMoveNames.size() == static_cast<std::size_t>(Move::Lose) + 1);
 
@@ -152,6 +154,25 @@ engine::Pose poseAt(const engine::PoseLibrary& poses, Move move, float normalize
     const int index = poses.moveIndex(moveName(move));
     if (index < 0) throw std::out_of_range(fmt::format("{} has no move \"{}\"", poses.source(), moveName(move)));
     return poses.poseAt(index, normalizedTime, loop, walkDirection);
+}
+
+Skeleton skeletonOf(const engine::Pose& pose, const engine::Outfit& look) {
+    const float k = look.bulk;
+    Skeleton s;
+    const mat4 pelvis = move(vec3(pose.shift.x, kStandHeight, pose.shift.z)) * turn(pose.body);
+    const mat4 chest = pelvis * move({0, 0.08f, 0}) * turn(pose.spine);
+    s.pelvis = vec3(pelvis[3]);
+    s.chest = at(chest, {0, 0.25f, 0});
+    s.neck = at(chest, {0, 0.45f, 0});
+    for (float side : {-1.0f, 1.0f}) {
+        const engine::Limb& arm = side < 0 ? pose.armL : pose.armR;
+        const mat4 shoulder = chest * move({side * (0.22f * k + 0.05f), 0.45f, 0}) * limbTurn(arm, side);
+        const mat4 elbow = shoulder * move({0, -0.3f, 0}) * rotX(-arm.bend);
+        (side < 0 ? s.shoulderL : s.shoulderR) = vec3(shoulder[3]);
+        (side < 0 ? s.elbowL : s.elbowR) = vec3(elbow[3]);
+        (side < 0 ? s.handL : s.handR) = at(elbow, {0, -0.29f, 0});
+    }
+    return s;
 }
 
 Figure buildFigure(const engine::Pose& pose, const engine::Outfit& look) {

@@ -27,6 +27,8 @@ enum class Move {
     Fall, GetUpSupine, GetUpProne, Dazed,
     Taunt1, Taunt2, Taunt3,
     ComboAttack, ComboFinish, ComboReceive, ComboSlam,
+    Combo1Receive, Combo1Slam, Combo2Receive, Combo2Slam, Combo3Receive, Combo3Slam, Combo4Receive, Combo4Slam,
+    HammerHitLight, HammerHitHeavy,
     Win, Lose,
 };
 
@@ -69,5 +71,15 @@ struct Figure {
 };
 
 Figure buildFigure(const engine::Pose& pose, const engine::Outfit& outfit);
+
+// The joints of a posed figure's trunk and arms, for whoever checks where its limbs go: the same
+// skeleton buildFigure dresses, before the figure is set down on the floor (so only their places
+// relative to each other count).
+struct Skeleton {
+    engine::vec3 pelvis{0.0f}, chest{0.0f}, neck{0.0f};  // the hips, the middle of the chest, the base of the neck
+    engine::vec3 shoulderL{0.0f}, elbowL{0.0f}, handL{0.0f};
+    engine::vec3 shoulderR{0.0f}, elbowR{0.0f}, handR{0.0f};
+};
+Skeleton skeletonOf(const engine::Pose& pose, const engine::Outfit& outfit);
 
 }  // namespace app::view

@@ -16,21 +16,34 @@ engine::Rect scaled(const engine::Rect& r, engine::vec2 about, float k) {
     return {about + (r.min - about) * k, about + (r.max - about) * k};
 }
 
+engine::Rect joined(const engine::Rect& a, const engine::Rect& b) { return {glm::min(a.min, b.min), glm::max(a.max, b.max)}; }
+
+// The item's object and those above it, up to (not including) its canvas's.
+std::vector<const engine::GameObject*> chainOf(const engine::UiDrawItem& item) {
+    std::vector<const engine::GameObject*> chain;
+    if (!item.graphic) return chain;
+    const engine::GameObject* top = item.canvas ? &item.canvas->gameObject() : nullptr;
+    for (const engine::Transform* t = &item.graphic->transform(); t; t = t->parent()) {
+        const engine::GameObject* o = &t->gameObject();
+        if (o == top) break;
+        chain.push_back(o);
+    }
+    return chain;
+}
+
 }  // namespace
 
 std::vector<engine::UiDrawItem> PanelFade::apply(const std::vector<engine::UiDrawItem>& items) {
     ++frame_;
     const bool first = frame_ == 1;
     now_.clear();
+    std::vector<std::vector<const engine::GameObject*>> chains(items.size());
     // For each item, the highest of its objects (up to its canvas) that was not drawn last frame:
     // where a panel opened.
     std::vector<const engine::GameObject*> openerOf(items.size(), nullptr);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!items[i].graphic) continue;
-        const engine::GameObject* top = items[i].canvas ? &items[i].canvas->gameObject() : nullptr;
-        for (const engine::Transform* t = &items[i].graphic->transform(); t; t = t->parent()) {
-            const engine::GameObject* o = &t->gameObject();
-            if (o == top) break;
+        chains[i] = chainOf(items[i]);
+        for (const engine::GameObject* o : chains[i]) {
             now_.insert(o);
             if (!first && !before_.count(o)) openerOf[i] = o;
         }
@@ -40,35 +53,73 @@ std::vector<engine::UiDrawItem> PanelFade::apply(const std::vector<engine::UiDra
         it = !now_.count(it->first) || frame_ - it->second >= kFrames ? openedAt_.erase(it) : std::next(it);
     for (const engine::GameObject* o : openerOf)
         if (o) openedAt_.try_emplace(o, frame_);
+
+    // What was drawn last frame and is not drawn now: the highest of its objects that went is the
+    // panel that closed. Its items go on as they were last drawn for the length of its exit.
+    for (Drawn& d : last_) {
+        if (d.chain.empty() || now_.count(d.chain.front()) || d.item.color.w <= 0.0f) continue;
+        const engine::GameObject* closer = nullptr;
+        for (const engine::GameObject* o : d.chain)
+            if (!now_.count(o)) closer = o;
+        auto [exit, fresh] = exits_.try_emplace(closer, Exit{frame_, d.item.rect});
+        if (!fresh && exit->second.closedAt == frame_) exit->second.bounds = joined(exit->second.bounds, d.item.rect);
+        closing_.push_back({std::move(d), closer});
+    }
+    // An exit ends after kFrames frames, or at once when its panel opens again.
+    std::erase_if(closing_, [&](const Closing& c) {
+        const auto exit = exits_.find(c.closer);
+        return exit == exits_.end() || now_.count(c.closer) || frame_ - exit->second.closedAt + 1 >= kFrames;
+    });
+    std::erase_if(exits_, [&](const auto& e) { return now_.count(e.first) || frame_ - e.second.closedAt + 1 >= kFrames; });
+
+    last_.clear();
+    last_.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        last_.push_back({items[i], items[i].graphic, items[i].widget, items[i].canvas, std::move(chains[i])});
     std::swap(before_, now_);
+
     // Each item belongs to the highest of its objects still coming in.
     for (std::size_t i = 0; i < items.size() && !openedAt_.empty(); ++i) {
         openerOf[i] = nullptr;
-        if (!items[i].graphic) continue;
-        const engine::GameObject* top = items[i].canvas ? &items[i].canvas->gameObject() : nullptr;
-        for (const engine::Transform* t = &items[i].graphic->transform(); t; t = t->parent()) {
-            const engine::GameObject* o = &t->gameObject();
-            if (o == top) break;
+        for (const engine::GameObject* o : last_[i].chain)
             if (openedAt_.count(o)) openerOf[i] = o;
-        }
     }
 
-    std::vector<engine::UiDrawItem> out = items;
+    std::vector<engine::UiDrawItem> out;
+    out.reserve(closing_.size() + items.size());
+    // The closing panels under what is on screen now, each shrinking about the middle of all it drew.
+    for (const Closing& c : closing_) {
+        const Exit& exit = exits_.at(c.closer);
+        const float a = smooth(static_cast<float>(frame_ - exit.closedAt + 1) / static_cast<float>(kFrames));
+        const float k = 1.0f - (1.0f - kStartScale) * a;
+        engine::UiDrawItem item = c.drawn.item;
+        item.graphic = c.drawn.graphic.get();
+        item.widget = c.drawn.widget.get();
+        item.canvas = c.drawn.canvas.get();
+        item.focused = false;
+        const engine::vec2 about = exit.bounds.center();
+        item.rect = scaled(item.rect, about, k);
+        if (item.clip) item.clip = scaled(*item.clip, about, k);
+        item.color.w *= 1.0f - a;
+        out.push_back(std::move(item));
+    }
+    const std::size_t live = out.size();
+    out.insert(out.end(), items.begin(), items.end());
     if (openedAt_.empty()) return out;
     // Each opening panel scales about the middle of all it draws.
     std::unordered_map<const engine::GameObject*, engine::Rect> bounds;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!openerOf[i]) continue;
         auto [it, fresh] = bounds.try_emplace(openerOf[i], items[i].rect);
-        if (!fresh) it->second = {glm::min(it->second.min, items[i].rect.min), glm::max(it->second.max, items[i].rect.max)};
+        if (!fresh) it->second = joined(it->second, items[i].rect);
     }
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         const auto opened = openerOf[i] ? openedAt_.find(openerOf[i]) : openedAt_.end();
         if (opened == openedAt_.end()) continue;
         const float a = smooth(static_cast<float>(frame_ - opened->second) / static_cast<float>(kFrames));
         const float k = kStartScale + (1.0f - kStartScale) * a;
         const engine::vec2 about = bounds[openerOf[i]].center();
-        engine::UiDrawItem& item = out[i];
+        engine::UiDrawItem& item = out[live + i];
         item.rect = scaled(item.rect, about, k);
         if (item.clip) item.clip = scaled(*item.clip, about, k);
         item.color.w *= a;

@@ -246,6 +246,56 @@ std::vector<UiStroke> iconStrokes(engine::Icon icon, const Rect& rect, float rot
             pen.line({-0.24f, -0.24f}, {0.24f, 0.24f}, 0.12f);
             pen.line({-0.24f, 0.24f}, {0.24f, -0.24f}, 0.12f);
             break;
+        case Icon::Hammer:
+            // A sledgehammer swung up: a long handle with its grip, the heavy head across its top.
+            pen.line({-0.26f, -0.34f}, {0.14f, 0.2f}, 0.075f);
+            pen.line({-0.26f, -0.34f}, {-0.15f, -0.19f}, 0.1f);  // the grip
+            pen.block({0.16f, 0.23f}, {0.46f, 0.2f}, 0.035f, -36.0f);
+            pen.block({0.16f, 0.23f}, {0.46f, 0.06f}, 0.02f, -36.0f, 0.75f);  // the band round the head
+            pen.block({-0.03f, 0.44f}, {0.08f, 0.2f}, 0.03f, -36.0f, 0.9f);   // the striking face
+            break;
+        case Icon::Chair:
+            // A folding chair from the side: the back, the seat, the crossed legs.
+            pen.block({-0.15f, 0.17f}, {0.09f, 0.5f}, 0.03f, -6.0f);
+            pen.block({-0.17f, 0.36f}, {0.14f, 0.16f}, 0.04f, -6.0f, 0.85f);  // the backrest
+            pen.block({0.04f, -0.04f}, {0.46f, 0.09f}, 0.03f);
+            pen.line({-0.16f, -0.06f}, {0.22f, -0.38f}, 0.06f);
+            pen.line({0.22f, -0.06f}, {-0.16f, -0.38f}, 0.06f);
+            pen.line({-0.24f, -0.38f}, {-0.08f, -0.38f}, 0.05f);
+            pen.line({0.14f, -0.38f}, {0.3f, -0.38f}, 0.05f);
+            break;
+        case Icon::ComboBurst: {
+            // A fist punching through a burst: eight spikes round it.
+            for (int i = 0; i < 8; ++i) {
+                const float a = glm::radians(22.5f + 45.0f * static_cast<float>(i));
+                const vec2 d{std::cos(a), std::sin(a)};
+                const float reach = i % 2 ? 0.42f : 0.48f;
+                pen.line(d * 0.3f, d * reach, 0.07f);
+            }
+            const vec2 c = pen.place({0.0f, 0.0f});
+            const float inner = pen.side * 0.62f;
+            for (UiStroke& st : iconStrokes(Icon::Fist, {c - vec2(inner * 0.5f), c + vec2(inner * 0.5f)}, rotation, colour))
+                out.push_back(st);
+            break;
+        }
+        case Icon::Tag: {
+            // Two hands reaching up from either side and meeting palm to palm, with the slap between.
+            for (float side : {-1.0f, 1.0f}) {
+                pen.line({side * 0.4f, -0.38f}, {side * 0.12f, -0.02f}, 0.13f);  // the forearm
+                pen.block({side * 0.09f, 0.08f}, {0.16f, 0.2f}, 0.06f, side * 20.0f);  // the palm
+                for (int f = 0; f < 3; ++f) {
+                    const float x = side * (0.03f + 0.05f * static_cast<float>(f));
+                    pen.line({x, 0.16f}, {x + side * 0.03f, 0.3f - 0.025f * static_cast<float>(f)}, 0.045f);
+                }
+                pen.line({side * 0.17f, 0.04f}, {side * 0.24f, 0.16f}, 0.045f);  // the thumb
+            }
+            for (int i = -1; i <= 1; ++i) {
+                const float a = glm::radians(90.0f + 32.0f * static_cast<float>(i));
+                const vec2 d{std::cos(a), std::sin(a)};
+                pen.line(vec2(0.0f, 0.3f) + d * 0.07f, vec2(0.0f, 0.3f) + d * 0.17f, 0.04f);
+            }
+            break;
+        }
     }
     return out;
 }
@@ -287,8 +337,15 @@ std::vector<UiStroke> pictureDecor(const engine::UiDrawItem& item) {
     if (picture && picture->icon != engine::Icon::None && look.color.w > 0.0f && !labelled) {
         // The icon in its own colour, greyed with its widget; on a picture of its own (an icon
         // child of a labelled button) it fills the rect, on a widget it keeps clear of the rim.
+        // An icon child greys with the button it sits on.
+        const engine::Selectable* holder = nullptr;
+        if (!item.widget && item.graphic)
+            if (const engine::Transform* up = item.graphic->transform().parent())
+                holder = up->gameObject().getComponent<engine::Selectable>();
+        const bool greyed = state == WidgetState::Disabled || state == WidgetState::Locked ||
+                            (holder && !holder->interactable);
         vec3 ink = picture->iconColour;
-        if (state == WidgetState::Disabled || state == WidgetState::Locked) ink = glm::mix(ink, vec3(0.55f), 0.6f);
+        if (greyed) ink = glm::mix(ink, vec3(0.55f), 0.6f);
         const vec2 c = look.rect.center(), half = size * 0.5f * (item.widget ? 0.8f : 1.0f);
         for (UiStroke& s : iconStrokes(picture->icon, {c - half, c + half}, item.rotation,
                                        {ink, std::min(1.0f, look.color.w * 1.1f)}))

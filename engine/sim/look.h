@@ -72,6 +72,10 @@ enum class Icon {
     Play,     // go on, start
     Back,     // go back
     Cross,    // close
+    Hammer,      // a sledgehammer
+    Chair,       // a folding chair
+    ComboBurst,  // a fist in a burst
+    Tag,         // two hands meeting
 };
 
 // What the window draws for a UI picture it has no image of: a shape in a colour of its own, an

@@ -107,6 +107,7 @@ engine::GameObject* ComboManager::comboPlayer() const { return LevelManager::act
 engine::GameObject* ComboManager::comboEnemyFighter() const { return LevelManager::activeComboEnemy(); }
 
 void ComboManager::stageFighters() {
+    spacedPlayer_ = spacedEnemy_ = engine::vec3(0.0f);
     engine::GameObject* fp = freePlayer();
     engine::GameObject* fe = freeEnemy();
     engine::GameObject* cp = comboPlayer();
@@ -124,6 +125,9 @@ void ComboManager::releaseFighters() {
     engine::GameObject* fe = freeEnemy();
     engine::GameObject* cp = comboPlayer();
     engine::GameObject* ce = comboEnemyFighter();
+    if (cp) cp->transform().setPosition(cp->transform().position() - spacedPlayer_);
+    if (ce) ce->transform().setPosition(ce->transform().position() - spacedEnemy_);
+    spacedPlayer_ = spacedEnemy_ = engine::vec3(0.0f);
     takePose(fp, cp);
     takePose(fe, ce);
     setActive(fp, true);
@@ -255,8 +259,27 @@ void ComboManager::update() {
     }
 }
 
+// The combo fighters stand `spacing` apart about their middle, however near they met, so that the
+// exchange's blows land on the head and body they are made for.
+void ComboManager::spaceComboFighters(float spacing) {
+    engine::GameObject* cp = comboPlayer();
+    engine::GameObject* ce = comboEnemyFighter();
+    if (!cp || !ce) return;
+    const engine::vec3 a = cp->transform().position(), b = ce->transform().position();
+    engine::vec3 along{b.x - a.x, 0.0f, b.z - a.z};
+    const float apart = glm::length(along);
+    if (!(apart > 1e-3f)) return;  // one on top of the other: no way to tell apart
+    along /= apart;
+    const engine::vec3 step = along * (0.5f * (spacing - apart));
+    spacedPlayer_ -= step;
+    spacedEnemy_ += step;
+    cp->transform().setPosition(a - step);
+    ce->transform().setPosition(b + step);
+}
+
 void ComboManager::closeIn() {
     isComboActive = false;
+    spaceComboFighters(kComboSpacing);
     engine::GameObject* cp = comboPlayer();
     engine::GameObject* ce = comboEnemyFighter();
     if (comboPerson == "Player") {
@@ -532,6 +555,7 @@ void ComboManager::HammerAttack(const std::string& side) {
         hammerAttackHappening = true;
         isHammerAttackHappend = true;
         stageFighters();
+        spaceComboFighters(kHammerSpacing - kHammerPickStep);
         setControllerOn(comboEnemyFighter(), hammerAttackRev);
         setControllerOn(comboPlayer(), hammerAttack);
         setBoolOn(comboPlayer(), "hammerPick", true);

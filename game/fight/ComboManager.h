@@ -150,11 +150,20 @@ public:
     void stageFighters();
     void releaseFighters();
 
+    // How far apart (hips to hips) the combo fighters stand while a combo plays: the distance its
+    // blows, kick and grab are made for.
+    static constexpr float kComboSpacing = 0.95f;
+    // ... and while a hammer swings: an arm and the hammer's length, from the shoulder to the head it
+    // strikes. The pick-up steps back kHammerPickStep first.
+    static constexpr float kHammerSpacing = 1.6f;
+    static constexpr float kHammerPickStep = 0.4f;
+
 private:
     engine::Routine DelayForCombo(std::string side);
     engine::Routine enableComboButtonAfter(float seconds);
     void buildLoadout();
     void closeIn();
+    void spaceComboFighters(float spacing);
     void scheduleComboEffect(bool shortDelays);
     std::string currentComboName() const;
     void partnerSteps();
@@ -169,6 +178,9 @@ private:
     engine::Ref<engine::TweenRotation> rot;
 
     bool isPostioned = false;
+    // How far each combo fighter was moved to stand kComboSpacing apart; the free fighters come
+    // back where they stood before it.
+    engine::vec3 spacedPlayer_{0.0f}, spacedEnemy_{0.0f};
     bool closeUp_ = false;  // the end-of-bout close-up has taken the camera
     bool hammerUsed_ = false;  // the player's hammer attack of this match has been taken
     engine::vec3 lastPos{0.0f};

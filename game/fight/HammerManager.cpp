@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/world.h"
+#include "engine/sim/look.h"
 #include "engine/sim/animator.h"
 #include "engine/sim/audio.h"
 #include "game/common/objects.h"
@@ -19,6 +23,67 @@ namespace {
 
 void damage(engine::GameObject* freeFighter, float amount) {
     if (auto* hr = componentOf<HitReaction>(freeFighter)) hr->TakeDamage(amount);
+}
+
+using engine::vec3;
+
+// The swing in the wielder's own frame (+z towards the receiver, +x its right, y up): where the
+// right arm points from the shoulder, and where the handle points from the hand, at moments of a
+// clip. An empty direction is "at the receiver's head" (the moment of the strike).
+struct SwingKey {
+    float time;
+    vec3 arm, handle;
+};
+constexpr vec3 kAtHead{0.0f};
+constexpr vec3 kRestArm{0.25f, -0.75f, 0.6f}, kRestHandle{0.05f, 0.9f, 0.45f};
+// A light swing round from behind the right shoulder, a heavy one brought down from overhead; the
+// strike keys are at the clips' effect events (0.45 s of the light swing's 0.8, 0.55 s of the
+// heavy one's 1).
+constexpr SwingKey kLightSwing[] = {{0.0f, kRestArm, kRestHandle},
+                                    {0.3f, {0.75f, 0.35f, -0.2f}, {0.3f, 0.9f, -0.4f}},
+                                    {0.5625f, kAtHead, kAtHead},
+                                    {0.72f, {-0.25f, 0.1f, 0.9f}, {-0.9f, 0.1f, 0.4f}},
+                                    {1.0f, kRestArm, kRestHandle}};
+constexpr SwingKey kHeavySwing[] = {{0.0f, kRestArm, kRestHandle},
+                                    {0.3f, {0.1f, 1.0f, -0.1f}, {0.0f, 0.6f, -0.8f}},
+                                    {0.55f, {0.0f, 0.5f, 1.0f}, kAtHead},
+                                    {0.7f, {0.0f, 0.5f, 1.0f}, kAtHead},
+                                    {1.0f, kRestArm, kRestHandle}};
+// The right shoulder of a standing wrestler, and the one the figure reaches from; an arm's length
+// from shoulder to fist; where the hand grips the handle, up from its end.
+constexpr vec3 kShoulder{0.27f, 1.55f, 0.06f}, kReachFrom{0.27f, 1.45f, 0.0f};
+// The figure stands leaning forward this much at the chest, and its arm turns with the chest.
+constexpr float kChestLean = 8.0f;
+constexpr float kArm = 0.58f, kGrip = 0.1f;
+
+vec3 unit(vec3 v) {
+    const float l = glm::length(v);
+    return l > 1e-5f ? v / l : vec3(0.0f, 1.0f, 0.0f);
+}
+
+// The arm's and the handle's directions `t` of the way through a swing, eased between its keys.
+std::pair<vec3, vec3> swingAt(const SwingKey* keys, std::size_t count, float t, vec3 head) {
+    const vec3 strikeArm = unit(head - kShoulder);
+    auto armOf = [&](const SwingKey& k) { return k.arm == kAtHead ? strikeArm : unit(k.arm); };
+    auto handleOf = [&](const SwingKey& k) {
+        return k.handle == kAtHead ? unit(head - (kShoulder + kArm * armOf(k))) : unit(k.handle);
+    };
+    t = std::clamp(t, 0.0f, 1.0f);
+    std::size_t i = 0;
+    while (i + 2 < count && t > keys[i + 1].time) ++i;
+    const SwingKey &a = keys[i], &b = keys[i + 1];
+    float u = std::clamp((t - a.time) / std::max(b.time - a.time, 1e-4f), 0.0f, 1.0f);
+    u = u * u * (3.0f - 2.0f * u);
+    return {unit(glm::mix(armOf(a), armOf(b), u)), unit(glm::mix(handleOf(a), handleOf(b), u))};
+}
+
+// The turn that stands +y along `to`.
+engine::quat upAlong(vec3 to) {
+    const vec3 up{0.0f, 1.0f, 0.0f};
+    const float d = std::clamp(glm::dot(up, to), -1.0f, 1.0f);
+    const vec3 axis = glm::cross(up, to);
+    if (glm::length(axis) < 1e-5f) return d > 0.0f ? engine::quat(1.0f, 0.0f, 0.0f, 0.0f) : engine::quat(0.0f, 1.0f, 0.0f, 0.0f);
+    return glm::angleAxis(std::acos(d), glm::normalize(axis));
 }
 
 }  // namespace
@@ -45,6 +110,39 @@ const engine::OpTable& HammerManager::operations() const {
 void HammerManager::start() {
     isLowerReaction = false;
     setActive(hammer.get(), false);
+}
+
+void HammerManager::lateUpdate() {
+    engine::GameObject* h = hammer.get();
+    auto* look = getComponent<engine::Look>();
+    if (!h || !look) return;
+    if (!h->activeSelf()) {
+        if (reaching_) look->reach.rightHandWeight = 0.0f;
+        reaching_ = false;
+        return;
+    }
+    // The receiver is the other combo fighter; its head, in the wielder's frame.
+    const ComboManager* cm = ComboManager::cm_Instance.get();
+    engine::GameObject* other = nullptr;
+    if (cm) other = &gameObject() == cm->comboPlayer() ? cm->comboEnemyFighter() : cm->comboPlayer();
+    const glm::mat4 toWorld = transform().localToWorldMatrix();
+    const glm::mat4 toLocal = glm::inverse(toWorld);
+    vec3 head{0.0f, 1.72f, 1.6f};
+    if (other) head = vec3(toLocal * engine::vec4(other->transform().position() + vec3(0.0f, 1.72f, 0.0f), 1.0f));
+    const auto* animator = getComponent<engine::Animator>();
+    const engine::AnimState* state = animator ? animator->currentState(0) : nullptr;
+    const float t = animator ? animator->getCurrentAnimatorStateInfo().normalizedTime : 0.0f;
+    std::pair<vec3, vec3> swing{unit(kRestArm), unit(kRestHandle)};
+    if (state && state->name == "LightSwing") swing = swingAt(kLightSwing, std::size(kLightSwing), t, head);
+    else if (state && state->name == "HeavySwing") swing = swingAt(kHeavySwing, std::size(kHeavySwing), t, head);
+    const auto [arm, handle] = swing;
+    const vec3 hand = kShoulder + kArm * arm;
+    h->transform().setLocalPosition(hand - kGrip * handle);
+    h->transform().setLocalRotation(upAlong(handle));
+    const vec3 aim = glm::angleAxis(glm::radians(-kChestLean), vec3(1.0f, 0.0f, 0.0f)) * arm;
+    look->reach.rightHand = vec3(toWorld * engine::vec4(kReachFrom + aim, 1.0f));
+    look->reach.rightHandWeight = 1.0f;
+    reaching_ = true;
 }
 
 void HammerManager::HammerPicking() {}

@@ -13,6 +13,9 @@ public:
     ObjRef vfxPoint;  // where the strike effects appear
 
     void start() override;
+    // While the hammer is shown it goes with the swing: the right hand holds its handle and the
+    // figure reaches to where the swing has the hand, so the head lands on the receiver's head.
+    void lateUpdate() override;
 
     void HammerPicking();
     void ReactionOnHammerHit();
@@ -33,6 +36,7 @@ public:
 
 private:
     bool isLowerReaction = false;
+    bool reaching_ = false;  // this hammer set its figure's right-hand reach
 };
 
 }  // namespace game

@@ -107,7 +107,8 @@ HudParts buildHud(World& world) {
     hud.canvas->addComponent<engine::Canvas>();
     hud.canvas->addComponent<engine::RectTransform>();
     hud.comboButton =
-        button(world, hud.canvas, "playerComboButton", "combo_button", {1.0f, 0.0f}, {-130.0f, 260.0f}, {150, 150}, "COMBO");
+        iconButton(world, hud.canvas, "playerComboButton", "combo_button", "combo_icon", {1.0f, 0.0f}, {-130.0f, 260.0f}, 150.0f,
+                   "COMBO");
     // The zoom buttons' plus and minus are their icons; a caption over them would only blot them.
     hud.zoomIn = button(world, hud.canvas, "zoomInButton", "zoom_in", {1.0f, 1.0f}, {-60.0f, -60.0f}, {70, 70}, "");
     hud.zoomOut = button(world, hud.canvas, "zoomOutButton", "zoom_out", {1.0f, 1.0f}, {-140.0f, -60.0f}, {70, 70}, "");

@@ -52,13 +52,13 @@ WeaponParts buildRingSide(World& world, GameObject* root, GameObject* hudCanvas,
     w.table = prop(world, root, "Table2", engine::PropKind::Table, {-4.0f, kFloor, -1.0f}, 90.0f);
     w.stairs = prop(world, root, "Stair2", engine::PropKind::Stairs, {3.9f, kFloor, -3.2f}, -90.0f);
 
-    w.hammerButton = button(world, hudCanvas, "hammerAttackButton", "hammer_button", {1.0f, 0.0f}, {-300.0f, 400.0f},
-                            {100, 100}, "HAMMER");
-    w.weaponButton = button(world, hudCanvas, "chairTableAttackButton", "weapon_button", {1.0f, 0.0f},
-                            {-440.0f, 330.0f}, {100, 100}, "WEAPON");
+    w.hammerButton = iconButton(world, hudCanvas, "hammerAttackButton", "hammer_button", "hammer_icon", {1.0f, 0.0f},
+                                {-300.0f, 400.0f}, 100.0f, "HAMMER");
+    w.weaponButton = iconButton(world, hudCanvas, "chairTableAttackButton", "weapon_button", "weapon_icon", {1.0f, 0.0f},
+                                {-440.0f, 330.0f}, 100.0f, "WEAPON");
     w.weaponButton->setActive(false);
-    w.partnerButton = button(world, hudCanvas, "p2Player", "partner_button", {0.0f, 1.0f}, {90.0f, -160.0f},
-                             {100, 100}, "TAG");
+    w.partnerButton = iconButton(world, hudCanvas, "p2Player", "partner_button", "partner_icon", {0.0f, 1.0f},
+                                 {90.0f, -160.0f}, 100.0f, "TAG");
     auto* pulse = w.partnerButton->addComponent<engine::TweenScale>();
     pulse->from = vec3(1.0f);
     pulse->to = vec3(1.12f);

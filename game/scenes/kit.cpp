@@ -65,6 +65,18 @@ GameObject* button(World& world, GameObject* parent, const std::string& name, co
     return b;
 }
 
+GameObject* iconButton(World& world, GameObject* parent, const std::string& name, const char* sprite,
+                       const char* iconSprite, vec2 anchor, vec2 position, float size, const std::string& caption) {
+    GameObject* b = widget(world, parent, name, anchor, position, vec2(size));
+    picture(b, sprite);
+    b->addComponent<engine::Button>();
+    GameObject* icon = widget(world, b, "Icon", {0.5f, 0.5f}, {0.0f, size * 0.08f}, vec2(size * 0.62f));
+    picture(icon, iconSprite, kWhite, false);
+    GameObject* text = widget(world, b, "Text", {0.5f, 0.0f}, {0.0f, size * 0.13f}, {size, 20.0f});
+    label(text, caption, size >= 140.0f ? 16 : 13, engine::TextAlign::MiddleCenter);
+    return b;
+}
+
 HeldButton heldButton(World& world, GameObject* parent, const HeldButtonSpec& spec) {
     HeldButton h;
     GameObject* o = widget(world, parent, spec.name, spec.anchor, spec.position, vec2(spec.size));

@@ -46,6 +46,13 @@ engine::GameObject* button(engine::World& world, engine::GameObject* parent, con
                            const char* sprite, engine::vec2 anchor, engine::vec2 position, engine::vec2 size,
                            const std::string& caption, int captionSize = 14);
 
+// A clicked round button that shows what it does as an icon: its picture `sprite`, over it the icon
+// `iconSprite` (a child picture named "Icon" that takes no touches) and its caption small along its
+// bottom edge (a child named "Text", in white).
+engine::GameObject* iconButton(engine::World& world, engine::GameObject* parent, const std::string& name,
+                               const char* sprite, const char* iconSprite, engine::vec2 anchor, engine::vec2 position,
+                               float size, const std::string& caption);
+
 // A round button held rather than clicked: a press calls `operation` of the `component` on
 // `target` with 1, its release with 0, and a press also calls `pressOperation` when there is one.
 // Its icon (a child picture) pulses while its tween is switched on; its caption sits along its

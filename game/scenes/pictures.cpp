@@ -35,7 +35,7 @@ constexpr PictureLook plain(vec3 colour, bool isRound = false) {
 
 // The HUD's buttons in the colours of what they do, each with the sign of what it does; the
 // joystick grey; the bars and panels dark and plain.
-constexpr std::array<NamedPicture, 91> kPictures{{
+constexpr std::array<NamedPicture, 95> kPictures{{
     {"combo_button", round({0.85f, 0.6f, 0.1f})},
     {"zoom_in", round({0.27f, 0.555999994f, 0.6f}, Icon::Plus)},
     {"zoom_out", round({0.27f, 0.528500021f, 0.6f}, Icon::Minus)},
@@ -56,6 +56,10 @@ constexpr std::array<NamedPicture, 91> kPictures{{
     {"hammer_button", round({0.55f, 0.57f, 0.62f})},
     {"weapon_button", round({0.62f, 0.42f, 0.25f})},
     {"partner_button", round({0.2f, 0.72f, 0.6f})},
+    {"combo_icon", round({0.78f, 0.3f, 0.08f}, Icon::ComboBurst)},
+    {"hammer_icon", round({0.28f, 0.3f, 0.36f}, Icon::Hammer)},
+    {"weapon_icon", round({0.4f, 0.24f, 0.12f}, Icon::Chair)},
+    {"partner_icon", round({0.08f, 0.42f, 0.36f}, Icon::Tag)},
     {"AdFrame", plain({0.12f, 0.13f, 0.16f})},  // the banner background's frame
     // The menus: buttons by what they do (go on orange, choices blue, yes green, leave red, quiet
     // grey), the framed panels and the coin purse dark, the coin and the badges gold.

@@ -87,4 +87,58 @@ TEST_F(PanelFadeTest, APanelOpenedAgainComesInAgain) {
     EXPECT_LT(reopened[2].rect.size().x, withPanel()[2].rect.size().x);
 }
 
+TEST_F(PanelFadeTest, AClosedPanelFadesAndShrinksAwayUnderWhatIsOnScreenNow) {
+    fade.apply(barOnly());
+    for (int frame = 0; frame <= PanelFade::kFrames; ++frame) fade.apply(withPanel());
+    float lastAlpha = 0.8f, lastWidth = withPanel()[1].rect.size().x;
+    int frames = 0;
+    for (; frames < 2 * PanelFade::kFrames; ++frames) {
+        const auto out = fade.apply(barOnly());
+        if (out.size() == 1) break;
+        ASSERT_EQ(out.size(), 3u) << "frame " << frames;
+        // The panel and its button as last drawn, under the bar that is drawn now.
+        EXPECT_EQ(out[0].graphic, panelImage);
+        EXPECT_EQ(out[1].graphic, label);
+        EXPECT_EQ(out[2].rect, barOnly()[0].rect);
+        EXPECT_FLOAT_EQ(out[2].color.w, 0.8f) << "what stays is drawn as it is";
+        EXPECT_LT(out[0].color.w, lastAlpha) << "frame " << frames;
+        EXPECT_LT(out[0].rect.size().x, lastWidth) << "frame " << frames;
+        EXPECT_GE(out[0].rect.size().x, withPanel()[1].rect.size().x * PanelFade::kStartScale - 1e-3f);
+        EXPECT_NEAR(out[0].rect.center().x, withPanel()[1].rect.center().x, 1e-3f) << "it shrinks about its middle";
+        EXPECT_NEAR(out[1].rect.center().y - 360.0f, (withPanel()[2].rect.center().y - 360.0f) *
+                                                         (out[1].rect.size().x / withPanel()[2].rect.size().x), 1e-3f);
+        lastAlpha = out[0].color.w;
+        lastWidth = out[0].rect.size().x;
+    }
+    EXPECT_GE(frames, PanelFade::kFrames / 2) << "the exit takes a few frames";
+    EXPECT_LT(frames, PanelFade::kFrames) << "and then it is gone";
+    EXPECT_EQ(fade.apply(barOnly()).size(), 1u);
+}
+
+TEST_F(PanelFadeTest, APanelThatOpensAgainWhileClosingDropsItsExit) {
+    fade.apply(barOnly());
+    for (int frame = 0; frame <= PanelFade::kFrames; ++frame) fade.apply(withPanel());
+    ASSERT_EQ(fade.apply(barOnly()).size(), 3u);
+    const auto again = fade.apply(withPanel());
+    ASSERT_EQ(again.size(), 3u) << "no copy of the panel besides the one coming in";
+    EXPECT_EQ(again[1].graphic, panelImage);
+    EXPECT_LT(again[1].color.w, 0.8f) << "it comes in afresh";
+}
+
+TEST_F(PanelFadeTest, AClosingPanelWhoseObjectsAreDestroyedKeepsNoLinkToThem) {
+    fade.apply(barOnly());
+    for (int frame = 0; frame <= PanelFade::kFrames; ++frame) fade.apply(withPanel());
+    world.destroy(panel);
+    world.step();  // the destroy takes effect at the end of the frame
+    ASSERT_EQ(world.find("PausePanel"), nullptr);
+    const auto out = fade.apply(barOnly());
+    ASSERT_EQ(out.size(), 3u);
+    for (const std::size_t i : {0u, 1u}) {
+        EXPECT_EQ(out[i].graphic, nullptr) << "a gone object is never pointed at";
+        EXPECT_EQ(out[i].widget, nullptr);
+        EXPECT_GT(out[i].color.w, 0.0f) << "and what it drew still fades out";
+    }
+    EXPECT_EQ(out[2].graphic, barImage);
+}
+
 }  // namespace
