@@ -519,7 +519,7 @@ void addArena(Scene& s, const RingPlan& r) {
 }
 
 // The light of the lamps over the ring, seen in the hall's haze: a narrow cone from each lamp
-// down towards the middle of the ring, fading out before it reaches the wrestlers.
+// down towards the middle of the ring, fading out above the wrestlers.
 void addBeams(Hall& hall, const RingPlan& r) {
     const vec3 c = r.centre;
     const float trussY = r.matTop + 6.5f, t = r.postX + 0.8f;
@@ -528,9 +528,10 @@ void addBeams(Hall& hall, const RingPlan& r) {
         for (float f : {0.25f, 0.75f}) {
             const vec3 lamp = c + glm::mix(truss[i], truss[(i + 1) % 4], f) - vec3(0, 0.57f, 0);
             const vec3 onMat{c.x + (lamp.x - c.x) * 0.35f, r.matTop, c.z + (lamp.z - c.z) * 0.35f};
-            // It fades out two metres above the mat.
-            const vec3 end = glm::mix(lamp, onMat, (lamp.y - r.matTop - 2.0f) / (lamp.y - r.matTop));
-            hall.beams.push_back({lamp, end, 0.16f, 0.75f, {1.0f, 0.93f, 0.8f, 0.11f}});
+            // It fades out three metres above the mat: below, it would cost the most pixels and
+            // wash over the wrestlers.
+            const vec3 end = glm::mix(lamp, onMat, (lamp.y - r.matTop - 3.0f) / (lamp.y - r.matTop));
+            hall.beams.push_back({lamp, end, 0.16f, 0.6f, {1.0f, 0.93f, 0.8f, 0.14f}});
         }
 }
 

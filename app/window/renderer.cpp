@@ -1060,6 +1060,46 @@ Renderer::PixelBox Renderer::coverOf(const engine::UiDrawItem& item, const UiEnt
     return b.empty() ? PixelBox{} : b;
 }
 
+void Renderer::shapesOf(const engine::UiDrawItem& item, const UiEntry& entry, const PixelBox& cover,
+                        std::vector<view::LayerShape>& out) const {
+    out.clear();
+    if (cover.empty()) return;
+    if (item.kind == engine::UiDrawItem::Kind::Text) {
+        out.push_back({cover, false, {}, false, {}});
+        return;
+    }
+    // Three pixels round each shape for its smoothed edge.
+    const float s = canvas_.scale();
+    auto pixels = [&](vec2 lo, vec2 hi, int margin) {
+        return PixelBox{static_cast<int>(std::floor(lo.x * s)) - margin, static_cast<int>(std::floor(lo.y * s)) - margin,
+                        static_cast<int>(std::ceil(hi.x * s)) + margin, static_cast<int>(std::ceil(hi.y * s)) + margin};
+    };
+    PixelBox limit;
+    if (item.clip) limit = pixels(item.clip->min, item.clip->max, 0);
+    auto add = [&](const engine::Rect& r, float degrees, view::UiShape shape, float radius, float ring) {
+        const float a = glm::radians(degrees), c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+        const vec2 h = r.size() * 0.5f, e{c * h.x + sn * h.y, sn * h.x + c * h.y};
+        view::LayerShape shape0{pixels(r.center() - e, r.center() + e, 3), false, {}, false, limit};
+        // Turned, a shape is kept to the box round it; a circle turns into itself.
+        const bool upright = sn < 1e-4f || (shape == view::UiShape::Ellipse && std::fabs(h.x - h.y) < 1e-3f);
+        if (upright) {
+            shape0.round = shape == view::UiShape::Ellipse;
+            if (ring > 0.0f) {
+                const float in = ring + (shape == view::UiShape::Rounded ? radius : 0.0f);
+                const vec2 lo = r.min + vec2(in), hi = r.max - vec2(in);
+                if (hi.x > lo.x && hi.y > lo.y) {
+                    shape0.hole = pixels(lo, hi, -3);
+                    shape0.roundHole = shape == view::UiShape::Ellipse;
+                }
+            }
+        }
+        out.push_back(shape0);
+    };
+    if (entry.look.color.w > 0.0f) add(entry.look.rect, item.rotation, entry.look.shape, entry.look.cornerRadius, 0.0f);
+    for (const view::UiStroke& st : entry.strokes)
+        if (st.color.w > 0.0f) add(st.rect, st.rotation, st.shape, st.radius, st.ring);
+}
+
 void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     UiLayer& layer = uiLayer_;
     if (!layer.framebuffer || layer.width != canvas_.width || layer.height != canvas_.height) {
@@ -1081,6 +1121,7 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     const view::CanvasViewport onScreen = canvas_;
     canvas_.x = canvas_.y = 0;
     layer.entries.resize(ui.size());
+    layer.shapes.resize(ui.size());
     nextItems_.resize(ui.size());
     const bool sameItems = layer.valid && layer.items.size() == ui.size();
     for (std::size_t i = 0; i < ui.size(); ++i) {
@@ -1123,7 +1164,12 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         }
         view::LayerItem& next = nextItems_[i];
         next.key = h.h;
-        next.cover = sameItems && layer.items[i].key == next.key ? layer.items[i].cover : coverOf(item, e);
+        if (sameItems && layer.items[i].key == next.key) {
+            next.cover = layer.items[i].cover;
+        } else {
+            next.cover = coverOf(item, e);
+            shapesOf(item, e, next.cover, layer.shapes[i]);
+        }
     }
     const std::vector<PixelBox> dirty = view::layerChanges(layer.items, nextItems_, !layer.valid, layer.width, layer.height);
     std::swap(layer.items, nextItems_);
@@ -1154,16 +1200,14 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     passes_.mark("hud redrawn");
     canvas_ = onScreen;
 
-    // Laid over the picture in strips of tiles, only where an item colours something.
-    constexpr int kTile = 32;
+    // Laid over the picture in strips of tiles, only where an item colours something: round
+    // buttons not in their corners, rings not in their middles.
+    constexpr int kTile = 16;
     const int cols = (layer.width + kTile - 1) / kTile, rows = (layer.height + kTile - 1) / kTile;
-    std::vector<unsigned char> used(static_cast<std::size_t>(cols * rows), 0);
-    for (const view::LayerItem& e : layer.items) {
-        if (e.cover.empty()) continue;
-        for (int ty = e.cover.y0 / kTile; ty <= (e.cover.y1 - 1) / kTile; ++ty)
-            for (int tx = e.cover.x0 / kTile; tx <= (e.cover.x1 - 1) / kTile; ++tx)
-                used[static_cast<std::size_t>(ty * cols + tx)] = 1;
-    }
+    allShapes_.clear();
+    for (const auto& shapes : layer.shapes) allShapes_.insert(allShapes_.end(), shapes.begin(), shapes.end());
+    view::markTiles(allShapes_, kTile, cols, rows, tilesUsed_);
+    const std::vector<unsigned char>& used = tilesUsed_;
     scratch_.clear();
     for (int ty = 0; ty < rows; ++ty)
         for (int tx = 0; tx < cols;) {
@@ -1254,6 +1298,9 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         drawGlows(scene.glows, view, proj);
         passes_.mark("glows");
+        // A software renderer fills the picture's pixels on threads of its own once it is handed
+        // them: hand them over now, so they are filled while this thread works out the HUD.
+        glFlush();
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
     }

@@ -121,11 +121,16 @@ private:
         bool valid = false;
         std::vector<UiEntry> entries;
         std::vector<view::LayerItem> items;
+        std::vector<std::vector<view::LayerShape>> shapes;  // what each item colours, for laying the layer over
     };
     PixelBox coverOf(const engine::UiDrawItem& item, const UiEntry& entry);
+    void shapesOf(const engine::UiDrawItem& item, const UiEntry& entry, const PixelBox& cover,
+                  std::vector<view::LayerShape>& out) const;
     UiLayer uiLayer_;
     view::PanelFade panelFade_;
     std::vector<view::LayerItem> nextItems_;
+    std::vector<unsigned char> tilesUsed_;
+    std::vector<view::LayerShape> allShapes_;
     std::optional<PixelBox> limit_;  // while the layer is redrawn, only these pixels
     GLuint layerProgram_ = 0;
     GLint layerSize_ = -1, layerOffset_ = -1, layerTexture_ = -1;

@@ -189,7 +189,7 @@ TEST_F(MatchView, TheHallsPiecesAndCrowdGroupsHoldAllTheyDraw) {
     ASSERT_EQ(hall.beams.size(), 8u);
     for (const Hall::Beam& b : hall.beams) {
         EXPECT_GT(b.top.y, f.spotCentre.y + 5.0f);
-        EXPECT_GT(b.bottom.y, f.spotCentre.y + 1.9f);
+        EXPECT_GT(b.bottom.y, f.spotCentre.y + 2.5f);
         const auto fromMiddle = [&](vec3 p) { return glm::length(vec2(p.x - f.spotCentre.x, p.z - f.spotCentre.z)); };
         EXPECT_LT(fromMiddle(b.bottom), fromMiddle(b.top)) << "aimed into the ring";
         EXPECT_TRUE(std::any_of(f.glows.begin(), f.glows.end(), [&](const Glow& g) { return glm::length(g.position - b.top) < 0.5f; }))
