@@ -1277,11 +1277,17 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         drawBodies(scene, viewProj);
         passes_.mark("bodies");
         drawInstances(scene.solids, viewProj, true);
+        // A software renderer fills pixels on threads of its own once it is handed them, while
+        // this thread goes on working out what comes next (the vertices of the hall and the
+        // crowd, the HUD's layer): so it is handed each large part of the picture as soon as that
+        // is drawn, rather than the whole picture at the end.
+        glFlush();
         if (scene.hall) {
             drawHall(scene, viewProj, scene.hall->nearPieces);
             passes_.mark("ring and barricades");
             drawCrowd(scene, viewProj);
             passes_.mark("crowd");
+            glFlush();
             drawHall(scene, viewProj, scene.hall->farPieces);
             passes_.mark("stands, entrance, rig, floor");
         }
@@ -1298,8 +1304,6 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         drawGlows(scene.glows, view, proj);
         passes_.mark("glows");
-        // A software renderer fills the picture's pixels on threads of its own once it is handed
-        // them: hand them over now, so they are filled while this thread works out the HUD.
         glFlush();
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
