@@ -1274,17 +1274,20 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
             uploadHall(*scene.hall);
             hall_ = scene.hall;
         }
-        drawBodies(scene, viewProj);
-        passes_.mark("bodies");
-        drawInstances(scene.solids, viewProj, true);
         // A software renderer fills pixels on threads of its own once it is handed them, while
-        // this thread goes on working out what comes next (the vertices of the hall and the
-        // crowd, the HUD's layer): so it is handed each large part of the picture as soon as that
-        // is drawn, rather than the whole picture at the end.
-        glFlush();
+        // this thread goes on working out what comes next (the bodies' and the crowd's vertices,
+        // the HUD's layer): so it is handed each large part of the picture as soon as that is
+        // drawn, rather than the whole picture at the end. The ring goes first, though the
+        // wrestlers hide a little of it: it is the most to fill and the quickest to hand over.
         if (scene.hall) {
             drawHall(scene, viewProj, scene.hall->nearPieces);
             passes_.mark("ring and barricades");
+            glFlush();
+        }
+        drawBodies(scene, viewProj);
+        passes_.mark("bodies");
+        drawInstances(scene.solids, viewProj, true);
+        if (scene.hall) {
             drawCrowd(scene, viewProj);
             passes_.mark("crowd");
             glFlush();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -85,6 +86,8 @@ struct Tiles {
     int marked;                                  // of the 8 x 8 tiles of 16 pixels
     std::vector<std::pair<int, int>> on, off;  // (column, row)
 };
+
+void PrintTo(const Tiles& t, std::ostream* os) { *os << t.what; }
 
 class MarkTiles : public testing::TestWithParam<Tiles> {};
 
