@@ -761,7 +761,7 @@ void Renderer::drawCrowd(const view::SceneFrame& scene, const glm::mat4& viewPro
     glUseProgram(crowdProgram_);
     const view::HallLight light = view::hallLight(scene.spotCentre, scene.spotRadius);
     glUniformMatrix4fv(at(crowdProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform1f(at(crowdProgram_, "uTime"), static_cast<float>(std::fmod(scene.crowdTime, 6283.185307)));
+    glUniform1f(at(crowdProgram_, "uTime"), static_cast<float>(scene.crowdTime));
     glUniform1f(at(crowdProgram_, "uUp"), up);
     glUniform1f(at(crowdProgram_, "uLift"), scene.hallLift);
     glUniform3f(at(crowdProgram_, "uKey"), light.key.x, light.key.y, light.key.z);
@@ -875,7 +875,8 @@ void Renderer::drawInstances(const std::vector<view::Instance>& instances, const
 void Renderer::drawBodies(const view::SceneFrame& scene, const glm::mat4& viewProj) {
     if (scene.bodies.empty()) return;
     glUseProgram(bodyProgram_);
-    const vec3 key = glm::normalize(vec3(0.35f, 1.0f, -0.45f)), fill = glm::normalize(vec3(-0.5f, 0.4f, 0.6f));
+    const view::HallLight light = view::hallLight(scene.spotCentre, scene.spotRadius);
+    const vec3 key = light.key, fill = light.fill;
     const vec3 eye(scene.cameraToWorld[3]);
     glUniformMatrix4fv(at(bodyProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3f(at(bodyProgram_, "uKey"), key.x, key.y, key.z);
@@ -1259,7 +1260,8 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
         glUseProgram(solidProgram_);
-        const vec3 key = glm::normalize(vec3(0.35f, 1.0f, -0.45f)), fill = glm::normalize(vec3(-0.5f, 0.4f, 0.6f));
+        const view::HallLight light = view::hallLight(scene.spotCentre, scene.spotRadius);
+        const vec3 key = light.key, fill = light.fill;
         glUniform3f(at(solidProgram_, "uKey"), key.x, key.y, key.z);
         glUniform3f(at(solidProgram_, "uFill"), fill.x, fill.y, fill.z);
         glUniform3f(at(solidProgram_, "uSpotCentre"), scene.spotCentre.x, scene.spotCentre.y, scene.spotCentre.z);
