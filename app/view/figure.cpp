@@ -74,8 +74,9 @@ struct Builder {
     // An ellipsoid: the unit sphere placed by `frame`, moved to `centre` and sized `size` (its
     // diameters) in that frame.
     void ellipsoid(const mat4& frame, vec3 centre, vec3 size, vec3 color, bool fine = false) {
-        static const SphereTemplate coarse(6, 10), smooth(9, 14);
-        const SphereTemplate& t = fine ? smooth : coarse;
+        // What is a few pixels across in the ring (an eye, an ear, the nose) needs no more.
+        static const SphereTemplate tiny(4, 6), coarse(6, 10), smooth(9, 14);
+        const SphereTemplate& t = fine ? smooth : std::max({size.x, size.y, size.z}) < 0.06f ? tiny : coarse;
         const mat4 m = frame * move(centre) * sized(size * 0.5f);
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
         const auto base = static_cast<std::uint32_t>(mesh.vertices.size());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string_view>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -47,14 +48,134 @@ struct Dice {
     float between(float a, float b) { return a + (b - a) * next(); }
 };
 
+MeshData cube() {
+    MeshData m;
+    const vec3 normals[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const vec3& n : normals) {
+        const vec3 u = std::fabs(n.y) > 0.5f ? vec3(1, 0, 0) : vec3(0, 1, 0);
+        const vec3 v = glm::cross(n, u);
+        const unsigned base = m.count();
+        for (const vec2 k : {vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, 1)}) m.vertex(0.5f * (n + k.x * u + k.y * v), n);
+        m.triangle(base, base + 1, base + 2);
+        m.triangle(base, base + 2, base + 3);
+    }
+    return m;
+}
+
+MeshData sphere(int stacks, int slices) {
+    MeshData m;
+    for (int i = 0; i <= stacks; ++i) {
+        const float phi = 3.14159265f * static_cast<float>(i) / static_cast<float>(stacks);
+        for (int j = 0; j <= slices; ++j) {
+            const float theta = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
+            const vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+            m.vertex(0.5f * n, n);
+        }
+    }
+    const auto row = static_cast<unsigned>(slices + 1);
+    for (unsigned i = 0; i < static_cast<unsigned>(stacks); ++i)
+        for (unsigned j = 0; j < static_cast<unsigned>(slices); ++j) {
+            const unsigned a = i * row + j, b = a + row;
+            if (i != 0) m.triangle(a, b, a + 1);
+            if (i + 1 != static_cast<unsigned>(stacks)) m.triangle(a + 1, b, b + 1);
+        }
+    return m;
+}
+
+MeshData cylinder(int slices, bool capped = true) {
+    MeshData m;
+    for (int side = 0; capped && side < 2; ++side) {
+        const float y = side == 0 ? -0.5f : 0.5f;
+        const vec3 n{0, side == 0 ? -1.0f : 1.0f, 0};
+        const unsigned centre = m.count();
+        m.vertex({0, y, 0}, n);
+        for (int j = 0; j <= slices; ++j) {
+            const float t = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
+            m.vertex({0.5f * std::cos(t), y, 0.5f * std::sin(t)}, n);
+        }
+        for (unsigned j = 0; j < static_cast<unsigned>(slices); ++j) m.triangle(centre, centre + 1 + j, centre + 2 + j);
+    }
+    const unsigned base = m.count();
+    for (int j = 0; j <= slices; ++j) {
+        const float t = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
+        const vec3 n{std::cos(t), 0, std::sin(t)};
+        m.vertex({0.5f * n.x, -0.5f, 0.5f * n.z}, n);
+        m.vertex({0.5f * n.x, 0.5f, 0.5f * n.z}, n);
+    }
+    for (unsigned j = 0; j < static_cast<unsigned>(slices); ++j) {
+        const unsigned a = base + 2 * j;
+        m.triangle(a, a + 1, a + 2);
+        m.triangle(a + 1, a + 3, a + 2);
+    }
+    return m;
+}
+
+// A disc in the xz plane whose normal's x carries how dark it is there: 1 at the centre, falling
+// smoothly to 0 at the rim. Seen from above and below alike.
+MeshData softDisc(int rings, int slices) {
+    MeshData m;
+    m.vertex({0, 0, 0}, {1, 0, 0});
+    for (int i = 1; i <= rings; ++i) {
+        const float r = 0.5f * static_cast<float>(i) / static_cast<float>(rings);
+        const float f = 1.0f - static_cast<float>(i) / static_cast<float>(rings);
+        for (int j = 0; j < slices; ++j) {
+            const float t = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
+            m.vertex({r * std::cos(t), 0, r * std::sin(t)}, {f * f * (3.0f - 2.0f * f), 0, 0});
+        }
+    }
+    auto both = [&](unsigned a, unsigned b, unsigned c) { m.indices.insert(m.indices.end(), {a, b, c, a, c, b}); };
+    const auto n = static_cast<unsigned>(slices);
+    for (unsigned j = 0; j < n; ++j) both(0, 1 + j, 1 + (j + 1) % n);
+    for (unsigned i = 1; i < static_cast<unsigned>(rings); ++i)
+        for (unsigned j = 0; j < n; ++j) {
+            const unsigned a = 1 + (i - 1) * n + j, b = 1 + (i - 1) * n + (j + 1) % n;
+            both(a, a + n, b);
+            both(b, a + n, b + n);
+        }
+    return m;
+}
+
 enum Layer { kFighters = 0, kRing = 1, kStands = 2, kFloor = 3 };
 
+// A frame being described, or the hall being built (`bake`): what the hall keeps goes into its
+// current piece, lit once; everything else into the frame.
 struct Scene {
     SceneFrame& out;
     double time;
     int layer = kRing;
-    void solid(Mesh mesh, const mat4& model, vec3 color) { out.solids.push_back({mesh, model, opaque(color), layer}); }
+    Hall* bake = nullptr;
+    HallLight light;
+    std::vector<HallPiece>* pieces = nullptr;
+    Scene(SceneFrame& frame, double now) : out(frame), time(now) {}
+
+    void solid(Mesh mesh, const mat4& model, vec3 color) {
+        if (bake) bakeSolid(mesh, model, color);
+        else out.solids.push_back({mesh, model, opaque(color), layer});
+    }
     void box(vec3 at, vec3 size, vec3 color) { solid(Mesh::Cube, placed(at, size), color); }
+    void glow(const Glow& g) { (bake ? bake->lamps : out.glows).push_back(g); }
+    // What is baked from now on goes into a new piece of `list`.
+    void piece(std::vector<HallPiece>& list) {
+        pieces = &list;
+        list.push_back({static_cast<std::uint32_t>(bake->indices.size()), 0, vec3(1e9f), vec3(-1e9f)});
+    }
+    void bakeSolid(Mesh mesh, const mat4& model, vec3 color) {
+        const MeshData& unit = unitMesh(mesh);
+        const auto base = static_cast<std::uint32_t>(bake->vertices.size());
+        const glm::mat3 m(model);
+        const vec3 inverseSquares{1.0f / glm::dot(m[0], m[0]), 1.0f / glm::dot(m[1], m[1]), 1.0f / glm::dot(m[2], m[2])};
+        HallPiece& piece = pieces->back();
+        for (unsigned i = 0; i < unit.count(); ++i) {
+            const vec3 at = vec3(model * vec4(unit.position(i), 1.0f));
+            // The model's columns are at right angles (a rotation times a scale).
+            const vec3 n = glm::normalize(m * (unit.normal(i) * inverseSquares));
+            bake->vertices.push_back({at, color, light.at(at, n)});
+            piece.lo = glm::min(piece.lo, at);
+            piece.hi = glm::max(piece.hi, at);
+        }
+        for (const unsigned i : unit.indices) bake->indices.push_back(base + i);
+        piece.count += static_cast<std::uint32_t>(unit.indices.size());
+    }
 };
 
 // A bar from a to b of the given thickness.
@@ -79,6 +200,7 @@ struct RingPlan {
     float halfX = 3.5f, halfZ = 3.5f;       // the mat, apron included
     float postX = 3.1f, postZ = 3.1f;       // the corner posts, from the centre
     float ropeSway = 0.0f;                  // how far the ropes shake now
+    float lift = 0.0f;                      // how far the ring's shake lifts it now (in matTop)
 };
 
 // The first live prop of that kind.
@@ -104,7 +226,8 @@ std::optional<RingPlan> planRing(const engine::World& world, double time) {
     RingPlan plan;
     const vec3 at = ring->transform().position();
     plan.centre = at + floor->center;
-    plan.matTop = plan.centre.y + floor->size.y * 0.5f + shakeOf(*ring, time) * 0.3f;
+    plan.lift = shakeOf(*ring, time) * 0.3f;
+    plan.matTop = plan.centre.y + floor->size.y * 0.5f + plan.lift;
     plan.halfX = floor->size.x * 0.5f;
     plan.halfZ = floor->size.z * 0.5f;
     plan.postX = plan.halfX - 0.4f;
@@ -159,6 +282,27 @@ void addWord(Scene& s, std::string_view word, vec3 centre, vec3 right, float hei
     }
 }
 
+constexpr float kRopeHeights[] = {0.45f, 0.85f, 1.25f};
+
+// The ropes between the posts, as far as they sway now.
+void addRopes(Scene& s, const RingPlan& r) {
+    const vec3 c = r.centre;
+    const vec3 corners[] = {{-r.postX, 0, -r.postZ}, {r.postX, 0, -r.postZ}, {r.postX, 0, r.postZ}, {-r.postX, 0, r.postZ}};
+    for (int i = 0; i < 4; ++i) {
+        const vec3 a = corners[i], b = corners[(i + 1) % 4];
+        const vec3 inward = -glm::normalize(vec3((a.x + b.x) * 0.5f, 0, (a.z + b.z) * 0.5f));
+        for (float h : kRopeHeights) {
+            const vec3 sway = inward * r.ropeSway * (h + 0.5f);
+            const vec3 mid = vec3(c.x, r.matTop + h, c.z) + (a + b) * 0.5f + sway;
+            const vec3 from = vec3(c.x, r.matTop + h, c.z) + a;
+            const vec3 to = vec3(c.x, r.matTop + h, c.z) + b;
+            s.solid(Mesh::Tube, bar(from, mid, 0.05f), ArenaColors::rope);
+            s.solid(Mesh::Tube, bar(mid, to, 0.05f), ArenaColors::rope);
+        }
+    }
+}
+
+// The ring but its ropes.
 void addRing(Scene& s, const RingPlan& r) {
     const vec3 c = r.centre;
     const float floorY = r.matTop - kRingHeight;
@@ -173,7 +317,6 @@ void addRing(Scene& s, const RingPlan& r) {
         }
     }
 
-    const float ropeHeights[] = {0.45f, 0.85f, 1.25f};
     const vec3 corners[] = {{-r.postX, 0, -r.postZ}, {r.postX, 0, -r.postZ}, {r.postX, 0, r.postZ}, {-r.postX, 0, r.postZ}};
     for (const vec3& k : corners) {
         const vec3 base{c.x + k.x, floorY, c.z + k.z};
@@ -182,22 +325,10 @@ void addRing(Scene& s, const RingPlan& r) {
         // The turnbuckle pads: the two fighters' corners in red and blue, the neutral ones white.
         const int corner = static_cast<int>(&k - corners);
         const vec3 pad = corner == 0 ? ArenaColors::redCorner : corner == 2 ? ArenaColors::blueCorner : ArenaColors::rope;
-        for (float h : ropeHeights)
+        for (float h : kRopeHeights)
             s.solid(Mesh::Sphere,
                     placed({base.x - 0.1f * glm::sign(k.x), r.matTop + h, base.z - 0.1f * glm::sign(k.z)}, {0.24f, 0.3f, 0.24f}),
                     pad);
-    }
-    for (int i = 0; i < 4; ++i) {
-        const vec3 a = corners[i], b = corners[(i + 1) % 4];
-        const vec3 inward = -glm::normalize(vec3((a.x + b.x) * 0.5f, 0, (a.z + b.z) * 0.5f));
-        for (float h : ropeHeights) {
-            const vec3 sway = inward * r.ropeSway * (h + 0.5f);
-            const vec3 mid = vec3(c.x, r.matTop + h, c.z) + (a + b) * 0.5f + sway;
-            const vec3 from = vec3(c.x, r.matTop + h, c.z) + a;
-            const vec3 to = vec3(c.x, r.matTop + h, c.z) + b;
-            s.solid(Mesh::Cylinder, bar(from, mid, 0.05f), ArenaColors::rope);
-            s.solid(Mesh::Cylinder, bar(mid, to, 0.05f), ArenaColors::rope);
-        }
     }
     // The game's name along each side of the apron, read from outside the ring.
     for (int side = 0; side < 4; ++side) {
@@ -238,12 +369,12 @@ void addEntrance(Scene& s, const RingPlan& r, float floorY, float barrier) {
         for (int k = 0; k <= 6; ++k) {
             const float x = glm::mix(x0, x1, static_cast<float>(k) / 6.0f);
             const vec3 at{x, floorY + 0.3f, c.z + side * (kEntranceHalfWidth - 0.08f)};
-            s.out.glows.push_back({at, 0.28f, {0.35f, 0.6f, 1.0f, 0.9f}});
+            s.glow({at, 0.28f, {0.35f, 0.6f, 1.0f, 0.9f}});
         }
         for (int k = 0; k < 5; ++k)
-            s.out.glows.push_back({{x1 + 0.1f, floorY + 0.6f + 0.9f * static_cast<float>(k),
-                                    c.z + side * (kEntranceHalfWidth + 0.6f)},
-                                   0.45f, {1.0f, 0.75f, 0.35f, 0.85f}});
+            s.glow({{x1 + 0.1f, floorY + 0.6f + 0.9f * static_cast<float>(k), c.z + side * (kEntranceHalfWidth + 0.6f)},
+                    0.45f,
+                    {1.0f, 0.75f, 0.35f, 0.85f}});
     }
     s.box({x1 - 0.2f, floorY + 4.75f, c.z}, {0.5f, 0.4f, 2 * kEntranceHalfWidth + 1.7f}, {0.3f, 0.3f, 0.34f});
     addWord(s, "WRESTLE", {x1 - 1.05f, floorY + 5.6f, c.z}, {0, 0, 1}, 0.9f, ArenaColors::lettering);
@@ -263,13 +394,22 @@ void addArena(Scene& s, const RingPlan& r) {
             s.box({c.x + side * (innerX + outer) * 0.5f, y, c.z}, {outer - innerX, thick, 2 * innerZ}, colour);
         }
     };
-    frame(r.halfX + 1.5f, r.halfZ + 1.5f, 30.0f, floorY - 0.05f, 0.1f, {0.07f, 0.07f, 0.08f});
+    // The floor reaches under the front of the stands and no further: they hide the rest, but for
+    // the gap the entrance way runs out through, which it covers up to the stage.
+    std::vector<HallPiece> floor;
+    s.piece(floor);
+    const float standsFront = barrier + 1.05f;
+    const vec3 floorColour{0.07f, 0.07f, 0.08f};
+    frame(r.halfX + 1.5f, r.halfZ + 1.5f, standsFront + 0.05f, floorY - 0.05f, 0.1f, floorColour);
+    {
+        const float x0 = c.x - standsFront, x1 = c.x - barrier - kEntranceLength - 1.45f;
+        s.box({(x0 + x1) * 0.5f, floorY - 0.05f, c.z}, {x0 - x1, 0.1f, 2 * kEntranceHalfWidth + 1.8f}, floorColour);
+    }
     const float mats = std::max(r.halfX, r.halfZ) + 1.5f;
     frame(r.halfX - 0.1f, r.halfZ - 0.1f, mats, floorY + 0.01f, 0.02f, {0.1f, 0.1f, 0.13f});
     s.layer = kStands;
+    s.piece(s.bake->farPieces);
     addEntrance(s, r, floorY, barrier);
-    // The crowd rises as it gets excited: on its feet, arms up, bouncing.
-    const float up = std::clamp(s.out.crowdExcitement, 0.0f, 1.0f);
 
     // Barricades of steel with a padded rail, then the stands rising behind them into the dark of
     // the hall.
@@ -280,6 +420,7 @@ void addArena(Scene& s, const RingPlan& r) {
         const vec3 along = alongX ? vec3(1, 0, 0) : vec3(0, 0, 1);
         const bool entrance = !alongX && sign < 0.0f;  // the -x side, where the entrance way runs out
         const std::vector<float> pieces = entrance ? std::vector<float>{-1.0f, 1.0f} : std::vector<float>{0.0f};
+        s.piece(s.bake->nearPieces);
         for (float part : pieces) {
             // A side with the entrance has a gap in its barricade and stands, the way's width.
             const float gap = kEntranceHalfWidth + 0.3f;
@@ -295,6 +436,8 @@ void addArena(Scene& s, const RingPlan& r) {
                 s.box(c + normal * barrier + along * x + vec3(0, floorY + 0.5f, 0) - normal * 0.07f,
                       alongX ? vec3(0.06f, 1.0f, 0.05f) : vec3(0.05f, 1.0f, 0.06f), {0.62f, 0.64f, 0.7f});
         }
+        s.piece(s.bake->farPieces);
+        const auto firstOfSide = static_cast<std::uint32_t>(s.bake->crowd.size());
         for (int row = 0; row < 6; ++row) {
             const float d = barrier + 1.6f + 1.1f * static_cast<float>(row);
             const float riser = 0.45f * static_cast<float>(row + 1);
@@ -309,7 +452,8 @@ void addArena(Scene& s, const RingPlan& r) {
                 s.box(c + normal * d + along * ((from + to) * 0.5f) + vec3(0, floorY + bottom + tall * 0.5f, 0),
                       alongX ? vec3(to - from, tall, 1.1f) : vec3(1.1f, tall, to - from), {0.15f, 0.15f, 0.17f});
             }
-            // The crowd: people in dim light, bobbing as they watch, jumping up at the big moments.
+            // The crowd: people in dim light, bobbing as they watch, jumping up at the big moments
+            // (see crowdPose).
             Dice dice(static_cast<std::uint32_t>(side * 97 + row * 13 + 5));
             const int seats = static_cast<int>(width / 0.75f);
             for (int seat = 0; seat < seats; ++seat) {
@@ -321,25 +465,33 @@ void addArena(Scene& s, const RingPlan& r) {
                 const float skinShade = dice.between(0.6f, 1.1f);
                 const float eager = dice.next();  // who gets up first
                 if (skip < 0.12f || (entrance && std::fabs(x) < kEntranceHalfWidth + 1.0f)) continue;
-                const float wave = static_cast<float>(std::sin(s.time * (rate + 4.0f * up) + phase));
-                const float standing = std::clamp(up * 1.6f - eager * 0.6f, 0.0f, 1.0f);
-                const float bob = 0.05f * wave + standing * (0.28f + 0.08f * std::fabs(wave));
-                const vec3 base = c + normal * d + along * x + vec3(0, floorY + riser, 0);
-                const vec3 shirt = vec3(shade) * tint;
-                const vec3 skin = vec3(0.45f, 0.35f, 0.28f) * skinShade;
-                s.box(base + vec3(0, 0.38f + bob, 0), {0.46f, 0.62f, 0.3f}, shirt);
-                s.solid(Mesh::Blob, placed(base + vec3(0, 0.84f + bob, 0), vec3(0.22f)), skin);
-                if (standing > 0.3f)
-                    for (float arm : {-1.0f, 1.0f}) {
-                        const vec3 shoulder = base + vec3(0, 0.64f + bob, 0) + along * (0.2f * arm);
-                        const vec3 hand = shoulder + vec3(0, 0.5f, 0) + along * (arm * (0.15f + 0.1f * wave)) - normal * 0.05f;
-                        s.solid(Mesh::Cube, bar(shoulder, hand, 0.1f), shirt);
-                    }
+                s.bake->crowd.push_back({c + normal * d + along * x + vec3(0, floorY + riser, 0), along, normal,
+                                         vec3(shade) * tint, vec3(0.45f, 0.35f, 0.28f) * skinShade, phase, rate, eager});
             }
+        }
+        // The side's crowd in a few groups along it, so the renderer can leave out those out of sight.
+        const auto end = static_cast<std::uint32_t>(s.bake->crowd.size());
+        constexpr std::uint32_t kGroups = 4;
+        for (std::uint32_t g = 0; g < kGroups; ++g) {
+            std::vector<CrowdMember>& crowd = s.bake->crowd;
+            // By where they sit along the side.
+            if (g == 0)
+                std::stable_sort(crowd.begin() + firstOfSide, crowd.end(), [&](const CrowdMember& a, const CrowdMember& b) {
+                    return glm::dot(a.base, along) < glm::dot(b.base, along);
+                });
+            const std::uint32_t from = firstOfSide + (end - firstOfSide) * g / kGroups;
+            const std::uint32_t to = firstOfSide + (end - firstOfSide) * (g + 1) / kGroups;
+            CrowdGroup group{from, to - from, vec3(1e9f), vec3(-1e9f)};
+            for (std::uint32_t i = from; i < to; ++i) {
+                group.lo = glm::min(group.lo, crowd[i].base - vec3(0.7f, 0.0f, 0.7f));
+                group.hi = glm::max(group.hi, crowd[i].base + vec3(0.7f, 1.9f, 0.7f));
+            }
+            if (group.count > 0) s.bake->crowdGroups.push_back(group);
         }
     }
 
     // The lighting rig over the ring: a square truss with lamps pointing down.
+    s.piece(s.bake->farPieces);
     const float trussY = r.matTop + 6.5f;
     const float t = r.postX + 0.8f;
     const vec3 truss[] = {{-t, trussY, -t}, {t, trussY, -t}, {t, trussY, t}, {-t, trussY, t}};
@@ -348,11 +500,12 @@ void addArena(Scene& s, const RingPlan& r) {
         for (float f : {0.25f, 0.75f}) {
             const vec3 lamp = c + glm::mix(truss[i], truss[(i + 1) % 4], f) - vec3(0, 0.35f, 0);
             s.solid(Mesh::Cylinder, placed(lamp, {0.35f, 0.4f, 0.35f}), {0.12f, 0.12f, 0.13f});
-            s.out.glows.push_back({lamp - vec3(0, 0.22f, 0), 0.55f, {1.0f, 0.95f, 0.85f, 0.9f}});
+            s.glow({lamp - vec3(0, 0.22f, 0), 0.55f, {1.0f, 0.95f, 0.85f, 0.9f}});
         }
     }
 
     // The timekeeper's table with its bell, beyond the far ropes.
+    s.piece(s.bake->nearPieces);
     const vec3 table = c + vec3(-1.5f, floorY, r.halfZ + 1.4f);
     s.box(table + vec3(0, 0.4f, 0), {2.4f, 0.8f, 0.7f}, {0.25f, 0.2f, 0.16f});
     s.solid(Mesh::Cylinder, placed(table + vec3(0.6f, 0.88f, 0), {0.22f, 0.16f, 0.22f}), {0.75f, 0.65f, 0.3f});
@@ -360,6 +513,56 @@ void addArena(Scene& s, const RingPlan& r) {
         s.box(table + vec3(x, 0.25f, 0.75f), {0.45f, 0.5f, 0.45f}, {0.28f, 0.28f, 0.3f});
         s.box(table + vec3(x, 0.75f, 0.98f), {0.45f, 0.5f, 0.06f}, {0.28f, 0.28f, 0.3f});
     }
+    // The floor last: most of it lies behind what stands on it.
+    s.bake->farPieces.insert(s.bake->farPieces.end(), floor.begin(), floor.end());
+    s.pieces = nullptr;
+}
+
+// The light of the lamps over the ring, seen in the hall's haze: a narrow cone from each lamp
+// down towards the middle of the ring, fading out above the wrestlers.
+void addBeams(Hall& hall, const RingPlan& r) {
+    const vec3 c = r.centre;
+    const float trussY = r.matTop + 6.5f, t = r.postX + 0.8f;
+    const vec3 truss[] = {{-t, trussY, -t}, {t, trussY, -t}, {t, trussY, t}, {-t, trussY, t}};
+    for (int i = 0; i < 4; ++i)
+        for (float f : {0.25f, 0.75f}) {
+            const vec3 lamp = c + glm::mix(truss[i], truss[(i + 1) % 4], f) - vec3(0, 0.57f, 0);
+            const vec3 onMat{c.x + (lamp.x - c.x) * 0.35f, r.matTop, c.z + (lamp.z - c.z) * 0.35f};
+            // It fades out three metres above the mat: below, it would cost the most pixels and
+            // wash over the wrestlers.
+            const vec3 end = glm::mix(lamp, onMat, (lamp.y - r.matTop - 3.0f) / (lamp.y - r.matTop));
+            hall.beams.push_back({lamp, end, 0.16f, 0.6f, {1.0f, 0.93f, 0.8f, 0.14f}});
+        }
+}
+
+// The hall for a ring, built once and kept while the ring stays where it is and its size.
+std::shared_ptr<const Hall> hallFor(const RingPlan& current) {
+    RingPlan plan = current;
+    plan.matTop -= plan.lift;
+    plan.lift = plan.ropeSway = 0.0f;
+    static std::mutex guard;
+    static std::shared_ptr<const Hall> kept;
+    static RingPlan keptFor;
+    static std::uint64_t built = 0;
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto same = [](const RingPlan& a, const RingPlan& b) {
+        return a.centre == b.centre && a.matTop == b.matTop && a.halfX == b.halfX && a.halfZ == b.halfZ &&
+               a.postX == b.postX && a.postZ == b.postZ;
+    };
+    if (kept && same(plan, keptFor)) return kept;
+    auto hall = std::make_shared<Hall>();
+    hall->id = ++built;
+    SceneFrame unused;
+    Scene s{unused, 0.0};
+    s.bake = hall.get();
+    s.light = hallLight({plan.centre.x, plan.matTop, plan.centre.z}, std::max(plan.halfX, plan.halfZ) + 1.5f);
+    s.piece(hall->nearPieces);
+    addRing(s, plan);
+    addArena(s, plan);
+    addBeams(*hall, plan);
+    kept = hall;
+    keptFor = plan;
+    return kept;
 }
 
 // The pose a figure shows: what its animator plays, as its pose library says.
@@ -808,6 +1011,56 @@ float excitementOf(const engine::World& world) {
 
 }  // namespace
 
+void MeshData::triangle(unsigned a, unsigned b, unsigned c) {
+    const vec3 n = normal(a) + normal(b) + normal(c);
+    if (glm::dot(glm::cross(position(b) - position(a), position(c) - position(a)), n) < 0.0f) std::swap(b, c);
+    indices.insert(indices.end(), {a, b, c});
+}
+
+MeshData ballMesh(int stacks, int slices) { return sphere(stacks, slices); }
+
+const MeshData& unitMesh(Mesh mesh) {
+    static const MeshData meshes[] = {cube(), sphere(8, 12), cylinder(14), sphere(4, 6), softDisc(3, 16), cylinder(10, false)};
+    return meshes[static_cast<int>(mesh)];
+}
+
+HallLight hallLight(vec3 spotCentre, float spotRadius) {
+    HallLight l;
+    l.key = glm::normalize(vec3(0.35f, 1.0f, -0.45f));
+    l.fill = glm::normalize(vec3(-0.5f, 0.4f, 0.6f));
+    l.spotCentre = spotCentre;
+    l.spotRadius = spotRadius;
+    return l;
+}
+
+float HallLight::at(vec3 where, vec3 normal) const {
+    float light = 0.34f + 0.62f * std::max(glm::dot(normal, key), 0.0f) + 0.2f * std::max(glm::dot(normal, fill), 0.0f);
+    if (spotRadius > 0.0f) {
+        const float d = glm::length(vec2(where.x - spotCentre.x, where.z - spotCentre.z));
+        const float e0 = spotRadius * 0.8f, e1 = spotRadius * 1.6f;
+        const float t = std::clamp((d - e0) / (e1 - e0), 0.0f, 1.0f);
+        light *= glm::mix(0.45f, 1.0f, 1.0f - t * t * (3.0f - 2.0f * t));
+    }
+    return light;
+}
+
+CrowdPose crowdPose(const CrowdMember& m, double time, float excitement) {
+    const float up = std::clamp(excitement, 0.0f, 1.0f);
+    CrowdPose p;
+    p.wave = static_cast<float>(std::sin(time * static_cast<double>(m.rate + 4.0f * up) + static_cast<double>(m.phase)));
+    p.standing = std::clamp(up * 1.6f - m.eager * 0.6f, 0.0f, 1.0f);
+    p.bob = 0.05f * p.wave + p.standing * (0.28f + 0.08f * std::fabs(p.wave));
+    p.head = m.base + vec3(0, 0.84f + p.bob, 0);
+    p.armsUp = p.standing > 0.3f;
+    for (const float arm : {-1.0f, 1.0f}) {
+        const vec3 shoulder = m.base + vec3(0, 0.64f + p.bob, 0) + m.along * (0.2f * arm);
+        const vec3 hand = shoulder + vec3(0, 0.5f, 0) + m.along * (arm * (0.15f + 0.1f * p.wave)) - m.facing * 0.05f;
+        (arm < 0.0f ? p.shoulderL : p.shoulderR) = shoulder;
+        (arm < 0.0f ? p.handL : p.handR) = hand;
+    }
+    return p;
+}
+
 SceneFrame describeScene(const engine::World& world) {
     SceneFrame frame;
     const engine::Camera* camera = engine::Camera::main(world);
@@ -826,8 +1079,14 @@ SceneFrame describeScene(const engine::World& world) {
     const auto ring = planRing(world, s.time);
     if (ring) {
         s.layer = kRing;
-        addRing(s, *ring);
-        addArena(s, *ring);
+        frame.hall = hallFor(*ring);
+        frame.hallLift = ring->lift;
+        frame.crowdTime = s.time;
+        for (Glow g : frame.hall->lamps) {
+            g.position.y += ring->lift;
+            frame.glows.push_back(g);
+        }
+        addRopes(s, *ring);
         floorY = ring->matTop;
         frame.background = {0.02f, 0.02f, 0.03f, 1.0f};  // the hall's dark, above the lamps
         frame.spotCentre = {ring->centre.x, ring->matTop, ring->centre.z};

@@ -22,6 +22,21 @@ struct LayerItem {
     PixelBox cover;
 };
 
+// A shape an item colours, in layer pixels: `box`, or the ellipse inscribed in it when `round`;
+// with a `hole` (a ring's middle, round when `roundHole`) nothing inside the hole. Nothing outside
+// `limit` (the item's clip) either, when that is not empty.
+struct LayerShape {
+    PixelBox box;
+    bool round = false;
+    PixelBox hole;
+    bool roundHole = false;
+    PixelBox limit;
+};
+
+// Marks in `used` (`cols` x `rows` tiles of `tile` pixels, row by row) every tile any of `shapes`
+// may colour a pixel of; the layer is laid over the picture only there.
+void markTiles(const std::vector<LayerShape>& shapes, int tile, int cols, int rows, std::vector<unsigned char>& used);
+
 // The boxes to clear and draw again, going from `before` to `now` (the same items in draw order):
 // where each changed item was and where it is now, boxes that meet joined into one, and past a
 // dozen all joined into one round them. When the items are not the same ones (`fresh`, or a

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+
+#include <fmt/format.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -73,6 +78,96 @@ void main() {
         light *= mix(0.45, 1.0, 1.0 - smoothstep(uSpotRadius * 0.8, uSpotRadius * 1.6, d));
     }
     vColor = vec4(aColor * light, 1.0);
+}
+)";
+
+// The hall's fixed parts, their light worked out when the hall was built.
+constexpr const char* kHallVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aColor;
+layout(location = 2) in float aLight;
+uniform mat4 uViewProj;
+uniform float uLift;
+out vec4 vColor;
+void main() {
+    gl_Position = uViewProj * vec4(aPosition + vec3(0.0, uLift, 0.0), 1.0);
+    vColor = vec4(aColor * aLight, 1.0);
+}
+)";
+
+// The crowd, one instance a person, moved here the way view::crowdPose moves them: a torso and a
+// head (part 0 and 1), and the arms (parts 2 and 3, left and right) while they are on their feet.
+constexpr const char* kCrowdVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aPart;
+layout(location = 3) in vec4 iBase;   // the step they stand on, and their phase
+layout(location = 4) in vec4 iAxes;   // along their row (x, z), away from the ring (x, z)
+layout(location = 5) in vec4 iShirt;  // their shirt's colour, and how fast they sway
+layout(location = 6) in vec4 iSkin;   // their skin's colour, and how late they get up
+uniform mat4 uViewProj;
+uniform float uTime;
+uniform float uUp;
+uniform float uLift;
+uniform vec3 uKey;
+uniform vec3 uFill;
+uniform vec3 uSpotCentre;
+uniform float uSpotRadius;
+out vec4 vColor;
+void main() {
+    float wave = sin(uTime * (iShirt.w + 4.0 * uUp) + iBase.w);
+    float standing = clamp(uUp * 1.6 - iSkin.w * 0.6, 0.0, 1.0);
+    float bob = 0.05 * wave + standing * (0.28 + 0.08 * abs(wave));
+    vec3 base = iBase.xyz + vec3(0.0, uLift, 0.0);
+    vec3 along = vec3(iAxes.x, 0.0, iAxes.y), facing = vec3(iAxes.z, 0.0, iAxes.w);
+    vec3 world, n, colour = iShirt.rgb;
+    if (aPart < 0.5) {
+        vec3 size = vec3(0.46, 0.62, 0.3);
+        world = base + vec3(0.0, 0.38 + bob, 0.0) + aPosition * size;
+        n = normalize(aNormal / size);
+    } else if (aPart < 1.5) {
+        world = base + vec3(0.0, 0.84 + bob, 0.0) + aPosition * 0.22;
+        n = aNormal;
+        colour = iSkin.rgb;
+    } else {
+        float arm = aPart < 2.5 ? -1.0 : 1.0;
+        vec3 shoulder = base + vec3(0.0, 0.64 + bob, 0.0) + along * (0.2 * arm);
+        vec3 hand = shoulder + vec3(0.0, 0.5, 0.0) + along * (arm * (0.15 + 0.1 * wave)) - facing * 0.05;
+        vec3 d = hand - shoulder;
+        float len = length(d);
+        vec3 axis = d / len;
+        vec3 x = normalize(cross(abs(axis.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0), axis));
+        vec3 z = cross(x, axis);
+        world = (shoulder + hand) * 0.5 + x * (aPosition.x * 0.1) + axis * (aPosition.y * len) + z * (aPosition.z * 0.1);
+        n = normalize(x * (aNormal.x / 0.1) + axis * (aNormal.y / len) + z * (aNormal.z / 0.1));
+        // Seated, the arms are down in the lap: nothing of them shows.
+        if (standing <= 0.3) world = base;
+    }
+    gl_Position = uViewProj * vec4(world, 1.0);
+    float light = 0.34 + 0.62 * max(dot(n, uKey), 0.0) + 0.2 * max(dot(n, uFill), 0.0);
+    if (uSpotRadius > 0.0) {
+        float d = length(world.xz - uSpotCentre.xz);
+        light *= mix(0.45, 1.0, 1.0 - smoothstep(uSpotRadius * 0.8, uSpotRadius * 1.6, d));
+    }
+    vColor = vec4(colour * light, 1.0);
+}
+)";
+
+// The lamps' beams: each side of a cone brightest where it is seen face on and fading to nothing
+// at its edges, so the cone reads as soft light in the air; added onto what is behind.
+constexpr const char* kBeamVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform float uLift;
+uniform vec3 uEye;
+out vec4 vColor;
+void main() {
+    vec3 world = aPosition + vec3(0.0, uLift, 0.0);
+    gl_Position = uViewProj * vec4(world, 1.0);
+    float face = abs(dot(normalize(aNormal), normalize(uEye - world)));
+    vColor = vec4(aColor.rgb, aColor.a * face * face);
 }
 )";
 
@@ -282,110 +377,6 @@ GLuint program(const char* vertex, const char* fragment, const std::string& defi
 
 GLint at(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
 
-struct MeshData {
-    std::vector<float> vertices;  // position, normal
-    std::vector<unsigned> indices;
-    void vertex(vec3 p, vec3 n) {
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-    }
-    vec3 position(unsigned i) const { return {vertices[6 * i], vertices[6 * i + 1], vertices[6 * i + 2]}; }
-    vec3 normal(unsigned i) const { return {vertices[6 * i + 3], vertices[6 * i + 4], vertices[6 * i + 5]}; }
-    // Orders every triangle the same way round as seen from the side its normals point to.
-    void triangle(unsigned a, unsigned b, unsigned c) {
-        const vec3 n = normal(a) + normal(b) + normal(c);
-        if (glm::dot(glm::cross(position(b) - position(a), position(c) - position(a)), n) < 0.0f) std::swap(b, c);
-        indices.insert(indices.end(), {a, b, c});
-    }
-    unsigned count() const { return static_cast<unsigned>(vertices.size() / 6); }
-};
-
-MeshData cube() {
-    MeshData m;
-    const vec3 normals[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const vec3& n : normals) {
-        const vec3 u = std::fabs(n.y) > 0.5f ? vec3(1, 0, 0) : vec3(0, 1, 0);
-        const vec3 v = glm::cross(n, u);
-        const unsigned base = m.count();
-        for (const vec2 k : {vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, 1)}) m.vertex(0.5f * (n + k.x * u + k.y * v), n);
-        m.triangle(base, base + 1, base + 2);
-        m.triangle(base, base + 2, base + 3);
-    }
-    return m;
-}
-
-MeshData sphere(int stacks, int slices) {
-    MeshData m;
-    for (int i = 0; i <= stacks; ++i) {
-        const float phi = 3.14159265f * static_cast<float>(i) / static_cast<float>(stacks);
-        for (int j = 0; j <= slices; ++j) {
-            const float theta = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
-            const vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
-            m.vertex(0.5f * n, n);
-        }
-    }
-    const auto row = static_cast<unsigned>(slices + 1);
-    for (unsigned i = 0; i < static_cast<unsigned>(stacks); ++i)
-        for (unsigned j = 0; j < static_cast<unsigned>(slices); ++j) {
-            const unsigned a = i * row + j, b = a + row;
-            if (i != 0) m.triangle(a, b, a + 1);
-            if (i + 1 != static_cast<unsigned>(stacks)) m.triangle(a + 1, b, b + 1);
-        }
-    return m;
-}
-
-MeshData cylinder(int slices) {
-    MeshData m;
-    for (int side = 0; side < 2; ++side) {
-        const float y = side == 0 ? -0.5f : 0.5f;
-        const vec3 n{0, side == 0 ? -1.0f : 1.0f, 0};
-        const unsigned centre = m.count();
-        m.vertex({0, y, 0}, n);
-        for (int j = 0; j <= slices; ++j) {
-            const float t = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
-            m.vertex({0.5f * std::cos(t), y, 0.5f * std::sin(t)}, n);
-        }
-        for (unsigned j = 0; j < static_cast<unsigned>(slices); ++j) m.triangle(centre, centre + 1 + j, centre + 2 + j);
-    }
-    const unsigned base = m.count();
-    for (int j = 0; j <= slices; ++j) {
-        const float t = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
-        const vec3 n{std::cos(t), 0, std::sin(t)};
-        m.vertex({0.5f * n.x, -0.5f, 0.5f * n.z}, n);
-        m.vertex({0.5f * n.x, 0.5f, 0.5f * n.z}, n);
-    }
-    for (unsigned j = 0; j < static_cast<unsigned>(slices); ++j) {
-        const unsigned a = base + 2 * j;
-        m.triangle(a, a + 1, a + 2);
-        m.triangle(a + 1, a + 3, a + 2);
-    }
-    return m;
-}
-
-// A disc in the xz plane whose normal's x carries how dark it is there: 1 at the centre, falling
-// smoothly to 0 at the rim. Seen from above and below alike.
-MeshData softDisc(int rings, int slices) {
-    MeshData m;
-    m.vertex({0, 0, 0}, {1, 0, 0});
-    for (int i = 1; i <= rings; ++i) {
-        const float r = 0.5f * static_cast<float>(i) / static_cast<float>(rings);
-        const float f = 1.0f - static_cast<float>(i) / static_cast<float>(rings);
-        for (int j = 0; j < slices; ++j) {
-            const float t = 6.2831853f * static_cast<float>(j) / static_cast<float>(slices);
-            m.vertex({r * std::cos(t), 0, r * std::sin(t)}, {f * f * (3.0f - 2.0f * f), 0, 0});
-        }
-    }
-    auto both = [&](unsigned a, unsigned b, unsigned c) { m.indices.insert(m.indices.end(), {a, b, c, a, c, b}); };
-    const auto n = static_cast<unsigned>(slices);
-    for (unsigned j = 0; j < n; ++j) both(0, 1 + j, 1 + (j + 1) % n);
-    for (unsigned i = 1; i < static_cast<unsigned>(rings); ++i)
-        for (unsigned j = 0; j < n; ++j) {
-            const unsigned a = 1 + (i - 1) * n + j, b = 1 + (i - 1) * n + (j + 1) % n;
-            both(a, a + n, b);
-            both(b, a + n, b + n);
-        }
-    return m;
-}
-
 // The UI's shapes, as (direction, edge) vertices for kUiVertex, one after the other: a quad, a
 // frame (a quad with a quad cut out of it) and an annulus of kUiSegments sides.
 constexpr int kUiSegments = 48;
@@ -419,9 +410,44 @@ struct UiMeshes {
 
 }  // namespace
 
+void Renderer::PassTimes::start() {
+    if (!on) return;
+    glFinish();
+    last = std::chrono::steady_clock::now();
+    ++frames;
+}
+
+void Renderer::PassTimes::mark(const char* pass) {
+    if (!on) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+    last = now;
+    for (auto& [name, total] : totals)
+        if (std::string_view(name) == pass) {
+            total += ms;
+            return;
+        }
+    totals.emplace_back(pass, ms);
+}
+
+std::string Renderer::PassTimes::report() const {
+    std::string out = fmt::format("passes over {} frames, mean ms a frame:", frames);
+    double sum = 0.0;
+    for (const auto& [name, total] : totals) {
+        out += fmt::format(" {} {:.2f};", name, total / static_cast<double>(std::max(frames, 1L)));
+        sum += total;
+    }
+    return out + fmt::format(" all {:.2f}", sum / static_cast<double>(std::max(frames, 1L)));
+}
+
 Renderer::Renderer() {
+    passes_.on = std::getenv("WRESTLE_PASS_TIMES") != nullptr;
     solidProgram_ = program(kSolidVertex, kSolidFragment);
     bodyProgram_ = program(kBodyVertex, kSolidFragment);
+    hallProgram_ = program(kHallVertex, kSolidFragment);
+    crowdProgram_ = program(kCrowdVertex, kSolidFragment);
+    beamProgram_ = program(kBeamVertex, kSolidFragment);
     glowProgram_ = program(kGlowVertex, kGlowFragment);
     for (int shape = 0; shape < 3; ++shape)
         for (int fill = 0; fill < 3; ++fill)
@@ -505,6 +531,7 @@ Renderer::Renderer() {
 }
 
 Renderer::~Renderer() {
+    if (passes_.on && passes_.frames > 0) std::fprintf(stderr, "%s\n", passes_.report().c_str());
     for (MeshBuffers& m : meshes_) {
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
@@ -520,17 +547,21 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &bodyVao_);
     glDeleteBuffers(1, &textVertices_);
     glDeleteVertexArrays(1, &textVao_);
-    for (GLuint p : {solidProgram_, bodyProgram_, glowProgram_, textProgram_, layerProgram_}) glDeleteProgram(p);
+    for (GLuint b : {hallVertices_, hallIndices_, crowdMesh_, crowdMeshIndices_, crowdInstances_, beamVertices_, beamIndices_})
+        glDeleteBuffers(1, &b);
+    for (GLuint a : {hallVao_, crowdVao_, beamVao_}) glDeleteVertexArrays(1, &a);
+    for (GLuint p : {solidProgram_, bodyProgram_, glowProgram_, textProgram_, layerProgram_, hallProgram_, crowdProgram_,
+                     beamProgram_})
+        glDeleteProgram(p);
     if (uiLayer_.framebuffer) glDeleteFramebuffers(1, &uiLayer_.framebuffer);
     if (uiLayer_.texture) glDeleteTextures(1, &uiLayer_.texture);
     for (const UiProgram& u : uiPrograms_) glDeleteProgram(u.id);
 }
 
 void Renderer::buildMeshes() {
-    const MeshData data[] = {cube(), sphere(8, 12), cylinder(14), sphere(4, 6), softDisc(3, 16)};
     for (int k = 0; k < kMeshes; ++k) {
         MeshBuffers& m = meshes_[k];
-        const MeshData& d = data[k];
+        const view::MeshData& d = view::unitMesh(static_cast<view::Mesh>(k));
         glGenVertexArrays(1, &m.vao);
         glBindVertexArray(m.vao);
         glGenBuffers(1, &m.vertices);
@@ -556,7 +587,238 @@ void Renderer::buildMeshes() {
             glVertexAttribDivisor(2 + i, 1);
         }
     }
+
+    // One of the crowd: the torso (a unit box) and the head (a coarse ball), then the two arms
+    // (unit boxes); each vertex a position, a normal and which part it is.
+    std::vector<float> person;
+    std::vector<unsigned> personIndices;
+    // Nobody sees the underside of a torso: it sits on the step.
+    auto addPart = [&](const view::MeshData& d, float part, bool bottom = true) {
+        const auto base = static_cast<unsigned>(person.size() / 7);
+        for (unsigned i = 0; i < d.count(); ++i) {
+            const vec3 p = d.position(i), n = d.normal(i);
+            person.insert(person.end(), {p.x, p.y, p.z, n.x, n.y, n.z, part});
+        }
+        for (std::size_t t = 0; t < d.indices.size(); t += 3)
+            if (bottom || d.normal(d.indices[t]).y > -0.9f)
+                for (std::size_t k = 0; k < 3; ++k) personIndices.push_back(base + d.indices[t + k]);
+    };
+    addPart(view::unitMesh(view::Mesh::Cube), 0.0f, false);
+    addPart(view::ballMesh(3, 6), 1.0f);  // a head a few pixels across
+    crowdBodyIndices_ = static_cast<GLsizei>(personIndices.size());
+    addPart(view::unitMesh(view::Mesh::Cube), 2.0f);
+    addPart(view::unitMesh(view::Mesh::Cube), 3.0f);
+    crowdArmIndices_ = static_cast<GLsizei>(personIndices.size()) - crowdBodyIndices_;
+    glGenVertexArrays(1, &crowdVao_);
+    glBindVertexArray(crowdVao_);
+    glGenBuffers(1, &crowdMesh_);
+    glBindBuffer(GL_ARRAY_BUFFER, crowdMesh_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(person.size() * sizeof(float)), person.data(), GL_STATIC_DRAW);
+    const GLint sizes[] = {3, 3, 1};
+    for (GLuint i = 0, offset = 0; i < 3; offset += static_cast<GLuint>(sizes[i]), ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset * sizeof(float))));
+    }
+    glGenBuffers(1, &crowdMeshIndices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, crowdMeshIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(personIndices.size() * sizeof(unsigned)),
+                 personIndices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &crowdInstances_);
+    glBindBuffer(GL_ARRAY_BUFFER, crowdInstances_);
+    for (GLuint i = 3; i < 7; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribDivisor(i, 1);
+    }
+
+    glGenVertexArrays(1, &hallVao_);
+    glBindVertexArray(hallVao_);
+    glGenBuffers(1, &hallVertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, hallVertices_);
+    glGenBuffers(1, &hallIndices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, hallIndices_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(view::HallVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(view::HallVertex),
+                          reinterpret_cast<const void*>(offsetof(view::HallVertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(view::HallVertex),
+                          reinterpret_cast<const void*>(offsetof(view::HallVertex, light)));
+
+    glGenVertexArrays(1, &beamVao_);
+    glBindVertexArray(beamVao_);
+    glGenBuffers(1, &beamVertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, beamVertices_);
+    glGenBuffers(1, &beamIndices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, beamIndices_);
+    for (GLuint i = 0, offset = 0; i < 3; offset += i == 2 ? 4 : 3, ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, i == 2 ? 4 : 3, GL_FLOAT, GL_FALSE, 10 * sizeof(float),
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset * sizeof(float))));
+    }
     glBindVertexArray(0);
+}
+
+namespace {
+// Whether any of the box from lo to hi lies inside all the planes.
+bool boxInView(const glm::vec4 (&planes)[6], vec3 lo, vec3 hi) {
+    for (const glm::vec4& p : planes) {
+        const vec3 far{p.x > 0.0f ? hi.x : lo.x, p.y > 0.0f ? hi.y : lo.y, p.z > 0.0f ? hi.z : lo.z};
+        if (glm::dot(vec3(p), far) + p.w < 0.0f) return false;
+    }
+    return true;
+}
+}  // namespace
+
+void Renderer::uploadHall(const view::Hall& hall) {
+    glBindVertexArray(hallVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, hallVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(hall.vertices.size() * sizeof(view::HallVertex)),
+                 hall.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, hallIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(hall.indices.size() * sizeof(std::uint32_t)),
+                 hall.indices.data(), GL_STATIC_DRAW);
+
+    std::vector<float> people;
+    people.reserve(hall.crowd.size() * 16);
+    for (const view::CrowdMember& m : hall.crowd)
+        people.insert(people.end(), {m.base.x, m.base.y, m.base.z, m.phase, m.along.x, m.along.z, m.facing.x, m.facing.z,
+                                     m.shirt.x, m.shirt.y, m.shirt.z, m.rate, m.skin.x, m.skin.y, m.skin.z, m.eager});
+    glBindBuffer(GL_ARRAY_BUFFER, crowdInstances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(people.size() * sizeof(float)), people.data(), GL_STATIC_DRAW);
+
+    // Each beam a cone of 16 sides open at both ends, bright at the lamp and fading to nothing at
+    // its far end.
+    std::vector<float> beam;
+    std::vector<unsigned> beamIndices;
+    constexpr int kSides = 16;
+    for (const view::Hall::Beam& b : hall.beams) {
+        const vec3 axis = glm::normalize(b.bottom - b.top);
+        const vec3 u = glm::normalize(glm::cross(axis, std::fabs(axis.y) < 0.9f ? vec3(0, 1, 0) : vec3(1, 0, 0)));
+        const vec3 v = glm::cross(axis, u);
+        const float slope = (b.bottomRadius - b.topRadius) / glm::length(b.bottom - b.top);
+        const auto base = static_cast<unsigned>(beam.size() / 10);
+        for (int k = 0; k <= kSides; ++k) {
+            const float a = 6.2831853f * static_cast<float>(k) / kSides;
+            const vec3 out = std::cos(a) * u + std::sin(a) * v;
+            const vec3 normal = glm::normalize(out - axis * slope);
+            for (int end = 0; end < 2; ++end) {
+                const vec3 p = (end ? b.bottom : b.top) + out * (end ? b.bottomRadius : b.topRadius);
+                beam.insert(beam.end(), {p.x, p.y, p.z, normal.x, normal.y, normal.z, b.color.x, b.color.y, b.color.z,
+                                         end ? 0.0f : b.color.w});
+            }
+        }
+        for (unsigned k = 0; k < kSides; ++k) {
+            const unsigned a = base + 2 * k;
+            // Wound so that the side facing the camera is drawn (see MeshData::triangle).
+            const unsigned tri[2][3] = {{a, a + 1, a + 2}, {a + 1, a + 3, a + 2}};
+            for (const auto& t : tri) {
+                const auto at = [&](unsigned i) { return vec3(beam[10 * i], beam[10 * i + 1], beam[10 * i + 2]); };
+                const auto nm = [&](unsigned i) { return vec3(beam[10 * i + 3], beam[10 * i + 4], beam[10 * i + 5]); };
+                const vec3 n = nm(t[0]) + nm(t[1]) + nm(t[2]);
+                if (glm::dot(glm::cross(at(t[1]) - at(t[0]), at(t[2]) - at(t[0])), n) < 0.0f)
+                    beamIndices.insert(beamIndices.end(), {t[0], t[2], t[1]});
+                else
+                    beamIndices.insert(beamIndices.end(), {t[0], t[1], t[2]});
+            }
+        }
+    }
+    glBindVertexArray(beamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, beamVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(beam.size() * sizeof(float)), beam.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, beamIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(beamIndices.size() * sizeof(unsigned)),
+                 beamIndices.data(), GL_STATIC_DRAW);
+    beamIndexCount_ = static_cast<GLsizei>(beamIndices.size());
+    glBindVertexArray(0);
+}
+
+void Renderer::drawHall(const view::SceneFrame& scene, const glm::mat4& viewProj, const std::vector<view::HallPiece>& pieces) {
+    glUseProgram(hallProgram_);
+    glUniformMatrix4fv(at(hallProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1f(at(hallProgram_, "uLift"), scene.hallLift);
+    glBindVertexArray(hallVao_);
+    const vec3 lift(0.0f, scene.hallLift, 0.0f);
+    // Pieces in view next to each other go in one draw.
+    for (std::size_t i = 0; i < pieces.size();) {
+        if (!boxInView(planes_, pieces[i].lo + lift, pieces[i].hi + lift)) {
+            ++i;
+            continue;
+        }
+        const std::uint32_t first = pieces[i].first;
+        std::uint32_t end = first + pieces[i].count;
+        for (++i; i < pieces.size() && pieces[i].first == end && boxInView(planes_, pieces[i].lo + lift, pieces[i].hi + lift); ++i)
+            end += pieces[i].count;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(end - first), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first * sizeof(std::uint32_t))));
+    }
+}
+
+void Renderer::drawCrowd(const view::SceneFrame& scene, const glm::mat4& viewProj) {
+    const view::Hall& hall = *scene.hall;
+    const float up = std::clamp(scene.crowdExcitement, 0.0f, 1.0f);
+    glUseProgram(crowdProgram_);
+    const view::HallLight light = view::hallLight(scene.spotCentre, scene.spotRadius);
+    glUniformMatrix4fv(at(crowdProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1f(at(crowdProgram_, "uTime"), static_cast<float>(scene.crowdTime));
+    glUniform1f(at(crowdProgram_, "uUp"), up);
+    glUniform1f(at(crowdProgram_, "uLift"), scene.hallLift);
+    glUniform3f(at(crowdProgram_, "uKey"), light.key.x, light.key.y, light.key.z);
+    glUniform3f(at(crowdProgram_, "uFill"), light.fill.x, light.fill.y, light.fill.z);
+    glUniform3f(at(crowdProgram_, "uSpotCentre"), scene.spotCentre.x, scene.spotCentre.y, scene.spotCentre.z);
+    glUniform1f(at(crowdProgram_, "uSpotRadius"), scene.spotRadius);
+    glBindVertexArray(crowdVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, crowdInstances_);
+    const vec3 lift(0.0f, scene.hallLift, 0.0f);
+    // Nobody is on their feet until the crowd is this excited (see crowdPose).
+    const bool armsUp = up * 1.6f > 0.3f;
+    for (std::size_t i = 0; i < hall.crowdGroups.size();) {
+        if (!boxInView(planes_, hall.crowdGroups[i].lo + lift, hall.crowdGroups[i].hi + lift)) {
+            ++i;
+            continue;
+        }
+        const std::uint32_t first = hall.crowdGroups[i].first;
+        std::uint32_t end = first + hall.crowdGroups[i].count;
+        for (++i; i < hall.crowdGroups.size() && hall.crowdGroups[i].first == end &&
+                  boxInView(planes_, hall.crowdGroups[i].lo + lift, hall.crowdGroups[i].hi + lift);
+             ++i)
+            end += hall.crowdGroups[i].count;
+        for (GLuint a = 0; a < 4; ++a)
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
+                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>((first * 16 + 4 * a) * sizeof(float))));
+        glDrawElementsInstanced(GL_TRIANGLES, crowdBodyIndices_, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - first));
+        if (armsUp)
+            glDrawElementsInstanced(GL_TRIANGLES, crowdArmIndices_, GL_UNSIGNED_INT,
+                                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(crowdBodyIndices_ * sizeof(unsigned))),
+                                    static_cast<GLsizei>(end - first));
+    }
+}
+
+void Renderer::drawBeams(const view::SceneFrame& scene, const glm::mat4& viewProj) {
+    if (beamIndexCount_ == 0) return;
+    glUseProgram(beamProgram_);
+    const vec3 eye(scene.cameraToWorld[3]);
+    glUniformMatrix4fv(at(beamProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1f(at(beamProgram_, "uLift"), scene.hallLift);
+    glUniform3f(at(beamProgram_, "uEye"), eye.x, eye.y, eye.z);
+    glBindVertexArray(beamVao_);
+    // Only the side of each cone facing the camera, and no beam the camera stands in or next to:
+    // from there it would be a haze over the whole picture, and cost as much.
+    const auto perBeam = static_cast<std::uint32_t>(beamIndexCount_) / static_cast<std::uint32_t>(std::max<std::size_t>(1, scene.hall->beams.size()));
+    const vec3 lift(0.0f, scene.hallLift, 0.0f);
+    for (std::size_t i = 0; i < scene.hall->beams.size(); ++i) {
+        const view::Hall::Beam& b = scene.hall->beams[i];
+        const vec3 top = b.top + lift, bottom = b.bottom + lift;
+        const vec3 axis = bottom - top;
+        const float along = std::clamp(glm::dot(eye - top, axis) / glm::dot(axis, axis), 0.0f, 1.0f);
+        const float radius = glm::mix(b.topRadius, b.bottomRadius, along);
+        if (glm::length(eye - (top + axis * along)) < radius + 2.5f) continue;
+        const vec3 r(b.bottomRadius);
+        if (!boxInView(planes_, glm::min(top, bottom) - r, glm::max(top, bottom) + r)) continue;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(perBeam), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(i * perBeam * sizeof(unsigned))));
+    }
 }
 
 void Renderer::drawInstances(const std::vector<view::Instance>& instances, const glm::mat4& viewProj, bool lit) {
@@ -584,8 +846,11 @@ void Renderer::drawInstances(const std::vector<view::Instance>& instances, const
     }
     // Layer by layer, one draw for each mesh in a layer.
     std::stable_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    static constexpr const char* kLayerNames[] = {"near solids", "ring", "stands", "floor"};
     for (std::size_t run = 0; run < order_.size();) {
         const int key = order_[run].first;
+        if (lit && run > 0 && order_[run - 1].first / kMeshes != key / kMeshes)
+            passes_.mark(kLayerNames[std::clamp(order_[run - 1].first / kMeshes, 0, 3)]);
         scratch_.clear();
         std::size_t next = run;
         for (; next < order_.size() && order_[next].first == key; ++next) {
@@ -604,12 +869,14 @@ void Renderer::drawInstances(const std::vector<view::Instance>& instances, const
                                 static_cast<GLsizei>(next - run));
         run = next;
     }
+    if (lit && !order_.empty()) passes_.mark(kLayerNames[std::clamp(order_.back().first / kMeshes, 0, 3)]);
 }
 
 void Renderer::drawBodies(const view::SceneFrame& scene, const glm::mat4& viewProj) {
     if (scene.bodies.empty()) return;
     glUseProgram(bodyProgram_);
-    const vec3 key = glm::normalize(vec3(0.35f, 1.0f, -0.45f)), fill = glm::normalize(vec3(-0.5f, 0.4f, 0.6f));
+    const view::HallLight light = view::hallLight(scene.spotCentre, scene.spotRadius);
+    const vec3 key = light.key, fill = light.fill;
     const vec3 eye(scene.cameraToWorld[3]);
     glUniformMatrix4fv(at(bodyProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3f(at(bodyProgram_, "uKey"), key.x, key.y, key.z);
@@ -794,6 +1061,46 @@ Renderer::PixelBox Renderer::coverOf(const engine::UiDrawItem& item, const UiEnt
     return b.empty() ? PixelBox{} : b;
 }
 
+void Renderer::shapesOf(const engine::UiDrawItem& item, const UiEntry& entry, const PixelBox& cover,
+                        std::vector<view::LayerShape>& out) const {
+    out.clear();
+    if (cover.empty()) return;
+    if (item.kind == engine::UiDrawItem::Kind::Text) {
+        out.push_back({cover, false, {}, false, {}});
+        return;
+    }
+    // Three pixels round each shape for its smoothed edge.
+    const float s = canvas_.scale();
+    auto pixels = [&](vec2 lo, vec2 hi, int margin) {
+        return PixelBox{static_cast<int>(std::floor(lo.x * s)) - margin, static_cast<int>(std::floor(lo.y * s)) - margin,
+                        static_cast<int>(std::ceil(hi.x * s)) + margin, static_cast<int>(std::ceil(hi.y * s)) + margin};
+    };
+    PixelBox limit;
+    if (item.clip) limit = pixels(item.clip->min, item.clip->max, 0);
+    auto add = [&](const engine::Rect& r, float degrees, view::UiShape shape, float radius, float ring) {
+        const float a = glm::radians(degrees), c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+        const vec2 h = r.size() * 0.5f, e{c * h.x + sn * h.y, sn * h.x + c * h.y};
+        view::LayerShape shape0{pixels(r.center() - e, r.center() + e, 3), false, {}, false, limit};
+        // Turned, a shape is kept to the box round it; a circle turns into itself.
+        const bool upright = sn < 1e-4f || (shape == view::UiShape::Ellipse && std::fabs(h.x - h.y) < 1e-3f);
+        if (upright) {
+            shape0.round = shape == view::UiShape::Ellipse;
+            if (ring > 0.0f) {
+                const float in = ring + (shape == view::UiShape::Rounded ? radius : 0.0f);
+                const vec2 lo = r.min + vec2(in), hi = r.max - vec2(in);
+                if (hi.x > lo.x && hi.y > lo.y) {
+                    shape0.hole = pixels(lo, hi, -3);
+                    shape0.roundHole = shape == view::UiShape::Ellipse;
+                }
+            }
+        }
+        out.push_back(shape0);
+    };
+    if (entry.look.color.w > 0.0f) add(entry.look.rect, item.rotation, entry.look.shape, entry.look.cornerRadius, 0.0f);
+    for (const view::UiStroke& st : entry.strokes)
+        if (st.color.w > 0.0f) add(st.rect, st.rotation, st.shape, st.radius, st.ring);
+}
+
 void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     UiLayer& layer = uiLayer_;
     if (!layer.framebuffer || layer.width != canvas_.width || layer.height != canvas_.height) {
@@ -815,6 +1122,7 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     const view::CanvasViewport onScreen = canvas_;
     canvas_.x = canvas_.y = 0;
     layer.entries.resize(ui.size());
+    layer.shapes.resize(ui.size());
     nextItems_.resize(ui.size());
     const bool sameItems = layer.valid && layer.items.size() == ui.size();
     for (std::size_t i = 0; i < ui.size(); ++i) {
@@ -857,7 +1165,12 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         }
         view::LayerItem& next = nextItems_[i];
         next.key = h.h;
-        next.cover = sameItems && layer.items[i].key == next.key ? layer.items[i].cover : coverOf(item, e);
+        if (sameItems && layer.items[i].key == next.key) {
+            next.cover = layer.items[i].cover;
+        } else {
+            next.cover = coverOf(item, e);
+            shapesOf(item, e, next.cover, layer.shapes[i]);
+        }
     }
     const std::vector<PixelBox> dirty = view::layerChanges(layer.items, nextItems_, !layer.valid, layer.width, layer.height);
     std::swap(layer.items, nextItems_);
@@ -885,18 +1198,17 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         layer.valid = true;
     }
+    passes_.mark("hud redrawn");
     canvas_ = onScreen;
 
-    // Laid over the picture in strips of tiles, only where an item colours something.
-    constexpr int kTile = 32;
+    // Laid over the picture in strips of tiles, only where an item colours something: round
+    // buttons not in their corners, rings not in their middles.
+    constexpr int kTile = 16;
     const int cols = (layer.width + kTile - 1) / kTile, rows = (layer.height + kTile - 1) / kTile;
-    std::vector<unsigned char> used(static_cast<std::size_t>(cols * rows), 0);
-    for (const view::LayerItem& e : layer.items) {
-        if (e.cover.empty()) continue;
-        for (int ty = e.cover.y0 / kTile; ty <= (e.cover.y1 - 1) / kTile; ++ty)
-            for (int tx = e.cover.x0 / kTile; tx <= (e.cover.x1 - 1) / kTile; ++tx)
-                used[static_cast<std::size_t>(ty * cols + tx)] = 1;
-    }
+    allShapes_.clear();
+    for (const auto& shapes : layer.shapes) allShapes_.insert(allShapes_.end(), shapes.begin(), shapes.end());
+    view::markTiles(allShapes_, kTile, cols, rows, tilesUsed_);
+    const std::vector<unsigned char>& used = tilesUsed_;
     scratch_.clear();
     for (int ty = 0; ty < rows; ++ty)
         for (int tx = 0; tx < cols;) {
@@ -933,7 +1245,9 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
     glDisable(GL_SCISSOR_TEST);
     const vec4 bg = scene.hasCamera ? scene.background : vec4(0.08f, 0.08f, 0.1f, 1.0f);
     glClearColor(bg.x, bg.y, bg.z, 1.0f);
+    passes_.start();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    passes_.mark("clear");
 
     if (scene.hasCamera) {
         const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
@@ -946,21 +1260,56 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
         glUseProgram(solidProgram_);
-        const vec3 key = glm::normalize(vec3(0.35f, 1.0f, -0.45f)), fill = glm::normalize(vec3(-0.5f, 0.4f, 0.6f));
+        const view::HallLight light = view::hallLight(scene.spotCentre, scene.spotRadius);
+        const vec3 key = light.key, fill = light.fill;
         glUniform3f(at(solidProgram_, "uKey"), key.x, key.y, key.z);
         glUniform3f(at(solidProgram_, "uFill"), fill.x, fill.y, fill.z);
         glUniform3f(at(solidProgram_, "uSpotCentre"), scene.spotCentre.x, scene.spotCentre.y, scene.spotCentre.z);
         glUniform1f(at(solidProgram_, "uSpotRadius"), scene.spotRadius);
-        drawBodies(scene, proj * view);
-        drawInstances(scene.solids, proj * view, true);
+        const glm::mat4 viewProj = proj * view;
+        {
+            const glm::mat4 t = glm::transpose(viewProj);
+            const glm::vec4 planes[] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+            std::copy(std::begin(planes), std::end(planes), planes_);
+        }
+        if (scene.hall && scene.hall != hall_) {
+            uploadHall(*scene.hall);
+            hall_ = scene.hall;
+        }
+        // A software renderer fills pixels on threads of its own once it is handed them, while
+        // this thread goes on working out what comes next (the bodies' and the crowd's vertices,
+        // the HUD's layer): so it is handed each large part of the picture as soon as that is
+        // drawn, rather than the whole picture at the end. The ring goes first, though the
+        // wrestlers hide a little of it: it is the most to fill and the quickest to hand over.
+        if (scene.hall) {
+            drawHall(scene, viewProj, scene.hall->nearPieces);
+            passes_.mark("ring and barricades");
+            glFlush();
+        }
+        drawBodies(scene, viewProj);
+        passes_.mark("bodies");
+        drawInstances(scene.solids, viewProj, true);
+        if (scene.hall) {
+            drawCrowd(scene, viewProj);
+            passes_.mark("crowd");
+            glFlush();
+            drawHall(scene, viewProj, scene.hall->farPieces);
+            passes_.mark("stands, entrance, rig, floor");
+        }
 
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        drawInstances(scene.shadows, proj * view, false);
+        drawInstances(scene.shadows, viewProj, false);
+        passes_.mark("shadows");
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        if (scene.hall) drawBeams(scene, viewProj);
+        passes_.mark("beams");
         glDisable(GL_CULL_FACE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         drawGlows(scene.glows, view, proj);
+        passes_.mark("glows");
+        glFlush();
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
     }
@@ -968,6 +1317,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
     canvas_ = view::fitCanvas(width, height);
     uiProgramInUse_ = 0;
     drawUi(panelFade_.apply(ui));
+    passes_.mark("hud laid over");
     glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -979,6 +1329,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
             drawText(box.text, static_cast<float>(box.fontSize), box.rect, engine::TextAlign::MiddleCenter, box.textColor);
     }
     glDisable(GL_BLEND);
+    passes_.mark("overlay");
 }
 
 view::RgbImage Renderer::readPixels(int width, int height) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Draws a frame with OpenGL 3.3 core: the scene's shapes through its camera, then the UI canvases
 // and the overlays in the letterboxed 1280 x 720 canvas. Needs a current context.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +36,19 @@ public:
     view::RgbImage readPixels(int width, int height) const;
     const TextRenderer& text() const { return text_; }
 
+    // With WRESTLE_PASS_TIMES set in the environment, every pass waits for OpenGL to finish it and
+    // is timed; the means per frame are printed to the standard error when the renderer goes.
+    // (The waiting slows the frames down: for finding where a frame's time goes, not for play.)
+    struct PassTimes {
+        bool on = false;
+        std::chrono::steady_clock::time_point last;
+        std::vector<std::pair<const char*, double>> totals;  // milliseconds, summed over the frames
+        long frames = 0;
+        void start();
+        void mark(const char* pass);
+        std::string report() const;
+    };
+
 private:
     struct MeshBuffers {
         GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
@@ -44,6 +58,11 @@ private:
     // Draws the instances in view, layer by layer.
     void drawInstances(const std::vector<view::Instance>& instances, const glm::mat4& viewProj, bool lit);
     void drawBodies(const view::SceneFrame& scene, const glm::mat4& viewProj);
+    // The hall's fixed parts: handed to OpenGL once, drawn piece by piece where the camera sees them.
+    void uploadHall(const view::Hall& hall);
+    void drawHall(const view::SceneFrame& scene, const glm::mat4& viewProj, const std::vector<view::HallPiece>& pieces);
+    void drawCrowd(const view::SceneFrame& scene, const glm::mat4& viewProj);
+    void drawBeams(const view::SceneFrame& scene, const glm::mat4& viewProj);
     void drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& view, const glm::mat4& proj);
     void drawBox(const engine::Rect& rect, float rotation, engine::vec4 color, view::UiShape shape, float radius,
                  engine::FillMethod fill, float amount, bool reversed, float ring = 0.0f);
@@ -55,11 +74,19 @@ private:
     void drawUiItem(const engine::UiDrawItem& item, std::size_t index);
     void setClip(const std::optional<engine::Rect>& clip);
 
-    static constexpr int kMeshes = 5;  // in the order of view::Mesh
+    static constexpr int kMeshes = 6;  // in the order of view::Mesh
     MeshBuffers meshes_[kMeshes];
     GLuint bodyProgram_ = 0;
     GLuint bodyVao_ = 0, bodyVertices_ = 0, bodyIndices_ = 0;
     GLuint solidProgram_ = 0, glowProgram_ = 0, textProgram_ = 0;
+    GLuint hallProgram_ = 0, crowdProgram_ = 0, beamProgram_ = 0;
+    GLuint hallVao_ = 0, hallVertices_ = 0, hallIndices_ = 0;
+    GLuint crowdVao_ = 0, crowdMesh_ = 0, crowdMeshIndices_ = 0, crowdInstances_ = 0;
+    GLsizei crowdBodyIndices_ = 0, crowdArmIndices_ = 0;  // the arms' indices follow the torso's and head's
+    GLuint beamVao_ = 0, beamVertices_ = 0, beamIndices_ = 0;
+    GLsizei beamIndexCount_ = 0;
+    std::shared_ptr<const view::Hall> hall_;  // the hall in OpenGL's buffers
+    glm::vec4 planes_[6];                     // of the view, this frame
     // The UI's programs, one for each shape, fill (none, along an axis, radial) and ring or not,
     // with their uniforms' locations.
     struct UiProgram {
@@ -94,14 +121,20 @@ private:
         bool valid = false;
         std::vector<UiEntry> entries;
         std::vector<view::LayerItem> items;
+        std::vector<std::vector<view::LayerShape>> shapes;  // what each item colours, for laying the layer over
     };
     PixelBox coverOf(const engine::UiDrawItem& item, const UiEntry& entry);
+    void shapesOf(const engine::UiDrawItem& item, const UiEntry& entry, const PixelBox& cover,
+                  std::vector<view::LayerShape>& out) const;
     UiLayer uiLayer_;
     view::PanelFade panelFade_;
     std::vector<view::LayerItem> nextItems_;
+    std::vector<unsigned char> tilesUsed_;
+    std::vector<view::LayerShape> allShapes_;
     std::optional<PixelBox> limit_;  // while the layer is redrawn, only these pixels
     GLuint layerProgram_ = 0;
     GLint layerSize_ = -1, layerOffset_ = -1, layerTexture_ = -1;
+    PassTimes passes_;
 };
 
 }  // namespace app::window

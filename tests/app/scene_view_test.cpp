@@ -33,6 +33,8 @@ protected:
     static bool wears(const SceneFrame& f, vec3 colour) {
         const auto near = [&](vec3 c) { return glm::length(c - colour) < 1e-5f; };
         return std::any_of(f.solids.begin(), f.solids.end(), [&](const Instance& i) { return near(vec3(i.color)); }) ||
+               (f.hall && std::any_of(f.hall->vertices.begin(), f.hall->vertices.end(),
+                                      [&](const HallVertex& v) { return near(v.color); })) ||
                std::any_of(f.bodies.begin(), f.bodies.end(), [&](const Body& b) {
                    return std::any_of(b.mesh.vertices.begin(), b.mesh.vertices.end(),
                                       [&](const BodyVertex& v) { return near(v.color); });
@@ -101,12 +103,15 @@ TEST_F(MatchView, TheComboTwinsTakeOverAndAHitBurstsInSparks) {
     EXPECT_LT(describeScene(*world).glows.size(), duringBurst - 20) << "and are gone when the effect ends";
 }
 
-// The highest point of the crowd's people: the instances of the stands' layer that move.
+// The highest head of the crowd, and how many have their arms up, as the frame has them move.
 float crowdTop(const SceneFrame& f) {
     float top = -1e9f;
-    for (const Instance& i : f.solids)
-        if (i.layer == 2 && i.mesh == Mesh::Blob) top = std::max(top, i.model[3][1]);
+    for (const CrowdMember& m : f.hall->crowd) top = std::max(top, crowdPose(m, f.crowdTime, f.crowdExcitement).head.y);
     return top;
+}
+long armsUp(const SceneFrame& f) {
+    return std::count_if(f.hall->crowd.begin(), f.hall->crowd.end(),
+                         [&](const CrowdMember& m) { return crowdPose(m, f.crowdTime, f.crowdExcitement).armsUp; });
 }
 
 TEST_F(MatchView, TheCrowdGetsUpAtAKnockOutAndEveryEffectSlotHasItsOwnLook) {
@@ -118,8 +123,12 @@ TEST_F(MatchView, TheCrowdGetsUpAtAKnockOutAndEveryEffectSlotHasItsOwnLook) {
     down->state = engine::RagdollBehaviour::State::Dead;
     const SceneFrame cheering = describeScene(*world);
     EXPECT_EQ(cheering.crowdExcitement, 1.0f);
+    ASSERT_TRUE(seated.hall && cheering.hall);
+    EXPECT_EQ(seated.hall, cheering.hall) << "the hall is built once and kept";
+    EXPECT_GT(seated.hall->crowd.size(), 400u);
     EXPECT_GT(crowdTop(cheering), crowdTop(seated) + 0.2f) << "on their feet";
-    EXPECT_GT(cheering.solids.size(), seated.solids.size() + 200) << "with their arms up";
+    EXPECT_EQ(armsUp(seated), 0);
+    EXPECT_GT(armsUp(cheering), 200) << "with their arms up";
     down->state = engine::RagdollBehaviour::State::Alive;
 
     // Each slot plays in a look of its own; the combo's finish brings the crowd up.
@@ -141,6 +150,52 @@ TEST_F(MatchView, TheCrowdGetsUpAtAKnockOutAndEveryEffectSlotHasItsOwnLook) {
     }
     EXPECT_EQ(slots, 8);
     EXPECT_GE(looks.size(), 5u);
+}
+
+// The renderer leaves out a piece of the hall, or a group of the crowd, whose box is out of sight:
+// a box that does not hold all it draws would cut holes in the picture.
+TEST_F(MatchView, TheHallsPiecesAndCrowdGroupsHoldAllTheyDraw) {
+    loadMatch();
+    const SceneFrame f = describeScene(*world);
+    ASSERT_TRUE(f.hall);
+    const Hall& hall = *f.hall;
+    std::vector<int> drawn(hall.indices.size() / 3, 0);
+    for (const auto* pieces : {&hall.nearPieces, &hall.farPieces})
+        for (const HallPiece& p : *pieces) {
+            ASSERT_EQ(p.first % 3, 0u);
+            ASSERT_LE(p.first + p.count, hall.indices.size());
+            for (std::uint32_t i = p.first; i < p.first + p.count; ++i) {
+                const vec3 at = hall.vertices[hall.indices[i]].position;
+                ASSERT_TRUE(glm::all(glm::greaterThanEqual(at, p.lo)) && glm::all(glm::lessThanEqual(at, p.hi)))
+                    << "a vertex outside its piece's box";
+                if (i % 3 == 0) ++drawn[i / 3];
+            }
+        }
+    EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](int n) { return n == 1; })) << "every triangle in one piece";
+
+    std::vector<int> seated(hall.crowd.size(), 0);
+    for (const CrowdGroup& g : hall.crowdGroups)
+        for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
+            ++seated[i];
+            // On their feet, arms up, at the top of their bounce.
+            CrowdPose p = crowdPose(hall.crowd[i], 0.0, 1.0f);
+            for (const vec3 point : {p.head + vec3(0, 0.11f, 0), p.handL, p.handR, hall.crowd[i].base})
+                EXPECT_TRUE(glm::all(glm::greaterThanEqual(point, g.lo)) && glm::all(glm::lessThanEqual(point, g.hi)));
+        }
+    EXPECT_TRUE(std::all_of(seated.begin(), seated.end(), [](int n) { return n == 1; })) << "everyone in one group";
+
+    // The lamps over the ring throw their light down towards it, and it fades out above the
+    // wrestlers' heads.
+    ASSERT_EQ(hall.beams.size(), 8u);
+    for (const Hall::Beam& b : hall.beams) {
+        EXPECT_GT(b.top.y, f.spotCentre.y + 5.0f);
+        EXPECT_GT(b.bottom.y, f.spotCentre.y + 2.5f);
+        const auto fromMiddle = [&](vec3 p) { return glm::length(vec2(p.x - f.spotCentre.x, p.z - f.spotCentre.z)); };
+        EXPECT_LT(fromMiddle(b.bottom), fromMiddle(b.top)) << "aimed into the ring";
+        EXPECT_TRUE(std::any_of(f.glows.begin(), f.glows.end(), [&](const Glow& g) { return glm::length(g.position - b.top) < 0.5f; }))
+            << "from a lamp";
+    }
+    EXPECT_EQ(describeScene(*world).hall, f.hall) << "kept from one frame to the next";
 }
 
 TEST_F(MatchView, ABodyHeldUpRestsOnTheHandsThatHoldIt) {

@@ -2,8 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
+#include <utility>
 
 #include "app/view/ui_layer.h"
 
@@ -69,6 +72,62 @@ TEST(ItemsIn, ABoxDrawnAgainTakesEveryItemThatColoursItInDrawOrder) {
     EXPECT_THAT(itemsIn(items, {0, 0, 50, 50}), IsEmpty());
     // Boxes that only touch share no pixel.
     EXPECT_THAT(itemsIn(items, {200, 100, 300, 200}), IsEmpty());
+}
+
+// The layer is laid over the picture only on the tiles its shapes may colour: a tile left out
+// that a shape colours would cut a hole in the HUD, one put in costs a tile of pixels for nothing.
+LayerShape shapeOf(PixelBox box, bool round = false, PixelBox hole = {}, bool roundHole = false, PixelBox limit = {}) {
+    return {box, round, hole, roundHole, limit};
+}
+
+struct Tiles {
+    const char* what;
+    LayerShape shape;
+    int marked;                                  // of the 8 x 8 tiles of 16 pixels
+    std::vector<std::pair<int, int>> on, off;  // (column, row)
+};
+
+void PrintTo(const Tiles& t, std::ostream* os) { *os << t.what; }
+
+class MarkTiles : public testing::TestWithParam<Tiles> {};
+
+TEST_P(MarkTiles, AreTheTilesAShapeMayColour) {
+    const Tiles& t = GetParam();
+    std::vector<unsigned char> used{1, 2, 3};  // whatever was there before
+    markTiles({t.shape}, 16, 8, 8, used);
+    ASSERT_EQ(used.size(), 64u);
+    EXPECT_EQ(std::count(used.begin(), used.end(), 1), t.marked) << t.what;
+    for (const auto& [x, y] : t.on) EXPECT_EQ(used[static_cast<std::size_t>(y * 8 + x)], 1) << t.what << ": tile " << x << ", " << y;
+    for (const auto& [x, y] : t.off) EXPECT_EQ(used[static_cast<std::size_t>(y * 8 + x)], 0) << t.what << ": tile " << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hud, MarkTiles,
+    testing::Values(
+        // One pixel into a tile is enough.
+        Tiles{"a box", shapeOf({16, 16, 33, 32}), 2, {{1, 1}, {2, 1}}, {{3, 1}, {1, 2}, {1, 0}}},
+        Tiles{"a round button leaves its corners", shapeOf({0, 0, 128, 128}, true), 60, {{1, 0}, {0, 1}, {4, 4}},
+              {{0, 0}, {7, 0}, {0, 7}, {7, 7}}},
+        Tiles{"a ring leaves its middle too", shapeOf({0, 0, 128, 128}, true, {32, 32, 96, 96}, true), 56, {{2, 3}, {3, 2}},
+              {{0, 0}, {3, 3}, {4, 4}, {3, 4}, {4, 3}}},
+        Tiles{"a frame round a box", shapeOf({0, 0, 128, 128}, false, {16, 16, 112, 112}), 28, {{0, 0}, {1, 0}, {7, 6}},
+              {{1, 1}, {6, 6}}},
+        Tiles{"a clipped item only within its clip", shapeOf({0, 0, 128, 128}, false, {}, false, {0, 0, 40, 20}), 6,
+              {{2, 1}}, {{3, 0}, {0, 2}}},
+        Tiles{"past the layer's edge", shapeOf({100, 100, 400, 400}), 4, {{7, 7}, {6, 6}}, {{5, 5}}},
+        Tiles{"nothing", shapeOf({}), 0, {}, {{0, 0}}}),
+    [](const auto& param) {
+        std::string name;
+        for (const char* c = param.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+TEST(MarkTiles, EveryShapeOfTheHudCounts) {
+    std::vector<unsigned char> used;
+    markTiles({shapeOf({0, 0, 16, 16}), shapeOf({112, 112, 128, 128}, true)}, 16, 8, 8, used);
+    EXPECT_EQ(used.front(), 1);
+    EXPECT_EQ(used.back(), 1);
+    EXPECT_EQ(std::count(used.begin(), used.end(), 1), 2);
 }
 
 }  // namespace
