@@ -86,8 +86,14 @@ std::optional<Rect> clipOf(const GameObject& o) {
 // and go.
 std::vector<Canvas*> rootCanvases(const World& world, bool includeInactive) {
     std::vector<Canvas*> out;
-    for (Canvas* c : world.findObjectsOfType<Canvas>(true))
-        if (c->isRoot() && !c->destroying() && (includeInactive || live(*c))) out.push_back(c);
+    auto take = [&](Canvas* c) {
+        if (!c->destroying() && (includeInactive || live(*c))) out.push_back(c);
+    };
+    if (const UiSystem* ui = world.findSystem<UiSystem>())
+        for (Canvas* c : ui->rootCanvasesOf(world)) take(c);
+    else
+        for (Canvas* c : world.findObjectsOfType<Canvas>(true))
+            if (c->isRoot()) take(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         const bool ao = a->renderMode == RenderMode::Overlay, bo = b->renderMode == RenderMode::Overlay;
         if (ao != bo) return !ao;
@@ -510,6 +516,16 @@ void ScrollRect::moveTo(RectTransform& c, vec2 position) {
 // ---------------------------------------------------------------- walks
 
 std::vector<Canvas*> UiSystem::canvases(const World& world) { return rootCanvases(world, false); }
+
+const std::vector<Canvas*>& UiSystem::rootCanvasesOf(const World& world) const {
+    if (rootsVersion_ != world.hierarchyVersion()) {
+        roots_.clear();
+        for (Canvas* c : world.findObjectsOfType<Canvas>(true))
+            if (c->isRoot()) roots_.push_back(c);
+        rootsVersion_ = world.hierarchyVersion();
+    }
+    return roots_;
+}
 
 std::vector<UiDrawItem> UiSystem::drawList(const World& world) {
     std::vector<UiDrawItem> out;

@@ -402,7 +402,13 @@ public:
     Selectable* focused() const;
     void setFocused(Selectable* widget);
 
+    // Every root canvas, live or not, as last gathered for the world's hierarchy version: the list
+    // holds while no object changes parent, gains or loses a component, or goes.
+    const std::vector<Canvas*>& rootCanvasesOf(const World& world) const;
+
 private:
+    mutable std::vector<Canvas*> roots_;
+    mutable std::uint64_t rootsVersion_ = ~std::uint64_t{0};
     std::weak_ptr<Component> selected_;
     std::weak_ptr<Component> focused_;
     std::weak_ptr<Component> firstSelected_;
