@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/core/world.h"
 #include "engine/platform/device.h"
 #include "engine/sim/animator.h"
@@ -125,8 +127,19 @@ void ComboManager::releaseFighters() {
     engine::GameObject* fe = freeEnemy();
     engine::GameObject* cp = comboPlayer();
     engine::GameObject* ce = comboEnemyFighter();
-    if (cp) cp->transform().setPosition(cp->transform().position() - spacedPlayer_);
-    if (ce) ce->transform().setPosition(ce->transform().position() - spacedEnemy_);
+    // The spacing is undone, but never out past the ropes: a partner who came in from the apron and
+    // was drawn into the exchange at once stays in the ring rather than going back over the edge.
+    const auto unspace = [](engine::GameObject* o, const engine::vec3& spaced) {
+        if (!o) return;
+        const engine::vec3 at = o->transform().position();
+        engine::vec3 back = at - spaced;
+        for (const int axis : {0, 2})
+            if (std::abs(back[axis]) > kInsideRopes && std::abs(back[axis]) > std::abs(at[axis]))
+                back[axis] = std::copysign(std::max(kInsideRopes, std::abs(at[axis])), back[axis]);
+        o->transform().setPosition(back);
+    };
+    unspace(cp, spacedPlayer_);
+    unspace(ce, spacedEnemy_);
     spacedPlayer_ = spacedEnemy_ = engine::vec3(0.0f);
     takePose(fp, cp);
     takePose(fe, ce);
@@ -271,10 +284,22 @@ void ComboManager::spaceComboFighters(float spacing) {
     if (!(apart > 1e-3f)) return;  // one on top of the other: no way to tell apart
     along /= apart;
     const engine::vec3 step = along * (0.5f * (spacing - apart));
-    spacedPlayer_ -= step;
-    spacedEnemy_ += step;
-    cp->transform().setPosition(a - step);
-    ce->transform().setPosition(b + step);
+    engine::vec3 to[2] = {a - step, b + step};
+    // Met by the ropes, the pair moves in together rather than one of them out past the ring's
+    // edge, where it would drop through the floor and the exchange would never close in.
+    engine::vec3 inward{0.0f};
+    for (const int axis : {0, 2}) {
+        const float hi = std::max(to[0][axis], to[1][axis]), lo = std::min(to[0][axis], to[1][axis]);
+        if (hi - lo > 2.0f * kComboInside) continue;  // wider than the ring: leave it be
+        if (hi > kComboInside) inward[axis] = kComboInside - hi;
+        else if (lo < -kComboInside) inward[axis] = -kComboInside - lo;
+    }
+    to[0] += inward;
+    to[1] += inward;
+    spacedPlayer_ += to[0] - a;
+    spacedEnemy_ += to[1] - b;
+    cp->transform().setPosition(to[0]);
+    ce->transform().setPosition(to[1]);
 }
 
 void ComboManager::closeIn() {

@@ -153,6 +153,10 @@ public:
     // How far apart (hips to hips) the combo fighters stand while a combo plays: the distance its
     // blows, kick and grab are made for.
     static constexpr float kComboSpacing = 0.95f;
+    // How far from the ring's middle, along either side, a spaced pair may stand (the ropes are at 3 m).
+    static constexpr float kComboInside = 2.6f;
+    // The farthest from the ring's middle, along either side, a fighter is put back after a combo.
+    static constexpr float kInsideRopes = 2.85f;
     // ... and while a hammer swings: an arm and the hammer's length, from the shoulder to the head it
     // strikes. The pick-up steps back kHammerPickStep first.
     static constexpr float kHammerSpacing = 1.6f;

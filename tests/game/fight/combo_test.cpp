@@ -295,6 +295,48 @@ TEST_F(ComboTest, TheReceiverIsGroundedBeforeTheFreeFightersTakeOver) {
     }
 }
 
+// Met by the ropes, the combo pair is spaced by moving in together, and put back after it no farther
+// out than the ropes: pushed out past the ring's edge a fighter dropped through the floor, the next
+// exchange never closed in and the bout never ended.
+TEST_F(ComboTest, APairMetByTheRopesIsSpacedInsideTheRing) {
+    struct Case {
+        const char* where;
+        engine::vec3 player, enemy;
+    };
+    const Case cases[] = {
+        {"enemy against the east ropes", {2.35f, 0.0f, 0.0f}, {2.75f, 0.0f, 0.0f}},
+        {"player against the west ropes", {-2.75f, 0.0f, 0.3f}, {-2.4f, 0.0f, 0.3f}},
+        {"both in the north-east corner", {2.45f, 0.0f, 2.45f}, {2.75f, 0.0f, 2.75f}},
+        // A tag partner drawn into an exchange before it has stepped in off the apron.
+        {"enemy still on the apron", {3.1f, 0.0f, 1.5f}, {3.6f, 0.0f, 1.5f}},
+    };
+    for (const Case& c : cases) {
+        transcript.clear();
+        loadMatch();
+        cm().freePlayer()->transform().setPosition(c.player);
+        cm().freeEnemy()->transform().setPosition(c.enemy);
+        world->random().script({0});
+        cm().OnComboClick("Player");
+        ASSERT_TRUE(runUntil([&] { return closedIn(); }, 5.0)) << c.where;
+        const engine::vec3 p = cm().comboPlayer()->transform().position();
+        const engine::vec3 e = cm().comboEnemyFighter()->transform().position();
+        EXPECT_NEAR(glm::distance(glm::vec2(p.x, p.z), glm::vec2(e.x, e.z)), ComboManager::kComboSpacing, 1e-3f)
+            << c.where;
+        for (const engine::vec3& at : {p, e}) {
+            EXPECT_LE(std::abs(at.x), ComboManager::kComboInside + 1e-3f) << c.where;
+            EXPECT_LE(std::abs(at.z), ComboManager::kComboInside + 1e-3f) << c.where;
+        }
+        ASSERT_TRUE(runUntil([&] { return over(); }, 15.0)) << c.where;
+        EXPECT_TRUE(transcriptHas("(Enemy) takes damage")) << c.where;
+        for (const engine::GameObject* free : {cm().freePlayer(), cm().freeEnemy()}) {
+            const engine::vec3 at = free->transform().position();
+            EXPECT_GT(at.y, -0.3f) << c.where << ": " << free->name() << " is under the mat";
+            EXPECT_LE(std::max(std::abs(at.x), std::abs(at.z)), ComboManager::kInsideRopes + 1e-3f)
+                << c.where << ": " << free->name() << " is put back past the ropes";
+        }
+    }
+}
+
 TEST_F(ComboTest, ZoomControlsKeepTheViewBetween44And56) {
     loadMatch();
     EXPECT_FLOAT_EQ(cm().cameraViewValue, 47.0f);
