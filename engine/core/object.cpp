@@ -1,5 +1,7 @@
 #include "engine/core/object.h"
 
+#include <atomic>
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -165,8 +167,15 @@ void GameObject::setActive(bool active) {
     world_.refreshActivation(*this);
 }
 
-void GameObject::attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint8_t frameHooks) {
+std::uint32_t detail::newComponentKind() {
+    static constinit std::atomic<std::uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void GameObject::attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint32_t kind,
+                        std::uint8_t frameHooks) {
     c->object_ = this;
+    c->kind_ = kind;
     c->typeName_ = typeNameOf(type);
     c->frameHooks_ = frameHooks;
     c->type_ = &type;

@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/component_pool.h"
 #include "engine/core/math.h"
 #include "engine/core/ops.h"
 #include "engine/core/ref.h"
@@ -37,6 +38,13 @@ constexpr std::uint8_t frameHooksOf();
 // already asked about).
 template <class T>
 T* componentAs(Component* c);
+// A small number of its own for each component class, in the order the classes are first made.
+std::uint32_t newComponentKind();
+template <class T>
+std::uint32_t componentKind() {
+    static const std::uint32_t kind = newComponentKind();
+    return kind;
+}
 }  // namespace detail
 
 enum class Space { Self, World };
@@ -167,9 +175,9 @@ public:
     // Added to an active object outside a scene build, the component is awoken and enabled at once.
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
-        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        auto c = std::allocate_shared<T>(detail::ComponentAllocator<T>{}, std::forward<Args>(args)...);
         T* raw = c.get();
-        attach(std::move(c), typeid(T), detail::frameHooksOf<T>());
+        attach(std::move(c), typeid(T), detail::componentKind<T>(), detail::frameHooksOf<T>());
         return raw;
     }
     template <class T>
@@ -215,7 +223,7 @@ public:
 private:
     friend class World;
     friend class Component;
-    void attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint8_t frameHooks);
+    void attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint32_t kind, std::uint8_t frameHooks);
     template <class T>
     static void collectInChildren(GameObject& o, bool includeInactive, std::vector<T*>& out) {
         if (!includeInactive && !o.activeInHierarchy()) return;
@@ -321,6 +329,7 @@ private:
     std::uint8_t listed_ = 0;      // the world's frame lists that hold it (World::kList*)
     GameObject* object_ = nullptr;
     const std::type_info* type_ = nullptr;  // the class it was made as
+    std::uint32_t kind_ = 0;                // detail::componentKind of that class
     std::string typeName_;
 
     template <class T>
@@ -349,17 +358,12 @@ T* componentAs(Component* c) {
             if (made) return nullptr;
         } else if (made) {
             // Whether a class is a T never changes: the first asking per class pays the cast.
-            struct Known {
-                const std::type_info* type;
-                bool isT;
-            };
-            constexpr unsigned kRemembered = 16;
-            static thread_local Known known[kRemembered];
-            static thread_local unsigned count = 0;
-            for (unsigned i = 0; i < count; ++i)
-                if (known[i].type == made) return known[i].isT ? static_cast<T*>(c) : nullptr;
+            static thread_local std::vector<std::int8_t> known;  // by kind: 0 not yet asked, 1 a T, -1 not
+            const std::uint32_t kind = c->kind_;
+            if (kind < known.size() && known[kind] != 0) return known[kind] > 0 ? static_cast<T*>(c) : nullptr;
             T* t = dynamic_cast<T*>(c);
-            if (count < kRemembered) known[count++] = {made, t != nullptr};
+            if (kind >= known.size()) known.resize(kind + 1, 0);
+            known[kind] = t ? 1 : -1;
             return t;
         }
     }

@@ -21,14 +21,15 @@ std::size_t detail::newSystemKind() {
 
 void World::FrameList::insert(Component* c) {
     // Nearly always the newest component, so it goes last.
-    if (items.empty() || items.back()->serial_ < c->serial_) {
-        items.push_back(c);
+    const FrameItem item{c, c->serial_};
+    if (items.empty() || items.back().serial < item.serial) {
+        items.push_back(item);
         return;
     }
-    const auto at = std::lower_bound(items.begin(), items.end(), c,
-                                     [](const Component* x, const Component* y) { return x->serial_ < y->serial_; });
+    const auto at = std::lower_bound(items.begin(), items.end(), item,
+                                     [](const FrameItem& x, const FrameItem& y) { return x.serial < y.serial; });
     const auto index = static_cast<std::size_t>(at - items.begin());
-    items.insert(at, c);
+    items.insert(at, item);
     if (index < next) ++next;  // joined behind a walk: it waits for the next one
 }
 
@@ -36,13 +37,13 @@ template <class Gone>
 void World::FrameList::compact(std::uint8_t kind, Gone&& gone) {
     std::size_t kept = 0, walk = next;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        Component* c = items[i];
+        Component* c = items[i].component;
         if (gone(*c)) {
             c->listed_ = static_cast<std::uint8_t>(c->listed_ & ~kind);
             if (i < next) --walk;
             continue;
         }
-        items[kept++] = c;
+        items[kept++] = items[i];
     }
     items.resize(kept);
     next = walk;
@@ -87,41 +88,57 @@ void World::runPhase(FrameList& list, const char* name) {
     compactLists();
     list.next = 0;
     startList_.next = 0;
+    // The walk fetches a few components ahead: the list says where they are, not what they hold.
+    constexpr std::size_t kAhead = 8;
     std::uint64_t at = 0;  // the serial of the component the walk has reached
-    const auto peek = [&](FrameList& l) -> Component* {
-        while (l.next < l.items.size()) {
-            Component* c = l.items[l.next];
-            if (c->serial_ >= bound) return nullptr;
-            if (c->serial_ > at) return c;
-            ++l.next;
-        }
-        return nullptr;
-    };
-    // The walk is a pointer chase over components spread through the heap: fetch a few ahead, the
-    // flags and the start of the derived class's fields.
-    constexpr std::size_t kAhead = 16;
-    for (;;) {
-        Component* h = peek(list);
-        Component* s = startList_.next < startList_.items.size() ? peek(startList_) : nullptr;
-        if (!h && !s) return;
-        if (s && (!h || s->serial_ < h->serial_)) {
-            at = s->serial_;
-            ++startList_.next;
-            if (s->live_ && !s->destroying_) runStart(*s);
-            continue;
-        }
-        at = h->serial_;
-        ++list.next;
-        if (s == h) ++startList_.next;
-        if (list.next + kAhead < list.items.size()) {
-            const char* ahead = reinterpret_cast<const char*>(list.items[list.next + kAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-        }
-        Component& c = *h;
-        if (!c.live_ || c.destroying_) continue;
+    const auto visit = [&](Component& c) {
+        if (!c.live_ || c.destroying_) return;
         if (!c.started_) runStart(c);
         if (c.live_ && !c.destroying_) guarded(c, name, [&c] { (c.*Hook)(); });
+    };
+    for (;;) {
+        // While nothing waits for its start at or before the walk's next component: the plain walk.
+        while (list.next < list.items.size()) {
+            const FrameItem item = list.items[list.next];
+            if (item.serial >= bound) return;
+            if (item.serial <= at) {  // joined behind the walk
+                ++list.next;
+                continue;
+            }
+            if (startList_.next < startList_.items.size()) {
+                const std::uint64_t waiting = startList_.items[startList_.next].serial;
+                if (waiting < bound && waiting <= item.serial) break;
+            }
+            at = item.serial;
+            ++list.next;
+            if (list.next + kAhead < list.items.size()) __builtin_prefetch(list.items[list.next + kAhead].component);
+            visit(*item.component);
+        }
+        // The next component of either list, in creation order; starts first.
+        const auto peek = [&](FrameList& l) -> const FrameItem* {
+            while (l.next < l.items.size()) {
+                const FrameItem& item = l.items[l.next];
+                if (item.serial >= bound) return nullptr;
+                if (item.serial > at) return &item;
+                ++l.next;
+            }
+            return nullptr;
+        };
+        const FrameItem* h = peek(list);
+        const FrameItem* s = peek(startList_);
+        if (!h && !s) return;
+        if (s && (!h || s->serial < h->serial)) {
+            Component& c = *s->component;
+            at = s->serial;
+            ++startList_.next;
+            if (c.live_ && !c.destroying_) runStart(c);
+            continue;
+        }
+        Component& c = *h->component;
+        at = h->serial;
+        ++list.next;
+        if (s && s->serial == at) ++startList_.next;
+        visit(c);
     }
 }
 
@@ -572,9 +589,10 @@ void World::tick(double realDelta) {
         const std::uint64_t bound = nextComponentSerial_;
         compactLists();
         for (lateList_.next = 0; lateList_.next < lateList_.items.size();) {
-            Component& c = *lateList_.items[lateList_.next];
-            if (c.serial_ >= bound) break;
+            const FrameItem item = lateList_.items[lateList_.next];
+            if (item.serial >= bound) break;
             ++lateList_.next;
+            Component& c = *item.component;
             if (c.live_ && c.started_ && !c.destroying_) guarded(c, "lateUpdate", [&c] { c.lateUpdate(); });
         }
     }

@@ -233,8 +233,14 @@ private:
     // One that stops being live stays until the next compaction and is passed over; a phase walks
     // the list with `next`, which stays right when components join or leave during the walk.
     enum ListKind : std::uint8_t { kListFixed = 1, kListUpdate = 2, kListLate = 4, kListStart = 8 };
+    // Each item keeps the component's serial beside it, so the walk reads its order from the list
+    // and touches a component only to run it.
+    struct FrameItem {
+        Component* component;
+        std::uint64_t serial;
+    };
     struct FrameList {
-        std::vector<Component*> items;
+        std::vector<FrameItem> items;
         std::size_t next = 0;  // the next index a walk visits
         bool stale = false;    // holds components that are no longer live
         void insert(Component* c);

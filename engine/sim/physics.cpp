@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -20,6 +21,9 @@ std::atomic<std::uint64_t> nextColliderId{1};
 vec3 freeAxes(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
     return {hasAll(c, x) ? 0.0f : 1.0f, hasAll(c, y) ? 0.0f : 1.0f, hasAll(c, z) ? 0.0f : 1.0f};
 }
+
+// The same bits: the same float operations on them give the same result.
+bool sameBits(vec3 a, vec3 b) { return std::memcmp(&a, &b, sizeof(vec3)) == 0; }
 
 }  // namespace
 
@@ -116,6 +120,12 @@ struct PhysicsSystem::Step {
         bool near = false;        // solid: within the contact offset when last measured
         collision::Contact first;
         vec3 relativeVelocity{0.0f};
+        // The last measure, and the pushes it was made at: while neither body has been pushed
+        // since, the shapes stand where they stood and the contact is the same.
+        bool measured = false;
+        bool measuredNear = false;
+        vec3 measuredShiftA{0.0f}, measuredShiftB{0.0f};
+        collision::Contact measuredContact;
     };
 
     float contactOffset = 0.0f;
@@ -152,8 +162,19 @@ struct PhysicsSystem::Step {
         const Body& ba = bodyOf(parts[c.a]);
         const Body& bb = bodyOf(parts[c.b]);
         // Only where a stands from b matters; b stays put and the point moves with it.
-        c.near = collision::contact(parts[c.a].shape.translated(ba.shift - bb.shift), parts[c.b].shape, contactOffset,
-                                    k, (ba.motion + ba.shift) - (bb.motion + bb.shift));
+        if (c.measured && sameBits(c.measuredShiftA, ba.shift) && sameBits(c.measuredShiftB, bb.shift)) {
+            c.near = c.measuredNear;
+            k = c.measuredContact;
+        } else {
+            k = collision::Contact{};
+            c.near = collision::contact(parts[c.a].shape.translated(ba.shift - bb.shift), parts[c.b].shape,
+                                        contactOffset, k, (ba.motion + ba.shift) - (bb.motion + bb.shift));
+            c.measured = true;
+            c.measuredNear = c.near;
+            c.measuredShiftA = ba.shift;
+            c.measuredShiftB = bb.shift;
+            c.measuredContact = k;
+        }
         k.point += bb.shift;
         if (!c.near || k.depth <= 0.0f) return false;
         if (!c.penetrated) {
