@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t kGrain = 16;              // every place is a multiple of this, and aligned to it
 constexpr std::size_t kLargest = 2048;          // larger ones come from the heap
 constexpr std::size_t kBlockBytes = 64 * 1024;  // carved into places of one size
+constexpr std::size_t kLine = 64;
 static_assert(kGrain >= alignof(std::max_align_t));
 
 std::atomic<std::uint64_t> handedOut{0};
@@ -62,7 +63,9 @@ void* allocateComponent(std::size_t bytes) {
             return place;
         }
         if (static_cast<std::size_t>(sc.end - sc.fresh) < size) {
-            sc.fresh = static_cast<char*>(::operator new(kBlockBytes));
+            // Blocks start on a cache line, so a place's fields fall on as few lines as they can.
+            const auto raw = reinterpret_cast<std::uintptr_t>(::operator new(kBlockBytes + kLine));
+            sc.fresh = reinterpret_cast<char*>((raw + kLine - 1) / kLine * kLine);
             sc.end = sc.fresh + kBlockBytes / size * size;
         }
         void* place = sc.fresh;

@@ -32,17 +32,27 @@ std::string typeNameOf(const std::type_info& type);
 namespace detail {
 // The frame hooks a component class overrides; the world visits a component only for those.
 inline constexpr std::uint8_t kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4;
+// Runs one frame hook of a component whose class is known: what the frame lists keep per item, so
+// a walk calls the hook without first reading the component's table of virtual functions.
+using HookThunk = void (*)(Component&);
+struct HookThunks {
+    HookThunk fixedUpdate, update, lateUpdate;
+};
 template <class T>
 constexpr std::uint8_t frameHooksOf();
+template <class T>
+const HookThunks* hookThunksOf();
 // `c` as a T, or null when it is none (a dynamic cast, answered from memory for the classes
 // already asked about).
 template <class T>
 T* componentAs(Component* c);
-// A small number of its own for each component class, in the order the classes are first made.
-std::uint32_t newComponentKind();
+// A small number of its own for each component class, in the order the classes are first made,
+// under which the class's frame hooks are kept.
+std::uint32_t newComponentKind(const HookThunks* thunks);
+const HookThunks* hookThunksOfKind(std::uint32_t kind);
 template <class T>
 std::uint32_t componentKind() {
-    static const std::uint32_t kind = newComponentKind();
+    static const std::uint32_t kind = newComponentKind(hookThunksOf<T>());
     return kind;
 }
 }  // namespace detail
@@ -248,7 +258,7 @@ private:
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
-    Component() = default;
+    Component();
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -257,7 +267,7 @@ public:
     Transform& transform() const { return object_->transform(); }
     World& world() const { return object_->world(); }
     const std::string& name() const { return object_->name(); }
-    const std::string& typeName() const { return typeName_; }
+    const std::string& typeName() const { return *typeName_; }
     // Rises with each component added in its world.
     std::uint64_t serial() const { return serial_; }
 
@@ -317,9 +327,14 @@ public:
 private:
     friend class World;
     friend class GameObject;
-    // What the frame reads of every component it visits comes first, near the vtable pointer.
-    std::uint64_t serial_ = 0;  // creation order in its world
-    bool live_ = false;         // onEnable ran and onDisable has not since
+    GameObject* object_ = nullptr;
+    const std::type_info* type_ = nullptr;  // the class it was made as
+    const std::string* typeName_;           // of that class; names are kept once per class
+    std::uint64_t serial_ = 0;              // creation order in its world
+    std::uint32_t kind_ = 0;                // detail::componentKind of that class
+    // What the frame reads of every component it visits comes last, next to the fields of the
+    // component's own class that its hook reads.
+    bool live_ = false;  // onEnable ran and onDisable has not since
     bool destroying_ = false;
     bool started_ = false;
     bool enabled_ = true;
@@ -327,10 +342,6 @@ private:
     bool removed_ = false;         // its destroy has been carried out
     std::uint8_t frameHooks_ = 0;  // detail::kHook* it overrides
     std::uint8_t listed_ = 0;      // the world's frame lists that hold it (World::kList*)
-    GameObject* object_ = nullptr;
-    const std::type_info* type_ = nullptr;  // the class it was made as
-    std::uint32_t kind_ = 0;                // detail::componentKind of that class
-    std::string typeName_;
 
     template <class T>
     friend T* detail::componentAs(Component* c);
@@ -347,6 +358,35 @@ constexpr std::uint8_t frameHooksOf() {
     if (!requires { requires std::same_as<decltype(&T::update), Hook>; }) hooks |= kHookUpdate;
     if (!requires { requires std::same_as<decltype(&T::lateUpdate), Hook>; }) hooks |= kHookLateUpdate;
     return hooks;
+}
+
+// A component made as a T is a T and nothing more derived, so T's own hook is the one it runs;
+// one that T keeps out of reach goes through the virtual call.
+template <class T>
+void runFixedUpdateOf(Component& c) {
+    if constexpr (requires(T& t) { t.T::fixedUpdate(); })
+        static_cast<T&>(c).T::fixedUpdate();
+    else
+        c.fixedUpdate();
+}
+template <class T>
+void runUpdateOf(Component& c) {
+    if constexpr (requires(T& t) { t.T::update(); })
+        static_cast<T&>(c).T::update();
+    else
+        c.update();
+}
+template <class T>
+void runLateUpdateOf(Component& c) {
+    if constexpr (requires(T& t) { t.T::lateUpdate(); })
+        static_cast<T&>(c).T::lateUpdate();
+    else
+        c.lateUpdate();
+}
+template <class T>
+const HookThunks* hookThunksOf() {
+    static constexpr HookThunks thunks{&runFixedUpdateOf<T>, &runUpdateOf<T>, &runLateUpdateOf<T>};
+    return &thunks;
 }
 
 template <class T>

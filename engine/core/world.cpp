@@ -19,9 +19,15 @@ std::size_t detail::newSystemKind() {
 
 // ---------------------------------------------------------------- frame lists
 
-void World::FrameList::insert(Component* c) {
+namespace {
+// The hooks of a component whose class the world was not told: through the virtual call.
+const detail::HookThunks kVirtualHooks{[](Component& c) { c.fixedUpdate(); }, [](Component& c) { c.update(); },
+                                       [](Component& c) { c.lateUpdate(); }};
+}  // namespace
+
+void World::FrameList::insert(Component* c, detail::HookThunk run) {
     // Nearly always the newest component, so it goes last.
-    const FrameItem item{c, c->serial_};
+    const FrameItem item{c, c->serial_, run};
     if (items.empty() || items.back().serial < item.serial) {
         items.push_back(item);
         return;
@@ -51,15 +57,18 @@ void World::FrameList::compact(std::uint8_t kind, Gone&& gone) {
 }
 
 void World::listLive(Component& c) {
-    const auto join = [&](FrameList& list, std::uint8_t kind) {
+    const auto join = [&](FrameList& list, std::uint8_t kind, detail::HookThunk run) {
         if (c.listed_ & kind) return;
-        list.insert(&c);
+        list.insert(&c, run);
+        ++listChanges_;
         c.listed_ = static_cast<std::uint8_t>(c.listed_ | kind);
     };
-    if (c.frameHooks_ & detail::kHookFixedUpdate) join(fixedList_, kListFixed);
-    if (c.frameHooks_ & detail::kHookUpdate) join(updateList_, kListUpdate);
-    if (c.frameHooks_ & detail::kHookLateUpdate) join(lateList_, kListLate);
-    if (!c.started_) join(startList_, kListStart);
+    const detail::HookThunks* known = detail::hookThunksOfKind(c.kind_);
+    const detail::HookThunks& thunks = known ? *known : kVirtualHooks;
+    if (c.frameHooks_ & detail::kHookFixedUpdate) join(fixedList_, kListFixed, thunks.fixedUpdate);
+    if (c.frameHooks_ & detail::kHookUpdate) join(updateList_, kListUpdate, thunks.update);
+    if (c.frameHooks_ & detail::kHookLateUpdate) join(lateList_, kListLate, thunks.lateUpdate);
+    if (!c.started_) join(startList_, kListStart, nullptr);
 }
 
 void World::noteNotLive(Component& c) {
@@ -71,6 +80,7 @@ void World::noteNotLive(Component& c) {
 
 void World::compactLists() {
     const auto notLive = [](const Component& c) { return !c.live_ || c.destroying_; };
+    if (fixedList_.stale || updateList_.stale || lateList_.stale || startList_.stale) ++listChanges_;
     if (fixedList_.stale) fixedList_.compact(kListFixed, notLive);
     if (updateList_.stale) updateList_.compact(kListUpdate, notLive);
     if (lateList_.stale) lateList_.compact(kListLate, notLive);
@@ -82,7 +92,6 @@ void World::compactLists() {
 // existed when the phase began: start first if it has not run, then the hook. A component that
 // joins a list behind the walk's position waits for the next phase, as one the walk has passed.
 // The frame's WorldScope is current throughout.
-template <void (Component::*Hook)()>
 void World::runPhase(FrameList& list, const char* name) {
     const std::uint64_t bound = nextComponentSerial_;
     compactLists();
@@ -91,29 +100,53 @@ void World::runPhase(FrameList& list, const char* name) {
     // The walk fetches a few components ahead: the list says where they are, not what they hold.
     constexpr std::size_t kAhead = 8;
     std::uint64_t at = 0;  // the serial of the component the walk has reached
-    const auto visit = [&](Component& c) {
+    const auto visit = [&](Component& c, detail::HookThunk run) {
         if (!c.live_ || c.destroying_) return;
         if (!c.started_) runStart(c);
-        if (c.live_ && !c.destroying_) guarded(c, name, [&c] { (c.*Hook)(); });
+        if (c.live_ && !c.destroying_) guarded(c, name, [&c, run] { run(c); });
     };
     for (;;) {
         // While nothing waits for its start at or before the walk's next component: the plain walk.
-        while (list.next < list.items.size()) {
-            const FrameItem item = list.items[list.next];
-            if (item.serial >= bound) return;
-            if (item.serial <= at) {  // joined behind the walk
-                ++list.next;
+        // Its place is kept here and handed to the list before each hook, and taken back only
+        // when a hook made components join or leave a list.
+        const FrameItem* begin = list.items.data();
+        const FrameItem* end = begin + list.items.size();
+        const FrameItem* p = begin + list.next;
+        std::uint64_t changes = listChanges_;
+        bool startsWaiting = startList_.next < startList_.items.size();
+        bool handOver = false;  // to the careful walk below
+        while (p != end) {
+            const std::uint64_t serial = p->serial;
+            if (serial >= bound) break;  // made during this phase: the next one visits it
+            if (serial <= at) {          // joined behind the walk
+                ++p;
                 continue;
             }
-            if (startList_.next < startList_.items.size()) {
+            if (startsWaiting) {
                 const std::uint64_t waiting = startList_.items[startList_.next].serial;
-                if (waiting < bound && waiting <= item.serial) break;
+                if (waiting < bound && waiting <= serial) {
+                    handOver = true;
+                    break;
+                }
             }
-            at = item.serial;
-            ++list.next;
-            if (list.next + kAhead < list.items.size()) __builtin_prefetch(list.items[list.next + kAhead].component);
-            visit(*item.component);
+            Component& c = *p->component;
+            const detail::HookThunk run = p->run;
+            at = serial;
+            ++p;
+            list.next = static_cast<std::size_t>(p - begin);
+            if (end - p > static_cast<std::ptrdiff_t>(kAhead)) __builtin_prefetch(&p[kAhead].component->live_);
+            visit(c, run);
+            if (listChanges_ != changes) {
+                changes = listChanges_;
+                begin = list.items.data();
+                end = begin + list.items.size();
+                p = begin + list.next;
+                startsWaiting = startList_.next < startList_.items.size();
+            }
         }
+        const std::size_t i = static_cast<std::size_t>(p - begin);
+        list.next = i;
+        if (!handOver && startList_.next >= startList_.items.size()) return;
         // The next component of either list, in creation order; starts first.
         const auto peek = [&](FrameList& l) -> const FrameItem* {
             while (l.next < l.items.size()) {
@@ -135,10 +168,11 @@ void World::runPhase(FrameList& list, const char* name) {
             continue;
         }
         Component& c = *h->component;
+        const detail::HookThunk run = h->run;
         at = h->serial;
         ++list.next;
         if (s && s->serial == at) ++startList_.next;
-        visit(c);
+        visit(c, run);
     }
 }
 
@@ -388,6 +422,7 @@ void World::flushDestroys() {
     }
     std::erase_if(components_, [](const Component* c) { return c->removed_; });
     const auto removedOne = [](const Component& c) { return c.removed_; };
+    ++listChanges_;
     fixedList_.compact(kListFixed, removedOne);
     updateList_.compact(kListUpdate, removedOne);
     lateList_.compact(kListLate, removedOne);
@@ -566,7 +601,7 @@ void World::tick(double realDelta) {
         time_.inFixedStep = true;
         input_.beginStep();
         time_.deltaTime = time_.fixedDeltaTime;
-        runPhase<&Component::fixedUpdate>(fixedList_, "fixedUpdate");
+        runPhase(fixedList_, "fixedUpdate");
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(*this, time_.fixedDeltaTime);
         input_.endStep();
         time_.inFixedStep = false;
@@ -575,7 +610,7 @@ void World::tick(double realDelta) {
     if (steps == maxFixedSteps_) fixedAccumulator_ = std::min<double>(fixedAccumulator_, time_.fixedDeltaTime);
 
     // update, with start just before a component's first update.
-    runPhase<&Component::update>(updateList_, "update");
+    runPhase(updateList_, "update");
 
     // Timed calls that are due, then routines whose wait is over.
     fireTimers();
@@ -593,7 +628,7 @@ void World::tick(double realDelta) {
             if (item.serial >= bound) break;
             ++lateList_.next;
             Component& c = *item.component;
-            if (c.live_ && c.started_ && !c.destroying_) guarded(c, "lateUpdate", [&c] { c.lateUpdate(); });
+            if (c.live_ && c.started_ && !c.destroying_) guarded(c, "lateUpdate", [&c, &item] { item.run(c); });
         }
     }
 

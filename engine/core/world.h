@@ -238,19 +238,19 @@ private:
     struct FrameItem {
         Component* component;
         std::uint64_t serial;
+        detail::HookThunk run;  // the list's hook of the component's class
     };
     struct FrameList {
         std::vector<FrameItem> items;
         std::size_t next = 0;  // the next index a walk visits
         bool stale = false;    // holds components that are no longer live
-        void insert(Component* c);
+        void insert(Component* c, detail::HookThunk run);
         template <class Gone>
         void compact(std::uint8_t kind, Gone&& gone);
     };
     void listLive(Component& c);
     void noteNotLive(Component& c);
     void compactLists();
-    template <void (Component::*Hook)()>
     void runPhase(FrameList& list, const char* name);
     void hierarchyChanged() { ++hierarchyVersion_; }
     struct Timer {
@@ -306,6 +306,7 @@ private:
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order
     FrameList fixedList_, updateList_, lateList_, startList_;
+    std::uint64_t listChanges_ = 0;  // goes up when components join or leave a frame list
     std::uint64_t nextComponentSerial_ = 1;
     std::uint64_t nextObjectSerial_ = 1;
     std::uint64_t hierarchyVersion_ = 0;
