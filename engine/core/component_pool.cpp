@@ -51,10 +51,10 @@ std::size_t placeSize(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain 
 }  // namespace
 
 void* allocateComponent(std::size_t bytes) {
-    handedOut.fetch_add(1, std::memory_order_relaxed);
 #ifndef WRESTLE_COMPONENTS_ON_THE_HEAP
     const std::size_t size = placeSize(bytes);
     if (size != 0 && size <= kLargest) {
+        handedOut.fetch_add(1, std::memory_order_relaxed);
         Pool& p = pool();
         std::lock_guard lock(p.mutex);
         SizeClass& sc = p.classes[size / kGrain - 1];

@@ -15,8 +15,8 @@ namespace engine::detail {
 
 void* allocateComponent(std::size_t bytes);
 void freeComponent(void* memory, std::size_t bytes) noexcept;
-// Places handed out so far (heap allocations of the address sanitizer's build included), for the
-// benchmarks' allocation counts.
+// Places handed out from the blocks so far, for the benchmarks' allocation counts (which count the
+// blocks themselves, and every component too large for a place, as the heap allocations they are).
 std::uint64_t componentAllocations();
 
 template <class T>

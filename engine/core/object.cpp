@@ -81,6 +81,7 @@ const glm::mat4& Transform::inverseWorldMatrix() const {
 
 void Transform::markStale() {
     stale_ = kStaleAll;
+    ++placementVersion_;
     for (Transform* child : children_) child->changed();
 }
 

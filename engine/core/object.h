@@ -127,6 +127,13 @@ public:
     Transform* find(std::string_view path) const;
     bool isChildOf(const Transform& ancestor) const;
 
+    // Goes up whenever the world placement this transform has kept goes stale (it or a parent
+    // moved, turned, was scaled or re-parented). A value worked out from the kept world values
+    // holds while it stays the same; see placementKept.
+    std::uint64_t placementVersion() const { return placementVersion_; }
+    // Whether any world value is kept now: only then does placementVersion move on the next change.
+    bool placementKept() const { return stale_ != kStaleAll; }
+
 private:
     friend class World;
     // Marks the kept world values of this transform and everything below it as stale. While a
@@ -149,6 +156,7 @@ private:
     vec3 localScale_{1.0f};
     // The kept world values, and which of them are stale.
     mutable std::uint8_t stale_ = kStaleAll;
+    std::uint64_t placementVersion_ = 0;
     mutable quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable vec3 worldScale_{1.0f};
     mutable glm::mat4 world_{1.0f};
