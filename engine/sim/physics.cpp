@@ -47,7 +47,9 @@ void Collider::onDisable() {
 }
 
 const collision::Shape* Collider::keptShape(const ShapeInputs& inputs) const {
-    if (!shapeKept_ || shapeVersion_ != transform().placementVersion() || shapeInputs_ != inputs) return nullptr;
+    if (!shapeKept_ || shapeVersion_ != transform().placementVersion()) return nullptr;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        if (shapeInputs_[i] != inputs[i]) return nullptr;
     return &shape_;
 }
 
