@@ -39,14 +39,14 @@ struct Pool {
     std::array<SizeClass, kLargest / kGrain> classes{};
 };
 
+std::size_t placeSize(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
+
 Pool& pool() {
     // Never destroyed: a weak reference may let go of a component after the program's statics.
     static Pool* const p = new Pool();
     return *p;
 }
 #endif
-
-std::size_t placeSize(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
 
 }  // namespace
 

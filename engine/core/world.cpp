@@ -97,8 +97,6 @@ void World::runPhase(FrameList& list, const char* name) {
     compactLists();
     list.next = 0;
     startList_.next = 0;
-    // The walk fetches a few components ahead: the list says where they are, not what they hold.
-    constexpr std::size_t kAhead = 8;
     std::uint64_t at = 0;  // the serial of the component the walk has reached
     const auto visit = [&](Component& c, detail::HookThunk run) {
         if (!c.live_ || c.destroying_) return;
@@ -106,47 +104,41 @@ void World::runPhase(FrameList& list, const char* name) {
         if (c.live_ && !c.destroying_) guarded(c, name, [&c, run] { run(c); });
     };
     for (;;) {
-        // While nothing waits for its start at or before the walk's next component: the plain walk.
-        // Its place is kept here and handed to the list before each hook, and taken back only
-        // when a hook made components join or leave a list.
-        const FrameItem* begin = list.items.data();
-        const FrameItem* end = begin + list.items.size();
-        const FrameItem* p = begin + list.next;
-        std::uint64_t changes = listChanges_;
-        bool startsWaiting = startList_.next < startList_.items.size();
-        bool handOver = false;  // to the careful walk below
-        while (p != end) {
-            const std::uint64_t serial = p->serial;
-            if (serial >= bound) break;  // made during this phase: the next one visits it
-            if (serial <= at) {          // joined behind the walk
-                ++p;
-                continue;
-            }
-            if (startsWaiting) {
-                const std::uint64_t waiting = startList_.items[startList_.next].serial;
-                if (waiting < bound && waiting <= serial) {
-                    handOver = true;
-                    break;
-                }
-            }
-            Component& c = *p->component;
-            const detail::HookThunk run = p->run;
-            at = serial;
-            ++p;
-            list.next = static_cast<std::size_t>(p - begin);
-            if (end - p > static_cast<std::ptrdiff_t>(kAhead)) __builtin_prefetch(&p[kAhead].component->live_);
+        // The plain walk: the hooks of the components before the first one that waits for its
+        // start (or the first made during this phase). Its place is kept here and handed to the
+        // list before each hook; when a hook made components join or leave a list, everything is
+        // looked at again.
+        while (startList_.next < startList_.items.size() && startList_.items[startList_.next].serial <= at)
+            ++startList_.next;
+        std::uint64_t limit = bound;
+        if (startList_.next < startList_.items.size()) limit = std::min(limit, startList_.items[startList_.next].serial);
+        std::size_t i = list.next;
+        while (i < list.items.size() && list.items[i].serial <= at) ++i;  // joined behind the walk
+        const FrameItem* const items = list.items.data();
+        const std::size_t count = list.items.size();
+        const std::uint64_t changes = listChanges_;
+        // A long list's components are more than the caches hold: fetch a few ahead (the list
+        // says where they are, not what they hold).
+        constexpr std::size_t kAhead = 8, kFetchAheadFrom = 4096;
+        const std::size_t fetchUntil = count > kFetchAheadFrom ? count - kAhead : 0;
+        bool changed = false;
+        while (i < count) {
+            const FrameItem& item = items[i];
+            if (item.serial >= limit) break;
+            Component& c = *item.component;
+            const detail::HookThunk run = item.run;
+            at = item.serial;
+            list.next = ++i;
+            if (i < fetchUntil) __builtin_prefetch(&items[i + kAhead].component->live_);
             visit(c, run);
             if (listChanges_ != changes) {
-                changes = listChanges_;
-                begin = list.items.data();
-                end = begin + list.items.size();
-                p = begin + list.next;
-                startsWaiting = startList_.next < startList_.items.size();
+                changed = true;
+                break;
             }
         }
-        const std::size_t i = static_cast<std::size_t>(p - begin);
+        if (changed) continue;
         list.next = i;
-        if (!handOver && startList_.next >= startList_.items.size()) return;
+        if (limit == bound && (i == count || items[i].serial >= bound)) return;
         // The next component of either list, in creation order; starts first.
         const auto peek = [&](FrameList& l) -> const FrameItem* {
             while (l.next < l.items.size()) {
