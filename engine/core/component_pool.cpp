@@ -76,7 +76,7 @@ void* allocateComponent(std::size_t bytes) {
     return ::operator new(bytes);
 }
 
-void freeComponent(void* memory, std::size_t bytes) noexcept {
+void freeComponent(void* memory, [[maybe_unused]] std::size_t bytes) noexcept {
     if (!memory) return;
 #ifndef WRESTLE_COMPONENTS_ON_THE_HEAP
     const std::size_t size = placeSize(bytes);
@@ -90,7 +90,7 @@ void freeComponent(void* memory, std::size_t bytes) noexcept {
         return;
     }
 #endif
-    ::operator delete(memory, bytes);
+    ::operator delete(memory);
 }
 
 std::uint64_t componentAllocations() { return handedOut.load(std::memory_order_relaxed); }
