@@ -215,6 +215,8 @@ void GameObject::attach(std::shared_ptr<Component> c, const std::type_info& type
     world_.attached(ref);
 }
 
+void GameObject::setName(std::string name) { world_.renamed(*this, std::move(name)); }
+
 int GameObject::sendMessage(std::string_view operation, const Arg& arg) {
     // The receivers as they were when the message went out (one may add or remove components),
     // held on the stack for the usual few so an animation event allocates nothing.

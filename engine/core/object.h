@@ -174,7 +174,7 @@ public:
     // Rises with each object made in its world: the order "the first one created" means.
     std::uint64_t serial() const { return serial_; }
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 #include <utility>
 
@@ -216,6 +218,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
 void World::adopt(const std::shared_ptr<GameObject>& o, GameObject* parent) {
     o->serial_ = nextObjectSerial_++;
     objects_.push_back(o);
+    byName_[o->name_].push_back(o.get());  // the newest, so last
     if (buildDepth_ > 0) {
         o->constructing_ = true;
         constructing_.push_back(o.get());
@@ -405,9 +408,10 @@ void World::flushDestroys() {
     if (objectsGone) {
         std::size_t kept = 0;
         for (auto& o : objects_) {
-            if (o->gone_)
+            if (o->gone_) {
+                forgetName(*o);
                 graveyard.push_back(std::move(o));
-            else
+            } else
                 objects_[kept++] = std::move(o);
         }
         objects_.resize(kept);
@@ -427,6 +431,22 @@ void World::flushDestroys() {
     removedComponents.clear();
 }
 
+void World::forgetName(const GameObject& o) {
+    const auto named = byName_.find(o.name_);
+    if (named == byName_.end()) return;
+    std::erase(named->second, &o);
+    if (named->second.empty()) byName_.erase(named);
+}
+
+void World::renamed(GameObject& o, std::string name) {
+    forgetName(o);
+    o.name_ = std::move(name);
+    std::vector<GameObject*>& same = byName_[o.name_];
+    const auto at = std::lower_bound(same.begin(), same.end(), &o,
+                                     [](const GameObject* x, const GameObject* y) { return x->serial_ < y->serial_; });
+    same.insert(at, &o);
+}
+
 GameObject* World::find(std::string_view name) const {
     if (name.find('/') != std::string_view::npos) {
         const auto slash = name.find('/');
@@ -435,14 +455,18 @@ GameObject* World::find(std::string_view name) const {
         Transform* t = root->transform().find(name.substr(slash + 1));
         return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
     }
-    for (const auto& o : objects_)
-        if (!o->destroying_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    const auto named = byName_.find(name);
+    if (named == byName_.end()) return nullptr;
+    for (GameObject* o : named->second)
+        if (!o->destroying_ && o->activeInHierarchy_) return o;
     return nullptr;
 }
 
 GameObject* World::findIncludingInactive(std::string_view name) const {
-    for (const auto& o : objects_)
-        if (!o->destroying_ && o->name_ == name) return o.get();
+    const auto named = byName_.find(name);
+    if (named == byName_.end()) return nullptr;
+    for (GameObject* o : named->second)
+        if (!o->destroying_) return o;
     return nullptr;
 }
 
@@ -667,12 +691,30 @@ void World::processInput() {
     }
 }
 
+namespace {
+// `c` as a widget that takes the pointer, or null. Whether a class is one, and where in it the
+// widget part sits, never changes: the first component of a class pays the cast.
+PointerTarget* pointerTargetOf(Component* c, std::uint32_t kind) {
+    constexpr std::ptrdiff_t kNotYetAsked = PTRDIFF_MIN, kNone = PTRDIFF_MAX;
+    static thread_local std::vector<std::ptrdiff_t> known;  // by kind: the widget part's offset
+    if (kind == 0) return dynamic_cast<PointerTarget*>(c);
+    if (kind < known.size() && known[kind] != kNotYetAsked) {
+        if (known[kind] == kNone) return nullptr;
+        return reinterpret_cast<PointerTarget*>(reinterpret_cast<char*>(c) + known[kind]);
+    }
+    PointerTarget* t = dynamic_cast<PointerTarget*>(c);
+    if (kind >= known.size()) known.resize(kind + 1, kNotYetAsked);
+    known[kind] = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNone;
+    return t;
+}
+}  // namespace
+
 PointerTarget* World::topTargetAt(vec2 point) const {
     PointerTarget* best = nullptr;
     int bestDepth = 0;
     for (Component* c : components_) {
         if (!c->live_ || c->destroying_) continue;
-        auto* t = dynamic_cast<PointerTarget*>(c);
+        auto* t = pointerTargetOf(c, c->kind_);
         if (!t || !t->hitTest(point)) continue;
         const int depth = t->pointerDepth();
         if (!best || depth >= bestDepth) {

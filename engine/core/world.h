@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/input.h"
@@ -304,6 +305,14 @@ private:
     RoutineScheduler routines_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
+    // The objects of objects_ by name, each list in creation order, for find.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> byName_;
+    void renamed(GameObject& o, std::string name);
+    void forgetName(const GameObject& o);
     std::vector<Component*> components_;  // creation order
     FrameList fixedList_, updateList_, lateList_, startList_;
     std::uint64_t listChanges_ = 0;  // goes up when components join or leave a frame list
