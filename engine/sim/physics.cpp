@@ -63,7 +63,11 @@ const collision::Shape& Collider::keepShape(const ShapeInputs& inputs, const col
 }
 
 namespace {
-std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t bitsOf(float f) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
 }  // namespace
 
 collision::Shape SphereCollider::worldShape() const {

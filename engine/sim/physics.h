@@ -11,7 +11,6 @@
 //   3. contact and trigger events are delivered, after every pair of the step is known, from a
 //      list made before the first handler runs (so a handler may destroy or deactivate objects).
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <deque>
 #include <map>
