@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/component_pool.h"
+
 namespace {
 constinit std::atomic<std::uint64_t> allocations{0};
 
@@ -21,7 +23,9 @@ void* allocateAligned(std::size_t size, std::align_val_t align) {
 }
 }  // namespace
 
-std::uint64_t bench_support::allocationsSoFar() { return allocations.load(std::memory_order_relaxed); }
+std::uint64_t bench_support::allocationsSoFar() {
+    return allocations.load(std::memory_order_relaxed) + engine::detail::componentAllocations();
+}
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }

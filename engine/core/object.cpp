@@ -1,5 +1,10 @@
 #include "engine/core/object.h"
 
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <typeindex>
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -76,6 +81,7 @@ const glm::mat4& Transform::inverseWorldMatrix() const {
 
 void Transform::markStale() {
     stale_ = kStaleAll;
+    ++placementVersion_;
     for (Transform* child : children_) child->changed();
 }
 
@@ -165,15 +171,51 @@ void GameObject::setActive(bool active) {
     world_.refreshActivation(*this);
 }
 
-void GameObject::attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint8_t frameHooks) {
+namespace {
+// The classes' frame hooks by kind, read without a lock by the world; kind 0 is none.
+constexpr std::size_t kMostComponentClasses = 4096;
+std::array<std::atomic<const detail::HookThunks*>, kMostComponentClasses> thunksByKind{};
+std::atomic<std::uint32_t> nextKind{1};
+
+struct TypeNames {
+    std::mutex mutex;
+    std::map<std::type_index, std::unique_ptr<const std::string>> names;  // never let go of
+};
+const std::string& internedTypeName(const std::type_info& type) {
+    static TypeNames* const kept = new TypeNames();
+    std::lock_guard lock(kept->mutex);
+    auto& name = kept->names[std::type_index(type)];
+    if (!name) name = std::make_unique<const std::string>(typeNameOf(type));
+    return *name;
+}
+const std::string kNoTypeName;
+}  // namespace
+
+std::uint32_t detail::newComponentKind(const HookThunks* thunks) {
+    const std::uint32_t kind = nextKind.fetch_add(1, std::memory_order_relaxed);
+    if (kind < kMostComponentClasses) thunksByKind[kind].store(thunks, std::memory_order_release);
+    return kind;
+}
+
+const detail::HookThunks* detail::hookThunksOfKind(std::uint32_t kind) {
+    return kind < kMostComponentClasses ? thunksByKind[kind].load(std::memory_order_acquire) : nullptr;
+}
+
+Component::Component() : typeName_(&kNoTypeName) {}
+
+void GameObject::attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint32_t kind,
+                        std::uint8_t frameHooks) {
     c->object_ = this;
-    c->typeName_ = typeNameOf(type);
+    c->kind_ = kind;
+    c->typeName_ = &internedTypeName(type);
     c->frameHooks_ = frameHooks;
     c->type_ = &type;
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_.attached(ref);
 }
+
+void GameObject::setName(std::string name) { world_.renamed(*this, std::move(name)); }
 
 int GameObject::sendMessage(std::string_view operation, const Arg& arg) {
     // The receivers as they were when the message went out (one may add or remove components),
@@ -217,11 +259,11 @@ const OpTable& Component::operations() const {
 bool Component::callOperation(std::string_view operation, const Arg& arg) {
     const Op* op = operations().find(operation);
     if (!op) {
-        Debug::logError(fmt::format("{} on \"{}\" has no operation \"{}\"", typeName_, name(), operation));
+        Debug::logError(fmt::format("{} on \"{}\" has no operation \"{}\"", *typeName_, name(), operation));
         return false;
     }
     if (!argFits(op->type, arg)) {
-        Debug::logError(fmt::format("{}.{} on \"{}\" takes {} but was given {}", typeName_, operation, name(),
+        Debug::logError(fmt::format("{}.{} on \"{}\" takes {} but was given {}", *typeName_, operation, name(),
                                     argTypeName(op->type), describeArg(arg)));
         return false;
     }
@@ -242,7 +284,7 @@ bool Component::isInvoking(const std::string& operation) const { return world().
 RoutineId Component::startCoroutine(Routine routine) {
     if (!object_->activeInHierarchy() || destroying_) {
         Debug::logWarning(fmt::format("{} on \"{}\" cannot start a routine while its object is inactive",
-                                      typeName_, name()));
+                                      *typeName_, name()));
         return 0;
     }
     return world().routines().start(std::move(routine), this, weak_from_this());

@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/component_pool.h"
 #include "engine/core/math.h"
 #include "engine/core/ops.h"
 #include "engine/core/ref.h"
@@ -31,12 +32,29 @@ std::string typeNameOf(const std::type_info& type);
 namespace detail {
 // The frame hooks a component class overrides; the world visits a component only for those.
 inline constexpr std::uint8_t kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4;
+// Runs one frame hook of a component whose class is known: what the frame lists keep per item, so
+// a walk calls the hook without first reading the component's table of virtual functions.
+using HookThunk = void (*)(Component&);
+struct HookThunks {
+    HookThunk fixedUpdate, update, lateUpdate;
+};
 template <class T>
 constexpr std::uint8_t frameHooksOf();
+template <class T>
+const HookThunks* hookThunksOf();
 // `c` as a T, or null when it is none (a dynamic cast, answered from memory for the classes
 // already asked about).
 template <class T>
 T* componentAs(Component* c);
+// A small number of its own for each component class, in the order the classes are first made,
+// under which the class's frame hooks are kept.
+std::uint32_t newComponentKind(const HookThunks* thunks);
+const HookThunks* hookThunksOfKind(std::uint32_t kind);
+template <class T>
+std::uint32_t componentKind() {
+    static const std::uint32_t kind = newComponentKind(hookThunksOf<T>());
+    return kind;
+}
 }  // namespace detail
 
 enum class Space { Self, World };
@@ -109,6 +127,13 @@ public:
     Transform* find(std::string_view path) const;
     bool isChildOf(const Transform& ancestor) const;
 
+    // Goes up whenever the world placement this transform has kept goes stale (it or a parent
+    // moved, turned, was scaled or re-parented). A value worked out from the kept world values
+    // holds while it stays the same; see placementKept.
+    std::uint64_t placementVersion() const { return placementVersion_; }
+    // Whether any world value is kept now: only then does placementVersion move on the next change.
+    bool placementKept() const { return stale_ != kStaleAll; }
+
 private:
     friend class World;
     // Marks the kept world values of this transform and everything below it as stale. While a
@@ -131,6 +156,7 @@ private:
     vec3 localScale_{1.0f};
     // The kept world values, and which of them are stale.
     mutable std::uint8_t stale_ = kStaleAll;
+    std::uint64_t placementVersion_ = 0;
     mutable quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable vec3 worldScale_{1.0f};
     mutable glm::mat4 world_{1.0f};
@@ -148,7 +174,7 @@ public:
     // Rises with each object made in its world: the order "the first one created" means.
     std::uint64_t serial() const { return serial_; }
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
@@ -167,9 +193,9 @@ public:
     // Added to an active object outside a scene build, the component is awoken and enabled at once.
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
-        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        auto c = std::allocate_shared<T>(detail::ComponentAllocator<T>{}, std::forward<Args>(args)...);
         T* raw = c.get();
-        attach(std::move(c), typeid(T), detail::frameHooksOf<T>());
+        attach(std::move(c), typeid(T), detail::componentKind<T>(), detail::frameHooksOf<T>());
         return raw;
     }
     template <class T>
@@ -215,7 +241,7 @@ public:
 private:
     friend class World;
     friend class Component;
-    void attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint8_t frameHooks);
+    void attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint32_t kind, std::uint8_t frameHooks);
     template <class T>
     static void collectInChildren(GameObject& o, bool includeInactive, std::vector<T*>& out) {
         if (!includeInactive && !o.activeInHierarchy()) return;
@@ -240,7 +266,7 @@ private:
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
-    Component() = default;
+    Component();
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -249,7 +275,7 @@ public:
     Transform& transform() const { return object_->transform(); }
     World& world() const { return object_->world(); }
     const std::string& name() const { return object_->name(); }
-    const std::string& typeName() const { return typeName_; }
+    const std::string& typeName() const { return *typeName_; }
     // Rises with each component added in its world.
     std::uint64_t serial() const { return serial_; }
 
@@ -309,9 +335,14 @@ public:
 private:
     friend class World;
     friend class GameObject;
-    // What the frame reads of every component it visits comes first, near the vtable pointer.
-    std::uint64_t serial_ = 0;  // creation order in its world
-    bool live_ = false;         // onEnable ran and onDisable has not since
+    GameObject* object_ = nullptr;
+    const std::type_info* type_ = nullptr;  // the class it was made as
+    const std::string* typeName_;           // of that class; names are kept once per class
+    std::uint64_t serial_ = 0;              // creation order in its world
+    std::uint32_t kind_ = 0;                // detail::componentKind of that class
+    // What the frame reads of every component it visits comes last, next to the fields of the
+    // component's own class that its hook reads.
+    bool live_ = false;  // onEnable ran and onDisable has not since
     bool destroying_ = false;
     bool started_ = false;
     bool enabled_ = true;
@@ -319,9 +350,6 @@ private:
     bool removed_ = false;         // its destroy has been carried out
     std::uint8_t frameHooks_ = 0;  // detail::kHook* it overrides
     std::uint8_t listed_ = 0;      // the world's frame lists that hold it (World::kList*)
-    GameObject* object_ = nullptr;
-    const std::type_info* type_ = nullptr;  // the class it was made as
-    std::string typeName_;
 
     template <class T>
     friend T* detail::componentAs(Component* c);
@@ -340,6 +368,35 @@ constexpr std::uint8_t frameHooksOf() {
     return hooks;
 }
 
+// A component made as a T is a T and nothing more derived, so T's own hook is the one it runs;
+// one that T keeps out of reach goes through the virtual call.
+template <class T>
+void runFixedUpdateOf(Component& c) {
+    if constexpr (requires(T& t) { t.T::fixedUpdate(); })
+        static_cast<T&>(c).T::fixedUpdate();
+    else
+        c.fixedUpdate();
+}
+template <class T>
+void runUpdateOf(Component& c) {
+    if constexpr (requires(T& t) { t.T::update(); })
+        static_cast<T&>(c).T::update();
+    else
+        c.update();
+}
+template <class T>
+void runLateUpdateOf(Component& c) {
+    if constexpr (requires(T& t) { t.T::lateUpdate(); })
+        static_cast<T&>(c).T::lateUpdate();
+    else
+        c.lateUpdate();
+}
+template <class T>
+const HookThunks* hookThunksOf() {
+    static constexpr HookThunks thunks{&runFixedUpdateOf<T>, &runUpdateOf<T>, &runLateUpdateOf<T>};
+    return &thunks;
+}
+
 template <class T>
 T* componentAs(Component* c) {
     if constexpr (std::is_base_of_v<Component, T>) {
@@ -349,17 +406,12 @@ T* componentAs(Component* c) {
             if (made) return nullptr;
         } else if (made) {
             // Whether a class is a T never changes: the first asking per class pays the cast.
-            struct Known {
-                const std::type_info* type;
-                bool isT;
-            };
-            constexpr unsigned kRemembered = 16;
-            static thread_local Known known[kRemembered];
-            static thread_local unsigned count = 0;
-            for (unsigned i = 0; i < count; ++i)
-                if (known[i].type == made) return known[i].isT ? static_cast<T*>(c) : nullptr;
+            static thread_local std::vector<std::int8_t> known;  // by kind: 0 not yet asked, 1 a T, -1 not
+            const std::uint32_t kind = c->kind_;
+            if (kind < known.size() && known[kind] != 0) return known[kind] > 0 ? static_cast<T*>(c) : nullptr;
             T* t = dynamic_cast<T*>(c);
-            if (count < kRemembered) known[count++] = {made, t != nullptr};
+            if (kind >= known.size()) known.resize(kind + 1, 0);
+            known[kind] = t ? 1 : -1;
             return t;
         }
     }

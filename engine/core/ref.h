@@ -14,22 +14,26 @@ public:
     Ref(std::nullptr_t) {}
     // Takes a reference to a live object; `target` may be null.
     Ref(T* target) {
-        if (target) ptr_ = std::static_pointer_cast<T>(target->shared_from_this());
+        if (target) {
+            ptr_ = std::static_pointer_cast<T>(target->shared_from_this());
+            raw_ = target;
+        }
     }
     template <class U>
         requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : ptr_(other.weak()) {}
+    Ref(const Ref<U>& other) : ptr_(other.weak()), raw_(other.weak().expired() ? nullptr : other.get()) {}
 
-    // The target, or null once it is gone.
-    T* get() const {
-        if (auto locked = ptr_.lock()) return locked.get();
-        return nullptr;
-    }
+    // The target, or null once it is gone. Scene objects live and die on the main thread, so
+    // whether the target still lives is all there is to ask; no reference is taken.
+    T* get() const { return ptr_.expired() ? nullptr : raw_; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool empty() const { return get() == nullptr; }
-    void reset() { ptr_.reset(); }
+    void reset() {
+        ptr_.reset();
+        raw_ = nullptr;
+    }
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
@@ -38,6 +42,7 @@ public:
 
 private:
     std::weak_ptr<T> ptr_;
+    T* raw_ = nullptr;  // the target while ptr_ has not expired
 };
 
 }  // namespace engine

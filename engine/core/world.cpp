@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 #include <utility>
 
@@ -19,16 +21,23 @@ std::size_t detail::newSystemKind() {
 
 // ---------------------------------------------------------------- frame lists
 
-void World::FrameList::insert(Component* c) {
+namespace {
+// The hooks of a component whose class the world was not told: through the virtual call.
+const detail::HookThunks kVirtualHooks{[](Component& c) { c.fixedUpdate(); }, [](Component& c) { c.update(); },
+                                       [](Component& c) { c.lateUpdate(); }};
+}  // namespace
+
+void World::FrameList::insert(Component* c, detail::HookThunk run) {
     // Nearly always the newest component, so it goes last.
-    if (items.empty() || items.back()->serial_ < c->serial_) {
-        items.push_back(c);
+    const FrameItem item{c, c->serial_, run};
+    if (items.empty() || items.back().serial < item.serial) {
+        items.push_back(item);
         return;
     }
-    const auto at = std::lower_bound(items.begin(), items.end(), c,
-                                     [](const Component* x, const Component* y) { return x->serial_ < y->serial_; });
+    const auto at = std::lower_bound(items.begin(), items.end(), item,
+                                     [](const FrameItem& x, const FrameItem& y) { return x.serial < y.serial; });
     const auto index = static_cast<std::size_t>(at - items.begin());
-    items.insert(at, c);
+    items.insert(at, item);
     if (index < next) ++next;  // joined behind a walk: it waits for the next one
 }
 
@@ -36,13 +45,13 @@ template <class Gone>
 void World::FrameList::compact(std::uint8_t kind, Gone&& gone) {
     std::size_t kept = 0, walk = next;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        Component* c = items[i];
+        Component* c = items[i].component;
         if (gone(*c)) {
             c->listed_ = static_cast<std::uint8_t>(c->listed_ & ~kind);
             if (i < next) --walk;
             continue;
         }
-        items[kept++] = c;
+        items[kept++] = items[i];
     }
     items.resize(kept);
     next = walk;
@@ -50,15 +59,18 @@ void World::FrameList::compact(std::uint8_t kind, Gone&& gone) {
 }
 
 void World::listLive(Component& c) {
-    const auto join = [&](FrameList& list, std::uint8_t kind) {
+    const auto join = [&](FrameList& list, std::uint8_t kind, detail::HookThunk run) {
         if (c.listed_ & kind) return;
-        list.insert(&c);
+        list.insert(&c, run);
+        ++listChanges_;
         c.listed_ = static_cast<std::uint8_t>(c.listed_ | kind);
     };
-    if (c.frameHooks_ & detail::kHookFixedUpdate) join(fixedList_, kListFixed);
-    if (c.frameHooks_ & detail::kHookUpdate) join(updateList_, kListUpdate);
-    if (c.frameHooks_ & detail::kHookLateUpdate) join(lateList_, kListLate);
-    if (!c.started_) join(startList_, kListStart);
+    const detail::HookThunks* known = detail::hookThunksOfKind(c.kind_);
+    const detail::HookThunks& thunks = known ? *known : kVirtualHooks;
+    if (c.frameHooks_ & detail::kHookFixedUpdate) join(fixedList_, kListFixed, thunks.fixedUpdate);
+    if (c.frameHooks_ & detail::kHookUpdate) join(updateList_, kListUpdate, thunks.update);
+    if (c.frameHooks_ & detail::kHookLateUpdate) join(lateList_, kListLate, thunks.lateUpdate);
+    if (!c.started_) join(startList_, kListStart, nullptr);
 }
 
 void World::noteNotLive(Component& c) {
@@ -70,6 +82,7 @@ void World::noteNotLive(Component& c) {
 
 void World::compactLists() {
     const auto notLive = [](const Component& c) { return !c.live_ || c.destroying_; };
+    if (fixedList_.stale || updateList_.stale || lateList_.stale || startList_.stale) ++listChanges_;
     if (fixedList_.stale) fixedList_.compact(kListFixed, notLive);
     if (updateList_.stale) updateList_.compact(kListUpdate, notLive);
     if (lateList_.stale) lateList_.compact(kListLate, notLive);
@@ -81,47 +94,79 @@ void World::compactLists() {
 // existed when the phase began: start first if it has not run, then the hook. A component that
 // joins a list behind the walk's position waits for the next phase, as one the walk has passed.
 // The frame's WorldScope is current throughout.
-template <void (Component::*Hook)()>
 void World::runPhase(FrameList& list, const char* name) {
     const std::uint64_t bound = nextComponentSerial_;
     compactLists();
     list.next = 0;
     startList_.next = 0;
     std::uint64_t at = 0;  // the serial of the component the walk has reached
-    const auto peek = [&](FrameList& l) -> Component* {
-        while (l.next < l.items.size()) {
-            Component* c = l.items[l.next];
-            if (c->serial_ >= bound) return nullptr;
-            if (c->serial_ > at) return c;
-            ++l.next;
-        }
-        return nullptr;
+    const auto visit = [&](Component& c, detail::HookThunk run) {
+        if (!c.live_ || c.destroying_) return;
+        if (!c.started_) runStart(c);
+        if (c.live_ && !c.destroying_) guarded(c, name, [&c, run] { run(c); });
     };
-    // The walk is a pointer chase over components spread through the heap: fetch a few ahead, the
-    // flags and the start of the derived class's fields.
-    constexpr std::size_t kAhead = 16;
     for (;;) {
-        Component* h = peek(list);
-        Component* s = startList_.next < startList_.items.size() ? peek(startList_) : nullptr;
-        if (!h && !s) return;
-        if (s && (!h || s->serial_ < h->serial_)) {
-            at = s->serial_;
+        // The plain walk: the hooks of the components before the first one that waits for its
+        // start (or the first made during this phase). Its place is kept here and handed to the
+        // list before each hook; when a hook made components join or leave a list, everything is
+        // looked at again.
+        while (startList_.next < startList_.items.size() && startList_.items[startList_.next].serial <= at)
             ++startList_.next;
-            if (s->live_ && !s->destroying_) runStart(*s);
+        std::uint64_t limit = bound;
+        if (startList_.next < startList_.items.size()) limit = std::min(limit, startList_.items[startList_.next].serial);
+        std::size_t i = list.next;
+        while (i < list.items.size() && list.items[i].serial <= at) ++i;  // joined behind the walk
+        const FrameItem* const items = list.items.data();
+        const std::size_t count = list.items.size();
+        const std::uint64_t changes = listChanges_;
+        // A long list's components are more than the caches hold: fetch a few ahead (the list
+        // says where they are, not what they hold).
+        constexpr std::size_t kAhead = 8, kFetchAheadFrom = 4096;
+        const std::size_t fetchUntil = count > kFetchAheadFrom ? count - kAhead : 0;
+        bool changed = false;
+        while (i < count) {
+            const FrameItem& item = items[i];
+            if (item.serial >= limit) break;
+            Component& c = *item.component;
+            const detail::HookThunk run = item.run;
+            at = item.serial;
+            list.next = ++i;
+            if (i < fetchUntil) __builtin_prefetch(&items[i + kAhead].component->live_);
+            visit(c, run);
+            if (listChanges_ != changes) {
+                changed = true;
+                break;
+            }
+        }
+        if (changed) continue;
+        list.next = i;
+        if (limit == bound && (i == count || items[i].serial >= bound)) return;
+        // The next component of either list, in creation order; starts first.
+        const auto peek = [&](FrameList& l) -> const FrameItem* {
+            while (l.next < l.items.size()) {
+                const FrameItem& item = l.items[l.next];
+                if (item.serial >= bound) return nullptr;
+                if (item.serial > at) return &item;
+                ++l.next;
+            }
+            return nullptr;
+        };
+        const FrameItem* h = peek(list);
+        const FrameItem* s = peek(startList_);
+        if (!h && !s) return;
+        if (s && (!h || s->serial < h->serial)) {
+            Component& c = *s->component;
+            at = s->serial;
+            ++startList_.next;
+            if (c.live_ && !c.destroying_) runStart(c);
             continue;
         }
-        at = h->serial_;
+        Component& c = *h->component;
+        const detail::HookThunk run = h->run;
+        at = h->serial;
         ++list.next;
-        if (s == h) ++startList_.next;
-        if (list.next + kAhead < list.items.size()) {
-            const char* ahead = reinterpret_cast<const char*>(list.items[list.next + kAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-        }
-        Component& c = *h;
-        if (!c.live_ || c.destroying_) continue;
-        if (!c.started_) runStart(c);
-        if (c.live_ && !c.destroying_) guarded(c, name, [&c] { (c.*Hook)(); });
+        if (s && s->serial == at) ++startList_.next;
+        visit(c, run);
     }
 }
 
@@ -173,6 +218,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
 void World::adopt(const std::shared_ptr<GameObject>& o, GameObject* parent) {
     o->serial_ = nextObjectSerial_++;
     objects_.push_back(o);
+    byName_[o->name_].push_back(o.get());  // the newest, so last
     if (buildDepth_ > 0) {
         o->constructing_ = true;
         constructing_.push_back(o.get());
@@ -362,15 +408,17 @@ void World::flushDestroys() {
     if (objectsGone) {
         std::size_t kept = 0;
         for (auto& o : objects_) {
-            if (o->gone_)
+            if (o->gone_) {
+                forgetName(*o);
                 graveyard.push_back(std::move(o));
-            else
+            } else
                 objects_[kept++] = std::move(o);
         }
         objects_.resize(kept);
     }
     std::erase_if(components_, [](const Component* c) { return c->removed_; });
     const auto removedOne = [](const Component& c) { return c.removed_; };
+    ++listChanges_;
     fixedList_.compact(kListFixed, removedOne);
     updateList_.compact(kListUpdate, removedOne);
     lateList_.compact(kListLate, removedOne);
@@ -383,6 +431,22 @@ void World::flushDestroys() {
     removedComponents.clear();
 }
 
+void World::forgetName(const GameObject& o) {
+    const auto named = byName_.find(o.name_);
+    if (named == byName_.end()) return;
+    std::erase(named->second, &o);
+    if (named->second.empty()) byName_.erase(named);
+}
+
+void World::renamed(GameObject& o, std::string name) {
+    forgetName(o);
+    o.name_ = std::move(name);
+    std::vector<GameObject*>& same = byName_[o.name_];
+    const auto at = std::lower_bound(same.begin(), same.end(), &o,
+                                     [](const GameObject* x, const GameObject* y) { return x->serial_ < y->serial_; });
+    same.insert(at, &o);
+}
+
 GameObject* World::find(std::string_view name) const {
     if (name.find('/') != std::string_view::npos) {
         const auto slash = name.find('/');
@@ -391,14 +455,18 @@ GameObject* World::find(std::string_view name) const {
         Transform* t = root->transform().find(name.substr(slash + 1));
         return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
     }
-    for (const auto& o : objects_)
-        if (!o->destroying_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    const auto named = byName_.find(name);
+    if (named == byName_.end()) return nullptr;
+    for (GameObject* o : named->second)
+        if (!o->destroying_ && o->activeInHierarchy_) return o;
     return nullptr;
 }
 
 GameObject* World::findIncludingInactive(std::string_view name) const {
-    for (const auto& o : objects_)
-        if (!o->destroying_ && o->name_ == name) return o.get();
+    const auto named = byName_.find(name);
+    if (named == byName_.end()) return nullptr;
+    for (GameObject* o : named->second)
+        if (!o->destroying_) return o;
     return nullptr;
 }
 
@@ -549,7 +617,7 @@ void World::tick(double realDelta) {
         time_.inFixedStep = true;
         input_.beginStep();
         time_.deltaTime = time_.fixedDeltaTime;
-        runPhase<&Component::fixedUpdate>(fixedList_, "fixedUpdate");
+        runPhase(fixedList_, "fixedUpdate");
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(*this, time_.fixedDeltaTime);
         input_.endStep();
         time_.inFixedStep = false;
@@ -558,7 +626,7 @@ void World::tick(double realDelta) {
     if (steps == maxFixedSteps_) fixedAccumulator_ = std::min<double>(fixedAccumulator_, time_.fixedDeltaTime);
 
     // update, with start just before a component's first update.
-    runPhase<&Component::update>(updateList_, "update");
+    runPhase(updateList_, "update");
 
     // Timed calls that are due, then routines whose wait is over.
     fireTimers();
@@ -572,10 +640,11 @@ void World::tick(double realDelta) {
         const std::uint64_t bound = nextComponentSerial_;
         compactLists();
         for (lateList_.next = 0; lateList_.next < lateList_.items.size();) {
-            Component& c = *lateList_.items[lateList_.next];
-            if (c.serial_ >= bound) break;
+            const FrameItem item = lateList_.items[lateList_.next];
+            if (item.serial >= bound) break;
             ++lateList_.next;
-            if (c.live_ && c.started_ && !c.destroying_) guarded(c, "lateUpdate", [&c] { c.lateUpdate(); });
+            Component& c = *item.component;
+            if (c.live_ && c.started_ && !c.destroying_) guarded(c, "lateUpdate", [&c, &item] { item.run(c); });
         }
     }
 
@@ -623,12 +692,30 @@ void World::processInput() {
     }
 }
 
+namespace {
+// `c` as a widget that takes the pointer, or null. Whether a class is one, and where in it the
+// widget part sits, never changes: the first component of a class pays the cast.
+PointerTarget* pointerTargetOf(Component* c, std::uint32_t kind) {
+    constexpr std::ptrdiff_t kNotYetAsked = PTRDIFF_MIN, kNone = PTRDIFF_MAX;
+    static thread_local std::vector<std::ptrdiff_t> known;  // by kind: the widget part's offset
+    if (kind == 0) return dynamic_cast<PointerTarget*>(c);
+    if (kind < known.size() && known[kind] != kNotYetAsked) {
+        if (known[kind] == kNone) return nullptr;
+        return reinterpret_cast<PointerTarget*>(reinterpret_cast<char*>(c) + known[kind]);
+    }
+    PointerTarget* t = dynamic_cast<PointerTarget*>(c);
+    if (kind >= known.size()) known.resize(kind + 1, kNotYetAsked);
+    known[kind] = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNone;
+    return t;
+}
+}  // namespace
+
 PointerTarget* World::topTargetAt(vec2 point) const {
     PointerTarget* best = nullptr;
     int bestDepth = 0;
     for (Component* c : components_) {
         if (!c->live_ || c->destroying_) continue;
-        auto* t = dynamic_cast<PointerTarget*>(c);
+        auto* t = pointerTargetOf(c, c->kind_);
         if (!t || !t->hitTest(point)) continue;
         const int depth = t->pointerDepth();
         if (!best || depth >= bestDepth) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/input.h"
@@ -239,18 +240,24 @@ private:
     // One that stops being live stays until the next compaction and is passed over; a phase walks
     // the list with `next`, which stays right when components join or leave during the walk.
     enum ListKind : std::uint8_t { kListFixed = 1, kListUpdate = 2, kListLate = 4, kListStart = 8 };
+    // Each item keeps the component's serial beside it, so the walk reads its order from the list
+    // and touches a component only to run it.
+    struct FrameItem {
+        Component* component;
+        std::uint64_t serial;
+        detail::HookThunk run;  // the list's hook of the component's class
+    };
     struct FrameList {
-        std::vector<Component*> items;
+        std::vector<FrameItem> items;
         std::size_t next = 0;  // the next index a walk visits
         bool stale = false;    // holds components that are no longer live
-        void insert(Component* c);
+        void insert(Component* c, detail::HookThunk run);
         template <class Gone>
         void compact(std::uint8_t kind, Gone&& gone);
     };
     void listLive(Component& c);
     void noteNotLive(Component& c);
     void compactLists();
-    template <void (Component::*Hook)()>
     void runPhase(FrameList& list, const char* name);
     void hierarchyChanged() { ++hierarchyVersion_; }
     struct Timer {
@@ -304,8 +311,17 @@ private:
     RoutineScheduler routines_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
+    // The objects of objects_ by name, each list in creation order, for find.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> byName_;
+    void renamed(GameObject& o, std::string name);
+    void forgetName(const GameObject& o);
     std::vector<Component*> components_;  // creation order
     FrameList fixedList_, updateList_, lateList_, startList_;
+    std::uint64_t listChanges_ = 0;  // goes up when components join or leave a frame list
     std::uint64_t nextComponentSerial_ = 1;
     std::uint64_t nextObjectSerial_ = 1;
     std::uint64_t hierarchyVersion_ = 0;

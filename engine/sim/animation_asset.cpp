@@ -391,7 +391,21 @@ int indexIn(const Map& map, std::string_view name) {
 }
 }  // namespace
 
-int AnimatorController::parameterIndex(std::string_view name) const { return indexIn(parameterIndex_, name); }
+int AnimatorController::parameterIndex(std::string_view name) const {
+    // A controller has a handful of parameters, asked for by name every frame: going through them
+    // costs less than hashing the name. The first of a name wins, as in the index.
+    constexpr std::size_t kFew = 16;
+    if (parameters_.size() > kFew) return indexIn(parameterIndex_, name);
+    for (std::size_t i = 0; i < parameters_.size(); ++i) {
+        const std::string& known = parameters_[i].name;
+        if (known.size() == name.size() && !name.empty() && known[0] == name[0] && known == name)
+            return static_cast<int>(i);
+    }
+    if (name.empty())
+        for (std::size_t i = 0; i < parameters_.size(); ++i)
+            if (parameters_[i].name.empty()) return static_cast<int>(i);
+    return -1;
+}
 int AnimatorController::stateIndex(std::string_view name) const { return indexIn(stateIndex_, name); }
 int AnimatorController::clipIndex(std::string_view name) const { return indexIn(clipIndex_, name); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -20,6 +21,9 @@ std::atomic<std::uint64_t> nextColliderId{1};
 vec3 freeAxes(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
     return {hasAll(c, x) ? 0.0f : 1.0f, hasAll(c, y) ? 0.0f : 1.0f, hasAll(c, z) ? 0.0f : 1.0f};
 }
+
+// The same bits: the same float operations on them give the same result.
+bool sameBits(vec3 a, vec3 b) { return std::memcmp(&a, &b, sizeof(vec3)) == 0; }
 
 }  // namespace
 
@@ -42,17 +46,51 @@ void Collider::onDisable() {
     if (auto* physics = world().findSystem<PhysicsSystem>()) physics->colliderLeaving(*this);
 }
 
+const collision::Shape* Collider::keptShape(const ShapeInputs& inputs) const {
+    if (!shapeKept_ || shapeVersion_ != transform().placementVersion()) return nullptr;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        if (shapeInputs_[i] != inputs[i]) return nullptr;
+    return &shape_;
+}
+
+const collision::Shape& Collider::keepShape(const ShapeInputs& inputs, const collision::Shape& shape) const {
+    // Only a shape worked out from kept world values is told of the next move.
+    shapeKept_ = transform().placementKept();
+    shapeVersion_ = transform().placementVersion();
+    shapeInputs_ = inputs;
+    shape_ = shape;
+    return shape_;
+}
+
+namespace {
+std::uint32_t bitsOf(float f) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+}  // namespace
+
 collision::Shape SphereCollider::worldShape() const {
+    const ShapeInputs inputs{bitsOf(center.x), bitsOf(center.y), bitsOf(center.z), bitsOf(radius)};
+    if (const collision::Shape* kept = keptShape(inputs)) return *kept;
     const vec3 s = glm::abs(transform().lossyScale());
-    return collision::Shape::sphere(transform().transformPoint(center), radius * std::max({s.x, s.y, s.z}));
+    return keepShape(inputs,
+                     collision::Shape::sphere(transform().transformPoint(center), radius * std::max({s.x, s.y, s.z})));
 }
 
 collision::Shape BoxCollider::worldShape() const {
-    return collision::Shape::box(transform().transformPoint(center), glm::abs(size * transform().lossyScale()) * 0.5f,
-                                 transform().rotation());
+    const ShapeInputs inputs{bitsOf(center.x), bitsOf(center.y), bitsOf(center.z),
+                             bitsOf(size.x),   bitsOf(size.y),   bitsOf(size.z)};
+    if (const collision::Shape* kept = keptShape(inputs)) return *kept;
+    return keepShape(inputs, collision::Shape::box(transform().transformPoint(center),
+                                                   glm::abs(size * transform().lossyScale()) * 0.5f,
+                                                   transform().rotation()));
 }
 
 collision::Shape CapsuleCollider::worldShape() const {
+    const ShapeInputs inputs{bitsOf(center.x), bitsOf(center.y), bitsOf(center.z), bitsOf(radius),
+                             bitsOf(height),   static_cast<std::uint32_t>(direction)};
+    if (const collision::Shape* kept = keptShape(inputs)) return *kept;
     const vec3 s = glm::abs(transform().lossyScale());
     const int axis = std::clamp(direction, 0, 2);
     const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
@@ -62,7 +100,7 @@ collision::Shape CapsuleCollider::worldShape() const {
     local[axis] = 1.0f;
     const vec3 along = transform().rotation() * local;
     const vec3 c = transform().transformPoint(center);
-    return collision::Shape::capsule(c - along * half, c + along * half, r);
+    return keepShape(inputs, collision::Shape::capsule(c - along * half, c + along * half, r));
 }
 
 // ---------------------------------------------------------------- bodies
@@ -116,6 +154,12 @@ struct PhysicsSystem::Step {
         bool near = false;        // solid: within the contact offset when last measured
         collision::Contact first;
         vec3 relativeVelocity{0.0f};
+        // The last measure, and the pushes it was made at: while neither body has been pushed
+        // since, the shapes stand where they stood and the contact is the same.
+        bool measured = false;
+        bool measuredNear = false;
+        vec3 measuredShiftA{0.0f}, measuredShiftB{0.0f};
+        collision::Contact measuredContact;
     };
 
     float contactOffset = 0.0f;
@@ -152,8 +196,19 @@ struct PhysicsSystem::Step {
         const Body& ba = bodyOf(parts[c.a]);
         const Body& bb = bodyOf(parts[c.b]);
         // Only where a stands from b matters; b stays put and the point moves with it.
-        c.near = collision::contact(parts[c.a].shape.translated(ba.shift - bb.shift), parts[c.b].shape, contactOffset,
-                                    k, (ba.motion + ba.shift) - (bb.motion + bb.shift));
+        if (c.measured && sameBits(c.measuredShiftA, ba.shift) && sameBits(c.measuredShiftB, bb.shift)) {
+            c.near = c.measuredNear;
+            k = c.measuredContact;
+        } else {
+            k = collision::Contact{};
+            c.near = collision::contact(parts[c.a].shape.translated(ba.shift - bb.shift), parts[c.b].shape,
+                                        contactOffset, k, (ba.motion + ba.shift) - (bb.motion + bb.shift));
+            c.measured = true;
+            c.measuredNear = c.near;
+            c.measuredShiftA = ba.shift;
+            c.measuredShiftB = bb.shift;
+            c.measuredContact = k;
+        }
         k.point += bb.shift;
         if (!c.near || k.depth <= 0.0f) return false;
         if (!c.penetrated) {
@@ -187,11 +242,11 @@ PhysicsSystem::PhysicsSystem() : step_(std::make_unique<Step>()) {}
 PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::addCollider(Collider& c) {
-    colliders_.push_back(std::static_pointer_cast<Collider>(c.shared_from_this()));
+    colliders_.emplace_back(&c);
 }
 
 void PhysicsSystem::addBody(Rigidbody& b) {
-    bodies_.push_back(std::static_pointer_cast<Rigidbody>(b.shared_from_this()));
+    bodies_.emplace_back(&b);
 }
 
 void PhysicsSystem::ignoreLayerCollision(int layer1, int layer2, bool ignore) {
@@ -216,19 +271,19 @@ bool PhysicsSystem::layersMeet(int a, int b) const {
 std::vector<Collider*> PhysicsSystem::liveColliders() const {
     std::vector<Collider*> out;
     out.reserve(colliders_.size());
-    for (const auto& weak : colliders_)
-        if (auto c = weak.lock(); c && takesPart(*c)) out.push_back(c.get());
+    for (const auto& ref : colliders_)
+        if (Collider* c = ref.get(); c && takesPart(*c)) out.push_back(c);
     return out;
 }
 
 void PhysicsSystem::integrate(Step& step, float dt) {
-    std::erase_if(bodies_, [](const std::weak_ptr<Rigidbody>& w) { return w.expired(); });
-    for (const auto& weak : bodies_) {
-        const auto rb = weak.lock();
+    std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return r.empty(); });
+    for (const auto& ref : bodies_) {
+        Rigidbody* const rb = ref.get();
         if (!takesPart(*rb)) continue;
         Transform& t = rb->transform();
         Step::Body body;
-        body.body = rb.get();
+        body.body = rb;
         if (rb->moveTarget_) t.setPosition(*rb->moveTarget_);
         if (rb->rotationTarget_) t.setRotation(*rb->rotationTarget_);
         const bool continuing = rb->lastStep_ == steps_ - 1;
@@ -267,13 +322,13 @@ void PhysicsSystem::integrate(Step& step, float dt) {
 }
 
 void PhysicsSystem::gather(Step& step) {
-    std::erase_if(colliders_, [](const std::weak_ptr<Collider>& w) { return w.expired(); });
+    std::erase_if(colliders_, [](const Ref<Collider>& r) { return r.empty(); });
     step.parts.reserve(colliders_.size());
-    for (const auto& weak : colliders_) {
-        const auto c = weak.lock();
+    for (const auto& ref : colliders_) {
+        Collider* const c = ref.get();
         if (!takesPart(*c)) continue;
         Step::Part part;
-        part.collider = c.get();
+        part.collider = c;
         part.shape = c->worldShape();
         part.bounds = part.shape.bounds().expanded(contactOffset);
         part.trigger = c->isTrigger;

@@ -10,6 +10,7 @@
 //   2. the colliders' overlapping pairs are found, and solid pairs are pushed apart;
 //   3. contact and trigger events are delivered, after every pair of the step is known, from a
 //      list made before the first handler runs (so a handler may destroy or deactivate objects).
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -60,8 +61,20 @@ public:
     // class that overrides it calls this one.
     void onDisable() override;
 
+protected:
+    // A derived class's own settings that shape it, as bits.
+    using ShapeInputs = std::array<std::uint32_t, 8>;
+    // The world shape worked out last, while the transform has not moved since and the settings
+    // are the same bits; else null.
+    const collision::Shape* keptShape(const ShapeInputs& inputs) const;
+    const collision::Shape& keepShape(const ShapeInputs& inputs, const collision::Shape& shape) const;
+
 private:
     std::uint64_t id_;
+    mutable ShapeInputs shapeInputs_{};
+    mutable collision::Shape shape_;
+    mutable std::uint64_t shapeVersion_ = 0;
+    mutable bool shapeKept_ = false;
     mutable Rigidbody* body_ = nullptr;
     mutable std::uint64_t bodyVersion_ = ~std::uint64_t{0};  // the hierarchy version body_ was found in
 };
@@ -247,8 +260,8 @@ private:
     void deliverOne(World& world, const Event& e);
     bool layersMeet(int a, int b) const;
 
-    std::vector<std::weak_ptr<Collider>> colliders_;
-    std::vector<std::weak_ptr<Rigidbody>> bodies_;
+    std::vector<Ref<Collider>> colliders_;
+    std::vector<Ref<Rigidbody>> bodies_;
     using PairMap = std::map<PairKey, Pair>;
     // Pairs come and go every few steps: the nodes of those gone are kept for the next ones.
     PairMap::iterator erasePair(PairMap::iterator it);

@@ -294,7 +294,16 @@ void FKManager::runClock(float dt) {
 }
 
 void FKManager::showClock() {
-    if (engine::Text* t = Timer.get()) t->text = fmt::format("{}:{:02}", roundHalfEven(minutes), roundHalfEven(seconds));
+    engine::Text* t = Timer.get();
+    if (!t) return;
+    const long m = roundHalfEven(minutes), s = roundHalfEven(seconds);
+    if (!clockWorkedOut_ || m != clockMinutes_ || s != clockSeconds_) {
+        clockText_ = fmt::format("{}:{:02}", m, s);
+        clockMinutes_ = m;
+        clockSeconds_ = s;
+        clockWorkedOut_ = true;
+    }
+    t->text = clockText_;
 }
 
 // ---- the camera store, the bell and the rounds

@@ -121,6 +121,10 @@ private:
     void steer(float dt);
 
     bool downReported_ = false;  // the knock-out of this round has been shown
+    // The clock's text as last worked out, and the minutes and seconds it shows.
+    std::string clockText_;
+    long clockMinutes_ = 0, clockSeconds_ = 0;
+    bool clockWorkedOut_ = false;
     engine::GameObject* gameCamera() const;
     engine::GameObject* mainCamHolder() const;
 };

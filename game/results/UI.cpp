@@ -521,11 +521,26 @@ void ReviveOffer::update() {
     if (offered_) return;
     const ComboManager* cm = ComboManager::cm_Instance.get();
     if (!cm || !cm->winnerPerson.empty()) return;
-    const User_Stats* stats = localPlayerStats(world());
+    const User_Stats* stats = localPlayerStats();
     if (!stats || stats->Health > healthAtOffer || stats->Health <= 5.0f) return;
     offered_ = true;
     setActive(reviveButton.get(), true);
     world().transcript(fmt::format("revive offered at health {:g}", stats->Health));
+}
+
+User_Stats* ReviveOffer::localPlayerStats() {
+    const std::uint64_t version = world().hierarchyVersion();
+    if (version != keepersSeen_) {
+        keepers_.clear();
+        for (FKManager* keeper : world().findObjectsOfType<FKManager>(true)) keepers_.emplace_back(keeper);
+        keepersSeen_ = version;
+    }
+    for (const auto& ref : keepers_) {
+        FKManager* keeper = ref.get();
+        if (!keeper || keeper->gameObject().destroying() || !keeper->gameObject().activeInHierarchy()) continue;
+        if (keeper->LocalPlayer) return keeper->LocalPlayer->getComponent<User_Stats>();
+    }
+    return nullptr;
 }
 
 void ReviveOffer::OpenRevivePanel() {

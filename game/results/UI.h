@@ -4,6 +4,7 @@
 // flows, the rating prompt, the revive offer's outcome and the rewarded extras. The fight reaches
 // it through `ui_Intance`.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "game/common/scene_types.h"
 
 namespace game {
+
+class FKManager;
+class User_Stats;
 
 class UI : public engine::Component {
 public:
@@ -136,7 +140,13 @@ public:
     bool offered() const { return offered_; }
 
 private:
+    // The local player's stats, as the first active keeper of the level names them.
+    User_Stats* localPlayerStats();
+
     bool offered_ = false;
+    // The level's keepers, active or not, looked for again only when the hierarchy changes.
+    std::vector<engine::Ref<FKManager>> keepers_;
+    std::uint64_t keepersSeen_ = ~std::uint64_t{0};
 };
 
 // The revive panel's count-down: loads the revive ad when it first starts, counts 5 to 0 in real

@@ -6,7 +6,10 @@
 
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tests/support/world_fixture.h"
@@ -128,6 +131,50 @@ TEST_F(FrameWalk, AnUpdateInheritedFromABaseClassRuns) {
     auto* c = world->createObject("Fighter")->addComponent<InheritsItsUpdate>();
     world->runFrames(3);
     EXPECT_EQ(c->updates, 3);
+}
+
+// Twenty classes on one object, every other one a CountingBase: more classes than any small
+// memory of "is it one?" holds.
+template <int N>
+class Numbered : public std::conditional_t<N % 2 == 0, CountingBase, Component> {};
+
+template <int... N>
+void addNumbered(GameObject& o, std::integer_sequence<int, N...>) {
+    (o.addComponent<Numbered<N>>(), ...);
+}
+
+TEST_F(WorldTest, GetComponentTellsManyClassesApartByWhatTheyDeriveFrom) {
+    GameObject* o = world->createObject("Crowd");
+    addNumbered(*o, std::make_integer_sequence<int, 20>{});
+    o->addComponent<InheritsItsUpdate>();
+    // Asked twice: the second answer comes from what the first one learnt.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(o->getComponents<CountingBase>().size(), 11u);
+        EXPECT_EQ(o->getComponent<CountingBase>(), static_cast<CountingBase*>(o->getComponent<Numbered<0>>()));
+        EXPECT_EQ(o->getComponents<Component>().size(), 21u);
+        EXPECT_EQ(o->getComponent<Numbered<13>>(), o->getComponents<Component>()[13]);
+        EXPECT_EQ(o->getComponent<Updater>(), nullptr);
+    }
+    world->runFrames(2);
+    for (CountingBase* c : o->getComponents<CountingBase>()) EXPECT_EQ(c->updates, 2);
+}
+
+TEST_F(FrameWalk, ARefToAGoneComponentStaysEmptyWhenNewComponentsTakeItsRoom) {
+    Updater* doomed = make<Updater>("Doomed");
+    const engine::Ref<Updater> ref(doomed);
+    const engine::Ref<Component> asBase(ref);
+    EXPECT_EQ(asBase.get(), doomed);
+    world->destroy(&doomed->gameObject());
+    world->runFrames(1);
+    std::vector<Updater*> made;
+    for (int i = 0; i < 64; ++i) made.push_back(make<Updater>("New" + std::to_string(i)));
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(asBase.get(), nullptr);
+    EXPECT_EQ(engine::Ref<Component>(ref).get(), nullptr);
+    // The new ones are whole and distinct, and all of them run.
+    EXPECT_EQ(frame().size(), 64u);
+    EXPECT_EQ(std::set<Updater*>(made.begin(), made.end()).size(), 64u);
 }
 
 // ---- world placements

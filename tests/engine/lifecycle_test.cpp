@@ -224,6 +224,34 @@ TEST_F(WorldTest, FindSeesActiveObjectsOnlyAndTagsAndPaths) {
     EXPECT_EQ(world->findIncludingInactive("button"), button);
 }
 
+TEST_F(WorldTest, FindByNameFollowsRenamesAndTheOrderObjectsWereMadeIn) {
+    GameObject* first = world->createObject("Ring");
+    GameObject* second = world->createObject("Ring");
+    GameObject* third = world->createObject("Rope");
+    EXPECT_EQ(world->find("Ring"), first);
+    first->setName("Apron");
+    EXPECT_EQ(world->find("Ring"), second);
+    EXPECT_EQ(world->find("Apron"), first);
+    // Back under its old name it is the older one again, whatever order the names came in.
+    third->setName("Ring");
+    first->setName("Ring");
+    EXPECT_EQ(world->find("Ring"), first);
+    EXPECT_EQ(world->find("Apron"), nullptr);
+    EXPECT_EQ(world->find("Rope"), nullptr);
+    first->setActive(false);
+    EXPECT_EQ(world->find("Ring"), second);
+    EXPECT_EQ(world->findIncludingInactive("Ring"), first);
+    world->destroy(second);
+    EXPECT_EQ(world->find("Ring"), third) << "asked to go, it is not found any more";
+    world->runFrames(1);
+    world->destroy(first);
+    world->destroy(third);
+    world->runFrames(1);
+    EXPECT_EQ(world->findIncludingInactive("Ring"), nullptr);
+    GameObject* again = world->createObject("Ring");
+    EXPECT_EQ(world->find("Ring"), again);
+}
+
 }  // namespace
 
 namespace {

@@ -272,6 +272,88 @@ TEST_F(PhysicsTest, BoundsFollowRotationScaleAndDirection) {
     expectNear(offset->bounds().extents(), vec3(1.0f));
 }
 
+// A collider's world shape is kept between reads: after any move up its chain or any change of
+// its own settings it must be exactly what a collider made just now works out.
+struct ShapeChange {
+    const char* what;
+    std::function<void(GameObject& parent, GameObject& other, Collider& c)> change;
+};
+
+void copySettings(const Collider& from, Collider& to) {
+    to.center = from.center;
+    if (auto* b = dynamic_cast<const BoxCollider*>(&from)) static_cast<BoxCollider&>(to).size = b->size;
+    if (auto* sp = dynamic_cast<const SphereCollider*>(&from)) static_cast<SphereCollider&>(to).radius = sp->radius;
+    if (auto* cap = dynamic_cast<const CapsuleCollider*>(&from)) {
+        auto& t = static_cast<CapsuleCollider&>(to);
+        t.radius = cap->radius;
+        t.height = cap->height;
+        t.direction = cap->direction;
+    }
+}
+
+Collider* freshTwin(const Collider& c) {
+    GameObject& o = c.gameObject();
+    Collider* twin = nullptr;
+    if (dynamic_cast<const BoxCollider*>(&c)) twin = o.addComponent<BoxCollider>();
+    if (dynamic_cast<const SphereCollider*>(&c)) twin = o.addComponent<SphereCollider>();
+    if (dynamic_cast<const CapsuleCollider*>(&c)) twin = o.addComponent<CapsuleCollider>();
+    copySettings(c, *twin);
+    return twin;
+}
+
+void expectSameShape(const engine::collision::Shape& a, const engine::collision::Shape& b) {
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.center, b.center);
+    EXPECT_EQ(a.radius, b.radius);
+    EXPECT_EQ(a.p0, b.p0);
+    EXPECT_EQ(a.p1, b.p1);
+    EXPECT_EQ(a.axes, b.axes);
+    EXPECT_EQ(a.halfExtents, b.halfExtents);
+}
+
+TEST_F(PhysicsTest, AKeptWorldShapeFollowsEveryMoveAndSetting) {
+    const std::vector<ShapeChange> changes{
+        {"parent moved", [](GameObject& p, GameObject&, Collider&) { p.transform().setPosition({3, 1, -2}); }},
+        {"parent turned", [](GameObject& p, GameObject&, Collider&) { p.transform().setEulerAngles({0, 30, 10}); }},
+        {"parent scaled", [](GameObject& p, GameObject&, Collider&) { p.transform().setLocalScale({2, 1, 3}); }},
+        {"moved itself",
+         [](GameObject&, GameObject&, Collider& c) { c.transform().setLocalPosition({0.5f, 0, 0}); }},
+        {"given another parent",
+         [](GameObject&, GameObject& other, Collider& c) { c.transform().setParent(&other.transform(), false); }},
+        {"centre changed", [](GameObject&, GameObject&, Collider& c) { c.center = {0, 0.25f, 0}; }},
+        {"size changed",
+         [](GameObject&, GameObject&, Collider& c) {
+             if (auto* b = dynamic_cast<BoxCollider*>(&c)) b->size = {3, 2, 1};
+             if (auto* sp = dynamic_cast<SphereCollider*>(&c)) sp->radius = 1.5f;
+             if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) cap->height = 4.0f;
+         }},
+        {"lying along another axis",
+         [](GameObject&, GameObject&, Collider& c) {
+             if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) cap->direction = 2;
+             if (auto* sp = dynamic_cast<SphereCollider*>(&c)) sp->radius = 0.75f;
+             if (auto* b = dynamic_cast<BoxCollider*>(&c)) b->size = {1, 1, 4};
+         }},
+    };
+    for (const ShapeSpec& spec : {boxAt({1, 0, 0}, {2, 1, 2}), sphereAt({0, 1, 0}), capsuleAt({0, 1, 0}, 0.25f, 3.0f, 0)}) {
+        for (const ShapeChange& change : changes) {
+            SCOPED_TRACE(std::string(1, spec.kind) + ": " + change.what);
+            GameObject* parent = world->createObject("Parent");
+            GameObject* other = world->createObject("Other");
+            other->transform().setPosition({-1, 2, 0.5f});
+            other->transform().setEulerAngles({15, 0, 0});
+            Collider* c = make("Child", spec);
+            c->transform().setParent(&parent->transform());
+            c->worldShape();  // kept from here on
+            change.change(*parent, *other, *c);
+            expectSameShape(c->worldShape(), freshTwin(*c)->worldShape());
+            world->destroy(parent);
+            world->destroy(other);
+            world->destroy(&c->gameObject());
+            world->runFrames(1);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- triggers
 
 class TriggerTest : public PhysicsTest {

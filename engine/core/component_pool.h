@@ -1,0 +1,39 @@
+#pragma once
+// Where components live. The frame walks the components of a world one after the other, so they
+// are carved, class size by class size, out of large blocks in the order they are made instead of
+// being scattered through the heap between their objects, transforms and names: a walk over the
+// components of a scene reads memory nearly in order. A freed place is used again by the next
+// component of that size. The blocks are kept for the life of the program.
+//
+// In a build with the address sanitizer every component is a heap allocation of its own, so that a
+// use after free is still caught.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace engine::detail {
+
+void* allocateComponent(std::size_t bytes);
+void freeComponent(void* memory, std::size_t bytes) noexcept;
+// Places handed out from the blocks so far, for the benchmarks' allocation counts (which count the
+// blocks themselves, and every component too large for a place, as the heap allocations they are).
+std::uint64_t componentAllocations();
+
+template <class T>
+struct ComponentAllocator {
+    using value_type = T;
+    ComponentAllocator() = default;
+    template <class U>
+    ComponentAllocator(const ComponentAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        static_assert(alignof(T) <= 16, "a component place is aligned to 16 bytes");
+        return static_cast<T*>(allocateComponent(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { freeComponent(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const ComponentAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+}  // namespace engine::detail
