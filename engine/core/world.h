@@ -110,7 +110,8 @@ public:
         std::vector<T*> out;
         for (const auto& o : objects_)
             if (!o->destroying_ && (includeInactive || o->activeInHierarchy()))
-                for (T* c : o->getComponents<T>()) out.push_back(c);
+                for (const auto& c : o->components())
+                    if (T* t = detail::componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     std::size_t objectCount() const { return objects_.size(); }

@@ -105,7 +105,7 @@ std::vector<Canvas*> rootCanvases(const World& world, bool includeInactive) {
 // Every graphic under `o`, in hierarchy order, live or not.
 void walkGraphics(const GameObject& o, const std::function<void(Graphic&)>& visit) {
     for (const auto& c : o.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get())) visit(*g);
+        if (auto* g = detail::componentAs<Graphic>(c.get())) visit(*g);
     for (const Transform* child : o.transform().children()) walkGraphics(child->gameObject(), visit);
 }
 
@@ -198,11 +198,16 @@ int Graphic::pointerDepth() const {
     const auto roots = rootCanvases(world(), true);
     const auto at = std::find(roots.begin(), roots.end(), root);
     const int rank = static_cast<int>(at - roots.begin());
-    int index = 0, mine = 0;
-    walkGraphics(root->gameObject(), [&](Graphic& g) {
-        ++index;
-        if (&g == this) mine = index;
-    });
+    int mine = 0;
+    if (const UiSystem* ui = world().findSystem<UiSystem>()) {
+        mine = ui->graphicIndex(world(), *root, *this);
+    } else {
+        int index = 0;
+        walkGraphics(root->gameObject(), [&](Graphic& g) {
+            ++index;
+            if (&g == this) mine = index;
+        });
+    }
     return (rank + 1) * kCanvasStride + mine;
 }
 
@@ -516,6 +521,20 @@ void ScrollRect::moveTo(RectTransform& c, vec2 position) {
 // ---------------------------------------------------------------- walks
 
 std::vector<Canvas*> UiSystem::canvases(const World& world) { return rootCanvases(world, false); }
+
+int UiSystem::graphicIndex(const World& world, const Canvas& canvas, const Graphic& g) const {
+    if (indexVersion_ != world.hierarchyVersion()) {
+        graphicIndex_.clear();
+        indexVersion_ = world.hierarchyVersion();
+    }
+    auto [it, fresh] = graphicIndex_.try_emplace(&canvas);
+    if (fresh) {
+        int index = 0;
+        walkGraphics(canvas.gameObject(), [&, &m = it->second](Graphic& each) { m.emplace(&each, ++index); });
+    }
+    const auto found = it->second.find(&g);
+    return found == it->second.end() ? 0 : found->second;
+}
 
 const std::vector<Canvas*>& UiSystem::rootCanvasesOf(const World& world) const {
     if (rootsVersion_ != world.hierarchyVersion()) {

@@ -10,6 +10,7 @@
 // part of its parent's tree.
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/input.h"
@@ -406,9 +407,15 @@ public:
     // holds while no object changes parent, gains or loses a component, or goes.
     const std::vector<Canvas*>& rootCanvasesOf(const World& world) const;
 
+    // Where `g` comes among the graphics under `canvas`, counting from 1 in hierarchy order, live
+    // or not (0 when it is not under it); kept like the root canvases.
+    int graphicIndex(const World& world, const Canvas& canvas, const Graphic& g) const;
+
 private:
     mutable std::vector<Canvas*> roots_;
     mutable std::uint64_t rootsVersion_ = ~std::uint64_t{0};
+    mutable std::unordered_map<const Canvas*, std::unordered_map<const Graphic*, int>> graphicIndex_;
+    mutable std::uint64_t indexVersion_ = ~std::uint64_t{0};
     std::weak_ptr<Component> selected_;
     std::weak_ptr<Component> focused_;
     std::weak_ptr<Component> firstSelected_;

@@ -35,7 +35,19 @@ constexpr std::array<std::array<std::string_view, 3>, kDirections> kFixedDirecti
 constexpr std::array<vec2, kDirections> kDirectionVectors{vec2(0.0f, 1.0f), vec2(0.0f, -1.0f), vec2(-1.0f, 0.0f),
                                                           vec2(1.0f, 0.0f)};
 
-std::string prefKey(const KeyAction& a) { return std::string(kKeyBindingPrefix) + std::string(a.name); }
+// The saved key of an action's binding; those of the game's own actions are made once, as every
+// frame reads them.
+std::string makePrefKey(const KeyAction& a) { return std::string(kKeyBindingPrefix) + std::string(a.name); }
+std::string prefKey(const KeyAction& a) {
+    static const auto kKeys = [] {
+        std::array<std::string, kActions.size()> keys;
+        for (std::size_t i = 0; i < kActions.size(); ++i) keys[i] = makePrefKey(kActions[i]);
+        return keys;
+    }();
+    if (&a >= kActions.data() && &a < kActions.data() + kActions.size())
+        return kKeys[static_cast<std::size_t>(&a - kActions.data())];
+    return makePrefKey(a);
+}
 
 bool anyDown(const engine::Input& in, std::initializer_list<std::string_view> keys) {
     return std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return in.getKeyDown(k); });
