@@ -19,7 +19,6 @@ namespace {
 
 using namespace window_testing;
 
-constexpr int kSkip = 77;
 
 struct Played {
     int exitCode = -1;
@@ -133,15 +132,8 @@ int main(int argc, char** argv) {
     program = argv[1];
     docs = argv[2];
     VirtualDisplay own;
-    display = own.display;
-    if (display.empty()) {
-        const char* desktop = std::getenv("DISPLAY");
-        if (!desktop || !*desktop) {
-            std::cout << "SKIPPED: no X server can be started here: " << own.problem << ", and DISPLAY is not set\n";
-            return kSkip;
-        }
-        display = desktop;
-    }
+    display = displayForTests(own);
+    if (display.empty()) return kSkipped;
     // One after the other: SDL hands a game controller's events only to the window with the focus.
     keysRun = WindowRun(docs + "/keys-only.txt", 3720, "640x360").finish();
     padRun = WindowRun(docs + "/pad-only.txt", 3720, "640x360").finish();

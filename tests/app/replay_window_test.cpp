@@ -18,7 +18,6 @@ namespace {
 
 using namespace window_testing;
 
-constexpr int kSkip = 77;
 
 std::string program, display;
 
@@ -84,14 +83,7 @@ int main(int argc, char** argv) {
     }
     program = argv[1];
     VirtualDisplay own;
-    display = own.display;
-    if (display.empty()) {
-        const char* desktop = std::getenv("DISPLAY");
-        if (!desktop || !*desktop) {
-            std::cout << "SKIPPED: no X server can be started here: " << own.problem << ", and DISPLAY is not set\n";
-            return kSkip;
-        }
-        display = desktop;
-    }
+    display = displayForTests(own);
+    if (display.empty()) return kSkipped;
     return RUN_ALL_TESTS();
 }

@@ -41,7 +41,6 @@ namespace {
 
 using namespace window_testing;
 
-constexpr int kSkip = 77;
 
 struct Shot {
     int exitCode = -1;
@@ -242,16 +241,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     VirtualDisplay own;
-    std::string display = own.display;
-    if (display.empty()) {
-        const char* desktop = std::getenv("DISPLAY");
-        if (!desktop || !*desktop) {
-            std::cout << "SKIPPED: no X server can be started here: " << own.problem << ", and DISPLAY is not set\n";
-            return kSkip;
-        }
-        std::cout << "no virtual X server (" << own.problem << "); using the display " << desktop << '\n';
-        display = desktop;
-    }
+    const std::string display = displayForTests(own);
+    if (display.empty()) return kSkipped;
     // Into the combo: the attacker holds the opponent up high at 4 s.
     shot = takeShot(argv[1], display, "GamePlay", 240, "0.5 click playerComboButton\n");
     lineUp = takeShot(argv[1], display, "LineUp", 20, "");

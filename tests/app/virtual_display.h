@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,5 +132,21 @@ public:
 private:
     pid_t pid_ = 0;
 };
+
+// What a window test returns to ctest when it cannot run here (its SKIP_RETURN_CODE).
+inline constexpr int kSkipped = 77;
+
+// The display the window tests draw on: `own`'s, else the desktop's (DISPLAY); empty, with a
+// "SKIPPED" line printed, when there is neither.
+inline std::string displayForTests(const VirtualDisplay& own) {
+    if (!own.display.empty()) return own.display;
+    const char* desktop = std::getenv("DISPLAY");
+    if (!desktop || !*desktop) {
+        std::cout << "SKIPPED: no X server can be started here: " << own.problem << ", and DISPLAY is not set\n";
+        return {};
+    }
+    std::cout << "no virtual X server (" << own.problem << "); using the display " << desktop << '\n';
+    return desktop;
+}
 
 }  // namespace window_testing
