@@ -2,6 +2,7 @@
 // starts after parsing is not linked in; these stand in for it and must never be reached.
 #include <cstdlib>
 
+#include "app/bot/bot.h"
 #include "app/replay/replay.h"
 #include "app/run.h"
 
@@ -12,6 +13,7 @@ std::variant<std::unique_ptr<Run>, int> startRun(const RunOptions&, std::unique_
     std::abort();
 }
 long framesToRun(const RunOptions&, long) { std::abort(); }
+long autoplayFrames(const RunOptions&) { std::abort(); }
 int finishRun(Run&, const RunOptions&, long, std::ostream&) { std::abort(); }
 RunLog::~RunLog() = default;
 void RunLog::write(const engine::LogRecord&) { std::abort(); }
@@ -27,3 +29,9 @@ void Recorder::runFrame(engine::World&, double) { std::abort(); }
 std::string Recorder::finish(engine::World&) { std::abort(); }
 
 }  // namespace app::replay
+
+namespace app::bot {
+
+void Bot::tick(engine::World&) { std::abort(); }
+
+}  // namespace app::bot
