@@ -62,6 +62,7 @@ StoragePrefs::StoragePrefs(std::shared_ptr<TextStorage> storage, std::function<l
     std::string problem;
     if (auto values = decode(*text, problem)) {
         values_ = std::move(*values);
+        valuesReplaced();
         return;
     }
     // What was there is kept for a person to look at; the game starts afresh.

@@ -31,7 +31,14 @@ std::string typeNameOf(const std::type_info& type) {
 
 // ---------------------------------------------------------------- Transform
 
-vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+vec3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    if (stale_ & kStalePosition) {
+        worldPosition_ = parent_->transformPoint(localPosition_);
+        stale_ &= static_cast<std::uint8_t>(~kStalePosition);
+    }
+    return worldPosition_;
+}
 
 void Transform::setPosition(vec3 p) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
@@ -39,7 +46,12 @@ void Transform::setPosition(vec3 p) {
 }
 
 quat Transform::rotation() const {
-    if (!parent_) return localRotation_;
+    if (!parent_) {
+        // Nothing to work out, but a child may keep a value made from this one: marked as kept,
+        // the next change goes down to the children.
+        stale_ &= static_cast<std::uint8_t>(~kStaleRotation);
+        return localRotation_;
+    }
     if (stale_ & kStaleRotation) {
         worldRotation_ = parent_->rotation() * localRotation_;
         stale_ &= static_cast<std::uint8_t>(~kStaleRotation);
@@ -53,7 +65,10 @@ void Transform::setRotation(quat r) {
 }
 
 vec3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
+    if (!parent_) {
+        stale_ &= static_cast<std::uint8_t>(~kStaleScale);  // as in rotation()
+        return localScale_;
+    }
     if (stale_ & kStaleScale) {
         worldScale_ = parent_->lossyScale() * localScale_;
         stale_ &= static_cast<std::uint8_t>(~kStaleScale);

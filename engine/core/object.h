@@ -146,7 +146,7 @@ private:
     const glm::mat4& inverseWorldMatrix() const;
 
     static constexpr std::uint8_t kStaleMatrix = 1, kStaleInverse = 2, kStaleRotation = 4, kStaleScale = 8,
-                                  kStaleAll = 15;
+                                  kStalePosition = 16, kStaleAll = 31;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
@@ -159,6 +159,7 @@ private:
     std::uint64_t placementVersion_ = 0;
     mutable quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable vec3 worldScale_{1.0f};
+    mutable vec3 worldPosition_{0.0f};
     mutable glm::mat4 world_{1.0f};
     mutable glm::mat4 inverse_{1.0f};
 };

@@ -1,10 +1,17 @@
 #include "engine/core/prefs.h"
 
+#include <atomic>
+
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
 
 namespace engine {
+
+std::uint64_t PrefStore::nextStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reads and writes over the in-memory copy
@@ -30,12 +37,14 @@ std::string PrefStore::getString(const std::string& key) const {
 void PrefStore::setInt(const std::string& key, int value) {
     PrefValue& slot = values_[key];
     slot = value;
+    stamp_ = nextStamp();
     persist(key, slot);
 }
 
 void PrefStore::setString(const std::string& key, const std::string& value) {
     PrefValue& slot = values_[key];
     slot = value;
+    stamp_ = nextStamp();
     persist(key, slot);
 }
 

@@ -711,12 +711,19 @@ PointerTarget* pointerTargetOf(Component* c, std::uint32_t kind) {
 }  // namespace
 
 PointerTarget* World::topTargetAt(vec2 point) const {
+    if (pointerTargetsVersion_ != hierarchyVersion_) {
+        pointerTargets_.clear();
+        for (Component* c : components_)
+            if (auto* t = pointerTargetOf(c, c->kind_)) pointerTargets_.push_back({c, t});
+        pointerTargetsVersion_ = hierarchyVersion_;
+    }
     PointerTarget* best = nullptr;
     int bestDepth = 0;
-    for (Component* c : components_) {
+    for (const PointerTargetItem& item : pointerTargets_) {
+        const Component* c = item.component;
         if (!c->live_ || c->destroying_) continue;
-        auto* t = pointerTargetOf(c, c->kind_);
-        if (!t || !t->hitTest(point)) continue;
+        PointerTarget* t = item.target;
+        if (!t->hitTest(point)) continue;
         const int depth = t->pointerDepth();
         if (!best || depth >= bestDepth) {
             best = t;

@@ -321,6 +321,14 @@ private:
     void renamed(GameObject& o, std::string name);
     void forgetName(const GameObject& o);
     std::vector<Component*> components_;  // creation order
+    // The components that take the pointer, with their widget part, in creation order, as last
+    // gathered for the hierarchy's version (whether each is live is asked at every look).
+    struct PointerTargetItem {
+        Component* component;
+        PointerTarget* target;
+    };
+    mutable std::vector<PointerTargetItem> pointerTargets_;
+    mutable std::uint64_t pointerTargetsVersion_ = ~std::uint64_t{0};
     FrameList fixedList_, updateList_, lateList_, startList_;
     std::uint64_t listChanges_ = 0;  // goes up when components join or leave a frame list
     std::uint64_t nextComponentSerial_ = 1;

@@ -361,6 +361,7 @@ bool SqlitePrefs::openAndLoad() {
         values_.clear();
         result = tryOpen(path_, handle, values_);
     }
+    valuesReplaced();
     if (result.status != OpenStatus::Ok) return memoryOnly(result.reason);
 
     sqlite3_stmt* upsert = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/ui/ui.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -25,11 +26,29 @@ struct Layout {
     }
 };
 
-std::vector<const GameObject*> chainUp(const GameObject& o) {
-    std::vector<const GameObject*> chain;
-    for (const Transform* t = &o.transform(); t; t = t->parent()) chain.push_back(&t->gameObject());
-    return chain;
-}
+// The objects from `o` up to the root, in that order: kept on the stack for the usual depths, so
+// the many layout reads of a frame allocate nothing.
+class ChainUp {
+public:
+    explicit ChainUp(const GameObject& o) {
+        for (const Transform* t = &o.transform(); t; t = t->parent()) {
+            if (size_ < kInline) inline_[size_] = &t->gameObject();
+            else {
+                if (deep_.empty()) deep_.assign(inline_.begin(), inline_.end());
+                deep_.push_back(&t->gameObject());
+            }
+            ++size_;
+        }
+    }
+    std::size_t size() const { return size_; }
+    const GameObject* operator[](std::size_t i) const { return size_ <= kInline ? inline_[i] : deep_[i]; }
+
+private:
+    static constexpr std::size_t kInline = 32;
+    std::array<const GameObject*, kInline> inline_{};
+    std::vector<const GameObject*> deep_;
+    std::size_t size_ = 0;
+};
 
 // The object of the top-most canvas above (or on) `o`, or null.
 const GameObject* rootCanvasObject(const GameObject& o) {
@@ -40,7 +59,7 @@ const GameObject* rootCanvasObject(const GameObject& o) {
 }
 
 Layout layoutOf(const GameObject& o) {
-    const auto chain = chainUp(o);
+    const ChainUp chain(o);
     // Everything from the top-most canvas down; above it nothing counts.
     std::size_t top = chain.size();
     for (std::size_t i = chain.size(); i-- > 0;)
@@ -100,6 +119,26 @@ std::vector<Canvas*> rootCanvases(const World& world, bool includeInactive) {
         return a->sortingOrder < b->sortingOrder;
     });
     return out;
+}
+
+// Where `root` stands among the root canvases in the draw order rootCanvases(world, true) gives
+// (their number when it is not among them), counted without making that list.
+int rootCanvasRank(const std::vector<Canvas*>& all, const Canvas* root) {
+    const auto before = [](const Canvas* a, const Canvas* b) {
+        const bool ao = a->renderMode == RenderMode::Overlay, bo = b->renderMode == RenderMode::Overlay;
+        if (ao != bo) return !ao;
+        return a->sortingOrder < b->sortingOrder;
+    };
+    int count = 0, rank = 0;
+    bool found = false;
+    for (const Canvas* c : all) {
+        if (c->destroying()) continue;
+        ++count;
+        if (c == root) found = true;
+        // The sort is stable: an equal canvas listed earlier stays in front.
+        else if (before(c, root) || (!found && !before(root, c))) ++rank;
+    }
+    return found ? rank : count;
 }
 
 // Every graphic under `o`, in hierarchy order, live or not.
@@ -195,13 +234,14 @@ bool Graphic::hitTest(vec2 p) const {
 int Graphic::pointerDepth() const {
     const Canvas* root = canvas();
     if (!root) return 0;
-    const auto roots = rootCanvases(world(), true);
-    const auto at = std::find(roots.begin(), roots.end(), root);
-    const int rank = static_cast<int>(at - roots.begin());
+    int rank = 0;
     int mine = 0;
     if (const UiSystem* ui = world().findSystem<UiSystem>()) {
+        rank = rootCanvasRank(ui->rootCanvasesOf(world()), root);
         mine = ui->graphicIndex(world(), *root, *this);
     } else {
+        const auto roots = rootCanvases(world(), true);
+        rank = static_cast<int>(std::find(roots.begin(), roots.end(), root) - roots.begin());
         int index = 0;
         walkGraphics(root->gameObject(), [&](Graphic& g) {
             ++index;

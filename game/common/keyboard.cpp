@@ -68,12 +68,6 @@ engine::Selectable* buttonInReach(const engine::World& world, std::string_view n
     return nullptr;
 }
 
-bool anyFieldFocused(const engine::World& world) {
-    for (auto* f : world.findObjectsOfType<engine::InputField>())
-        if (f->isFocused()) return true;
-    return false;
-}
-
 }  // namespace
 
 const KeyAction* findKeyAction(std::string_view name) {
@@ -118,6 +112,28 @@ void resetKeyBindings(engine::PrefStore& prefs) {
 }
 
 DesktopControls& desktopControls(engine::World& world) { return world.system<DesktopControls>(); }
+
+const std::array<std::string, kKeyActions.size()>& DesktopControls::boundKeys(const engine::PrefStore& prefs) {
+    if (prefs.changeStamp() != keysStamp_) {
+        for (std::size_t i = 0; i < kActions.size(); ++i) keys_[i] = boundKey(prefs, kActions[i]);
+        keysStamp_ = prefs.changeStamp();
+    }
+    return keys_;
+}
+
+bool DesktopControls::anyFieldFocused(const engine::World& world) {
+    // The input fields of the scene, live or not, as last gathered for the hierarchy's version;
+    // whether each is live and focused is asked every time.
+    if (world.hierarchyVersion() != fieldsVersion_) {
+        fields_ = world.findObjectsOfType<engine::InputField>(true);
+        fieldsVersion_ = world.hierarchyVersion();
+    }
+    for (const engine::InputField* f : fields_) {
+        const engine::GameObject& o = f->gameObject();
+        if (!o.destroying() && o.activeInHierarchy() && f->isFocused()) return true;
+    }
+    return false;
+}
 
 bool DesktopControls::joystickInReach(const engine::World& world) {
     engine::GameObject* area = world.find("LeftController");
@@ -275,9 +291,7 @@ void DesktopControls::endFrame(engine::World& world) {
         if (std::exchange(endCapture_, false)) capturing_ = false;
         return;
     }
-    const engine::PrefStore& prefs = world.prefs();
-    std::array<std::string, kActions.size()> keys;
-    for (std::size_t i = 0; i < kActions.size(); ++i) keys[i] = boundKey(prefs, kActions[i]);
+    const std::array<std::string, kActions.size()>& keys = boundKeys(world.prefs());
 
     // Escape (and the controller's Start) pauses the match and resumes it; elsewhere it is the back
     // key, which the screens read themselves. The controller's B is the back key off the fight.

@@ -15,6 +15,7 @@
 // stick pushed past half way "pad stick left" ... "pad stick down".
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -129,6 +130,9 @@ private:
     void pressAt(engine::World& world, engine::vec2 at, int pointer);
     void releaseAll(engine::World& world);
     engine::Selectable* defaultFocus(engine::World& world) const;
+    // The key of every action, read again from the preferences only when they changed.
+    const std::array<std::string, kKeyActions.size()>& boundKeys(const engine::PrefStore& prefs);
+    bool anyFieldFocused(const engine::World& world);
 
     struct Held {
         bool down = false;
@@ -144,6 +148,10 @@ private:
     bool focusShown_ = false;
     int lookAgainIn_ = 0;  // frames until a screen with nothing to focus is looked at again
     std::weak_ptr<engine::Component> lastFocus_;  // the focus the transcript last named
+    std::array<std::string, kKeyActions.size()> keys_;
+    std::uint64_t keysStamp_ = 0;  // stamps start at 1
+    std::vector<engine::InputField*> fields_;
+    std::uint64_t fieldsVersion_ = ~std::uint64_t{0};
 };
 
 // The world's desktop controls, made on first use.

@@ -234,4 +234,36 @@ TEST_F(WorldTest, KeptWorldPlacementsAlwaysEqualFreshOnesWhateverMoves) {
         }
 }
 
+// A child whose world value was read while nothing of its parent's was kept yet must still see the
+// parent's next change: each world value read alone, then each kind of change of the parent.
+TEST_F(WorldTest, AChildsKeptPlacementFollowsAParentThatKeptNothing) {
+    using Read = std::function<void(const engine::Transform&)>;
+    const std::vector<std::pair<const char*, Read>> reads = {
+        {"rotation", [](const engine::Transform& t) { (void)t.rotation(); }},
+        {"scale", [](const engine::Transform& t) { (void)t.lossyScale(); }},
+        {"position", [](const engine::Transform& t) { (void)t.position(); }},
+    };
+    using Change = std::function<void(engine::Transform&)>;
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"turned", [](engine::Transform& t) { t.setLocalEulerAngles(engine::vec3(0.0f, 90.0f, 0.0f)); }},
+        {"scaled", [](engine::Transform& t) { t.setLocalScale(engine::vec3(2.0f, 3.0f, 4.0f)); }},
+        {"moved", [](engine::Transform& t) { t.setLocalPosition(engine::vec3(1.0f, 2.0f, 3.0f)); }},
+    };
+    for (const auto& [readName, read] : reads)
+        for (const auto& [changeName, change] : changes) {
+            GameObject* parent = world->createObject("Parent");
+            GameObject* child = world->createObject("Child", parent);
+            engine::Transform& c = child->transform();
+            c.setLocalPosition(engine::vec3(0.0f, 0.0f, 1.0f));
+            c.setLocalScale(engine::vec3(0.5f));
+            read(c);
+            read(c);
+            change(parent->transform());
+            EXPECT_EQ(c.rotation(), freshRotation(c)) << readName << " read, parent " << changeName;
+            EXPECT_EQ(c.lossyScale(), freshScale(c)) << readName << " read, parent " << changeName;
+            EXPECT_EQ(c.position(), freshPosition(c)) << readName << " read, parent " << changeName;
+            EXPECT_EQ(c.localToWorldMatrix(), freshWorldMatrix(c)) << readName << " read, parent " << changeName;
+        }
+}
+
 }  // namespace
