@@ -187,11 +187,13 @@ json JsonReader::parseDocument() {
     } catch (const json::exception& e) {
         throw AssetError(source_, 1, fmt::format("the JSON cannot be read: {}", e.what()));
     }
-    lines_ = std::make_unique<LineIndex>(text_);
+    parsed_ = true;
+    lines_.reset();
     return root;
 }
 
 void JsonReader::fail(const std::string& pointer, const std::string& problem) const {
+    if (parsed_ && !lines_) lines_ = std::make_unique<LineIndex>(text_);
     throw AssetError(source_, lines_ ? lines_->lineOf(pointer) : 1, problem);
 }
 

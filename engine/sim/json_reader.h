@@ -87,8 +87,10 @@ private:
     static const char* typeWord(json::value_t type);
     static bool hasType(const json& j, json::value_t type);
 
+    // Where each value of the parsed document stands, made only when a problem is to be named.
     class LineIndex;
-    std::unique_ptr<LineIndex> lines_;
+    mutable std::unique_ptr<LineIndex> lines_;
+    bool parsed_ = false;
 };
 
 }  // namespace engine
