@@ -89,9 +89,9 @@ Layout layoutOf(const GameObject& o) {
 Rect noRect() { return {vec2(-1.0f), vec2(-1.0f)}; }
 
 // The RectMasks above (and on) `o` within its canvas, intersected.
-std::optional<Rect> clipOf(const GameObject& o) {
+// `root` is rootCanvasObject(o).
+std::optional<Rect> clipOf(const GameObject& o, const GameObject* root) {
     std::optional<Rect> clip;
-    const GameObject* root = rootCanvasObject(o);
     for (const Transform* t = &o.transform(); t; t = t->parent()) {
         const GameObject& at = t->gameObject();
         if (at.getComponent<RectMask>())
@@ -100,6 +100,7 @@ std::optional<Rect> clipOf(const GameObject& o) {
     }
     return clip;
 }
+std::optional<Rect> clipOf(const GameObject& o) { return clipOf(o, rootCanvasObject(o)); }
 
 // Root canvases in draw order; inactive ones too when asked, so ranks do not shift as they come
 // and go.
@@ -225,9 +226,14 @@ UiPointerHandler* Graphic::handlerFor(unsigned events) const {
 }
 
 bool Graphic::hitTest(vec2 p) const {
-    if (!raycastTarget || !visible() || !getComponent<RectTransform>()) return false;
-    if (!rect().contains(p)) return false;
-    const auto clip = clipOf(gameObject());
+    // As visible() and rect(), with one walk up to the canvas for the visibility and the clip.
+    if (!raycastTarget || !live(*this)) return false;
+    const GameObject* root = rootCanvasObject(gameObject());
+    const Canvas* c = root ? root->getComponent<Canvas>() : nullptr;
+    if (!c || !live(*c)) return false;
+    const auto* rt = getComponent<RectTransform>();
+    if (!rt || !rt->rect().contains(p)) return false;
+    const auto clip = clipOf(gameObject(), root);
     return !clip || clip->contains(p);
 }
 
