@@ -226,13 +226,14 @@ UiPointerHandler* Graphic::handlerFor(unsigned events) const {
 }
 
 bool Graphic::hitTest(vec2 p) const {
-    // As visible() and rect(), with one walk up to the canvas for the visibility and the clip.
+    // As visible() and rect(). Most widgets are missed, so the rect comes first; then one walk up
+    // to the canvas serves the visibility and the clip.
     if (!raycastTarget || !live(*this)) return false;
+    const auto* rt = getComponent<RectTransform>();
+    if (!rt || !rt->rect().contains(p)) return false;
     const GameObject* root = rootCanvasObject(gameObject());
     const Canvas* c = root ? root->getComponent<Canvas>() : nullptr;
     if (!c || !live(*c)) return false;
-    const auto* rt = getComponent<RectTransform>();
-    if (!rt || !rt->rect().contains(p)) return false;
     const auto clip = clipOf(gameObject(), root);
     return !clip || clip->contains(p);
 }
