@@ -295,18 +295,24 @@ out vec4 fragColor;
 void main() { fragColor = vec4(uColor.rgb, uColor.a * texture(uAtlas, vUv).r); }
 )";
 
-// The HUD's layer laid over the picture: its colours are already multiplied by their coverage.
+// The HUD's layer laid over the picture: its colours are already multiplied by their coverage. It
+// is sampled through texture coordinates, texel for pixel: software renderers do that quicker than
+// they fetch texels one by one.
 constexpr const char* kLayerVertex = R"(
 layout(location = 0) in vec2 aPosition;
 uniform vec2 uSize;
-void main() { gl_Position = vec4(aPosition / uSize * 2.0 - 1.0, 0.0, 1.0); }
+out vec2 vUv;
+void main() {
+    vUv = aPosition / uSize;
+    gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
 )";
 
 constexpr const char* kLayerFragment = R"(
 uniform sampler2D uLayer;
-uniform ivec2 uOffset;
+in vec2 vUv;
 out vec4 fragColor;
-void main() { fragColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy) - uOffset, 0); }
+void main() { fragColor = texture(uLayer, vUv); }
 )";
 
 // Titles and the words on buttons are set in the display face, everything else in the text face:
@@ -471,7 +477,6 @@ Renderer::Renderer() {
     textProgram_ = program(kTextVertex, kTextFragment);
     layerProgram_ = program(kLayerVertex, kLayerFragment);
     layerSize_ = at(layerProgram_, "uSize");
-    layerOffset_ = at(layerProgram_, "uOffset");
     layerTexture_ = at(layerProgram_, "uLayer");
     buildMeshes();
 
@@ -1231,7 +1236,6 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     glBindTexture(GL_TEXTURE_2D, layer.texture);
     glUniform1i(layerTexture_, 0);
     glUniform2f(layerSize_, static_cast<float>(layer.width), static_cast<float>(layer.height));
-    glUniform2i(layerOffset_, canvas_.x, canvas_.y);
     glBindVertexArray(textVao_);
     glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),

@@ -133,7 +133,7 @@ private:
     std::vector<view::LayerShape> allShapes_;
     std::optional<PixelBox> limit_;  // while the layer is redrawn, only these pixels
     GLuint layerProgram_ = 0;
-    GLint layerSize_ = -1, layerOffset_ = -1, layerTexture_ = -1;
+    GLint layerSize_ = -1, layerTexture_ = -1;
     PassTimes passes_;
 };
 
