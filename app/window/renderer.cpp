@@ -560,6 +560,7 @@ Renderer::~Renderer() {
         glDeleteProgram(p);
     if (uiLayer_.framebuffer) glDeleteFramebuffers(1, &uiLayer_.framebuffer);
     if (uiLayer_.texture) glDeleteTextures(1, &uiLayer_.texture);
+    if (uiLayer_.shown) glDeleteTextures(1, &uiLayer_.shown);
     for (const UiProgram& u : uiPrograms_) glDeleteProgram(u.id);
 }
 
@@ -597,22 +598,26 @@ void Renderer::buildMeshes() {
     // (unit boxes); each vertex a position, a normal and which part it is.
     std::vector<float> person;
     std::vector<unsigned> personIndices;
-    // Nobody sees the underside of a torso: it sits on the step.
-    auto addPart = [&](const view::MeshData& d, float part, bool bottom = true) {
+    // Nobody sees the underside of a torso: it sits on the step. Nor the ends of an arm (along its
+    // y): one is in the shoulder, the other a hand's width a pixel or two across.
+    enum class Keep { All, NoBottom, NoEnds };
+    auto addPart = [&](const view::MeshData& d, float part, Keep keep) {
         const auto base = static_cast<unsigned>(person.size() / 7);
         for (unsigned i = 0; i < d.count(); ++i) {
             const vec3 p = d.position(i), n = d.normal(i);
             person.insert(person.end(), {p.x, p.y, p.z, n.x, n.y, n.z, part});
         }
-        for (std::size_t t = 0; t < d.indices.size(); t += 3)
-            if (bottom || d.normal(d.indices[t]).y > -0.9f)
-                for (std::size_t k = 0; k < 3; ++k) personIndices.push_back(base + d.indices[t + k]);
+        for (std::size_t t = 0; t < d.indices.size(); t += 3) {
+            const float ny = d.normal(d.indices[t]).y;
+            if ((keep == Keep::NoBottom && ny < -0.9f) || (keep == Keep::NoEnds && std::fabs(ny) > 0.9f)) continue;
+            for (std::size_t k = 0; k < 3; ++k) personIndices.push_back(base + d.indices[t + k]);
+        }
     };
-    addPart(view::unitMesh(view::Mesh::Cube), 0.0f, false);
-    addPart(view::ballMesh(3, 6), 1.0f);  // a head a few pixels across
+    addPart(view::unitMesh(view::Mesh::Cube), 0.0f, Keep::NoBottom);
+    addPart(view::ballMesh(3, 6), 1.0f, Keep::All);  // a head a few pixels across
     crowdBodyIndices_ = static_cast<GLsizei>(personIndices.size());
-    addPart(view::unitMesh(view::Mesh::Cube), 2.0f);
-    addPart(view::unitMesh(view::Mesh::Cube), 3.0f);
+    addPart(view::unitMesh(view::Mesh::Cube), 2.0f, Keep::NoEnds);
+    addPart(view::unitMesh(view::Mesh::Cube), 3.0f, Keep::NoEnds);
     crowdArmIndices_ = static_cast<GLsizei>(personIndices.size()) - crowdBodyIndices_;
     glGenVertexArrays(1, &crowdVao_);
     glBindVertexArray(crowdVao_);
@@ -1115,6 +1120,11 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, canvas_.width, canvas_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (!layer.shown) glGenTextures(1, &layer.shown);
+        glBindTexture(GL_TEXTURE_2D, layer.shown);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, canvas_.width, canvas_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1200,6 +1210,11 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         }
         limit_.reset();
         glDisable(GL_SCISSOR_TEST);
+        // The picture lays over a copy of what changed, never the texture drawn into: a software
+        // renderer that samples a texture it also draws into holds this thread until the filling
+        // threads catch up (several milliseconds a frame on two cores), where it would otherwise go on.
+        glBindTexture(GL_TEXTURE_2D, layer.shown);
+        for (const PixelBox& d : dirty) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         layer.valid = true;
     }
@@ -1233,7 +1248,7 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     glUseProgram(layerProgram_);
     uiProgramInUse_ = 0;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glBindTexture(GL_TEXTURE_2D, layer.shown);
     glUniform1i(layerTexture_, 0);
     glUniform2f(layerSize_, static_cast<float>(layer.width), static_cast<float>(layer.height));
     glBindVertexArray(textVao_);

@@ -117,6 +117,7 @@ private:
     };
     struct UiLayer {
         GLuint framebuffer = 0, texture = 0;
+        GLuint shown = 0;  // a copy of `texture`, the one laid over (see drawUi)
         int width = 0, height = 0;
         bool valid = false;
         std::vector<UiEntry> entries;
