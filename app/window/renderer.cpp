@@ -598,26 +598,22 @@ void Renderer::buildMeshes() {
     // (unit boxes); each vertex a position, a normal and which part it is.
     std::vector<float> person;
     std::vector<unsigned> personIndices;
-    // Nobody sees the underside of a torso: it sits on the step. Nor the ends of an arm (along its
-    // y): one is in the shoulder, the other a hand's width a pixel or two across.
-    enum class Keep { All, NoBottom, NoEnds };
-    auto addPart = [&](const view::MeshData& d, float part, Keep keep) {
+    // Nobody sees the underside of a torso: it sits on the step.
+    auto addPart = [&](const view::MeshData& d, float part, bool bottom = true) {
         const auto base = static_cast<unsigned>(person.size() / 7);
         for (unsigned i = 0; i < d.count(); ++i) {
             const vec3 p = d.position(i), n = d.normal(i);
             person.insert(person.end(), {p.x, p.y, p.z, n.x, n.y, n.z, part});
         }
-        for (std::size_t t = 0; t < d.indices.size(); t += 3) {
-            const float ny = d.normal(d.indices[t]).y;
-            if ((keep == Keep::NoBottom && ny < -0.9f) || (keep == Keep::NoEnds && std::fabs(ny) > 0.9f)) continue;
-            for (std::size_t k = 0; k < 3; ++k) personIndices.push_back(base + d.indices[t + k]);
-        }
+        for (std::size_t t = 0; t < d.indices.size(); t += 3)
+            if (bottom || d.normal(d.indices[t]).y > -0.9f)
+                for (std::size_t k = 0; k < 3; ++k) personIndices.push_back(base + d.indices[t + k]);
     };
-    addPart(view::unitMesh(view::Mesh::Cube), 0.0f, Keep::NoBottom);
-    addPart(view::ballMesh(3, 6), 1.0f, Keep::All);  // a head a few pixels across
+    addPart(view::unitMesh(view::Mesh::Cube), 0.0f, false);
+    addPart(view::ballMesh(3, 6), 1.0f);  // a head a few pixels across
     crowdBodyIndices_ = static_cast<GLsizei>(personIndices.size());
-    addPart(view::unitMesh(view::Mesh::Cube), 2.0f, Keep::NoEnds);
-    addPart(view::unitMesh(view::Mesh::Cube), 3.0f, Keep::NoEnds);
+    addPart(view::unitMesh(view::Mesh::Cube), 2.0f);
+    addPart(view::unitMesh(view::Mesh::Cube), 3.0f);
     crowdArmIndices_ = static_cast<GLsizei>(personIndices.size()) - crowdBodyIndices_;
     glGenVertexArrays(1, &crowdVao_);
     glBindVertexArray(crowdVao_);
