@@ -1206,9 +1206,9 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         }
         limit_.reset();
         glDisable(GL_SCISSOR_TEST);
-        // The picture lays over a copy of what changed, never the texture drawn into: a software
-        // renderer that samples a texture it also draws into holds this thread until the filling
-        // threads catch up (several milliseconds a frame on two cores), where it would otherwise go on.
+        // The picture lays over a copy of what changed, never the texture drawn into: on llvmpipe,
+        // laying over the very texture the layer is drawn into cost this thread several
+        // milliseconds a frame on two cores, whether the layer was drawn into that frame or not.
         glBindTexture(GL_TEXTURE_2D, layer.shown);
         for (const PixelBox& d : dirty) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
