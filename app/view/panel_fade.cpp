@@ -19,30 +19,32 @@ engine::Rect scaled(const engine::Rect& r, engine::vec2 about, float k) {
 engine::Rect joined(const engine::Rect& a, const engine::Rect& b) { return {glm::min(a.min, b.min), glm::max(a.max, b.max)}; }
 
 // The item's object and those above it, up to (not including) its canvas's.
-std::vector<const engine::GameObject*> chainOf(const engine::UiDrawItem& item) {
-    std::vector<const engine::GameObject*> chain;
-    if (!item.graphic) return chain;
+void chainOf(const engine::UiDrawItem& item, std::vector<const engine::GameObject*>& chain) {
+    chain.clear();
+    if (!item.graphic) return;
     const engine::GameObject* top = item.canvas ? &item.canvas->gameObject() : nullptr;
     for (const engine::Transform* t = &item.graphic->transform(); t; t = t->parent()) {
         const engine::GameObject* o = &t->gameObject();
         if (o == top) break;
         chain.push_back(o);
     }
-    return chain;
 }
 
 }  // namespace
 
-std::vector<engine::UiDrawItem> PanelFade::apply(const std::vector<engine::UiDrawItem>& items) {
+const std::vector<engine::UiDrawItem>& PanelFade::apply(const std::vector<engine::UiDrawItem>& items) {
     ++frame_;
     const bool first = frame_ == 1;
     now_.clear();
-    std::vector<std::vector<const engine::GameObject*>> chains(items.size());
+    // The vectors are kept from frame to frame, so a frame like the last allocates nothing.
+    std::vector<std::vector<const engine::GameObject*>>& chains = chains_;
+    if (chains.size() < items.size()) chains.resize(items.size());
     // For each item, the highest of its objects (up to its canvas) that was not drawn last frame:
     // where a panel opened.
-    std::vector<const engine::GameObject*> openerOf(items.size(), nullptr);
+    std::vector<const engine::GameObject*>& openerOf = openerOf_;
+    openerOf.assign(items.size(), nullptr);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        chains[i] = chainOf(items[i]);
+        chainOf(items[i], chains[i]);
         for (const engine::GameObject* o : chains[i]) {
             now_.insert(o);
             if (!first && !before_.count(o)) openerOf[i] = o;
@@ -72,10 +74,17 @@ std::vector<engine::UiDrawItem> PanelFade::apply(const std::vector<engine::UiDra
     });
     std::erase_if(exits_, [&](const auto& e) { return now_.count(e.first) || frame_ - e.second.closedAt + 1 >= kFrames; });
 
-    last_.clear();
-    last_.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        last_.push_back({items[i], items[i].graphic, items[i].widget, items[i].canvas, std::move(chains[i])});
+    // Last frame's entries are written over in place (their strings and lists keep their room);
+    // those moved into closing_ above are whole again once assigned.
+    last_.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Drawn& d = last_[i];
+        d.item = items[i];
+        d.graphic = items[i].graphic;
+        d.widget = items[i].widget;
+        d.canvas = items[i].canvas;
+        std::swap(d.chain, chains[i]);
+    }
     std::swap(before_, now_);
 
     // Each item belongs to the highest of its objects still coming in.
@@ -85,7 +94,10 @@ std::vector<engine::UiDrawItem> PanelFade::apply(const std::vector<engine::UiDra
             if (openedAt_.count(o)) openerOf[i] = o;
     }
 
-    std::vector<engine::UiDrawItem> out;
+    // Nothing closing or opening: the items as they are.
+    if (closing_.empty() && openedAt_.empty()) return items;
+    std::vector<engine::UiDrawItem>& out = out_;
+    out.clear();
     out.reserve(closing_.size() + items.size());
     // The closing panels under what is on screen now, each shrinking about the middle of all it drew.
     for (const Closing& c : closing_) {

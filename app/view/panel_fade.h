@@ -27,8 +27,9 @@ public:
     // The items of this frame as they are drawn: first those of panels that closed in the last
     // kFrames frames, as they were last drawn, fading and shrinking; then this frame's, those of a
     // panel that opened in the last kFrames frames faded and scaled about the panel's middle. Call
-    // once a frame, with the frame's items.
-    std::vector<engine::UiDrawItem> apply(const std::vector<engine::UiDrawItem>& items);
+    // once a frame, with the frame's items. While nothing comes or goes that is `items` itself
+    // (most frames: no copy); else a list kept here until the next call.
+    const std::vector<engine::UiDrawItem>& apply(const std::vector<engine::UiDrawItem>& items);
 
 private:
     // An item as drawn last frame, with weak links to what it points at: by the next frame its
@@ -52,6 +53,9 @@ private:
     std::unordered_set<const engine::GameObject*> before_, now_;
     std::unordered_map<const engine::GameObject*, int> openedAt_;  // the top of what opened, and when
     std::vector<Drawn> last_;                                        // last frame's items
+    std::vector<std::vector<const engine::GameObject*>> chains_;     // this frame's, while they are worked out
+    std::vector<const engine::GameObject*> openerOf_;
+    std::vector<engine::UiDrawItem> out_;
     std::vector<Closing> closing_;
     std::unordered_map<const engine::GameObject*, Exit> exits_;      // the top of what closed
     int frame_ = 0;

@@ -295,18 +295,24 @@ out vec4 fragColor;
 void main() { fragColor = vec4(uColor.rgb, uColor.a * texture(uAtlas, vUv).r); }
 )";
 
-// The HUD's layer laid over the picture: its colours are already multiplied by their coverage.
+// The HUD's layer laid over the picture: its colours are already multiplied by their coverage. It
+// is sampled through texture coordinates, texel for pixel: software renderers do that quicker than
+// they fetch texels one by one.
 constexpr const char* kLayerVertex = R"(
 layout(location = 0) in vec2 aPosition;
 uniform vec2 uSize;
-void main() { gl_Position = vec4(aPosition / uSize * 2.0 - 1.0, 0.0, 1.0); }
+out vec2 vUv;
+void main() {
+    vUv = aPosition / uSize;
+    gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
 )";
 
 constexpr const char* kLayerFragment = R"(
 uniform sampler2D uLayer;
-uniform ivec2 uOffset;
+in vec2 vUv;
 out vec4 fragColor;
-void main() { fragColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy) - uOffset, 0); }
+void main() { fragColor = texture(uLayer, vUv); }
 )";
 
 // Titles and the words on buttons are set in the display face, everything else in the text face:
@@ -471,7 +477,6 @@ Renderer::Renderer() {
     textProgram_ = program(kTextVertex, kTextFragment);
     layerProgram_ = program(kLayerVertex, kLayerFragment);
     layerSize_ = at(layerProgram_, "uSize");
-    layerOffset_ = at(layerProgram_, "uOffset");
     layerTexture_ = at(layerProgram_, "uLayer");
     buildMeshes();
 
@@ -555,6 +560,7 @@ Renderer::~Renderer() {
         glDeleteProgram(p);
     if (uiLayer_.framebuffer) glDeleteFramebuffers(1, &uiLayer_.framebuffer);
     if (uiLayer_.texture) glDeleteTextures(1, &uiLayer_.texture);
+    if (uiLayer_.shown) glDeleteTextures(1, &uiLayer_.shown);
     for (const UiProgram& u : uiPrograms_) glDeleteProgram(u.id);
 }
 
@@ -1110,6 +1116,11 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, canvas_.width, canvas_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (!layer.shown) glGenTextures(1, &layer.shown);
+        glBindTexture(GL_TEXTURE_2D, layer.shown);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, canvas_.width, canvas_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1195,6 +1206,11 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         }
         limit_.reset();
         glDisable(GL_SCISSOR_TEST);
+        // The picture lays over a copy of what changed, never the texture drawn into: on llvmpipe,
+        // laying over the very texture the layer is drawn into cost this thread several
+        // milliseconds a frame on two cores, whether the layer was drawn into that frame or not.
+        glBindTexture(GL_TEXTURE_2D, layer.shown);
+        for (const PixelBox& d : dirty) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         layer.valid = true;
     }
@@ -1228,10 +1244,9 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     glUseProgram(layerProgram_);
     uiProgramInUse_ = 0;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glBindTexture(GL_TEXTURE_2D, layer.shown);
     glUniform1i(layerTexture_, 0);
     glUniform2f(layerSize_, static_cast<float>(layer.width), static_cast<float>(layer.height));
-    glUniform2i(layerOffset_, canvas_.x, canvas_.y);
     glBindVertexArray(textVao_);
     glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),

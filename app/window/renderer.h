@@ -117,6 +117,7 @@ private:
     };
     struct UiLayer {
         GLuint framebuffer = 0, texture = 0;
+        GLuint shown = 0;  // a copy of `texture`, the one laid over (see drawUi)
         int width = 0, height = 0;
         bool valid = false;
         std::vector<UiEntry> entries;
@@ -133,7 +134,7 @@ private:
     std::vector<view::LayerShape> allShapes_;
     std::optional<PixelBox> limit_;  // while the layer is redrawn, only these pixels
     GLuint layerProgram_ = 0;
-    GLint layerSize_ = -1, layerOffset_ = -1, layerTexture_ = -1;
+    GLint layerSize_ = -1, layerTexture_ = -1;
     PassTimes passes_;
 };
 

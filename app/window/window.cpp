@@ -394,6 +394,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     auto nextFrame = lastStart;
     auto lastStep = lastStart;
     long fastFrames = 0;  // frames vsync let through far quicker than a screen refreshes
+    bool swapPending = false;  // a frame drawn and not yet on the screen
 
     auto pointer = [&](engine::PointerPhase phase, float x, float y) {
         int w = 0, h = 0;
@@ -578,6 +579,13 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
             }
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(sdl.window, &w, &h);
+        // The last frame goes to the screen only now: on a software renderer its pixels are
+        // filled on threads of their own while this thread stepped the world and worked out this
+        // frame, rather than this thread waiting for them first.
+        if (swapPending) {
+            SDL_GL_SwapWindow(sdl.window);
+            swapPending = false;
+        }
         renderer->draw(scene, ui, overlay, w, h);
 
         if (screenshot && frames >= frameLimit) {
@@ -593,7 +601,14 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
             }
             running = false;
         }
-        SDL_GL_SwapWindow(sdl.window);
+        // A screenshot's frames are shown as they are drawn; play hands this one over to be
+        // filled in while the loop waits for the next frame and works it out (see above).
+        if (screenshot) {
+            SDL_GL_SwapWindow(sdl.window);
+        } else {
+            glFlush();
+            swapPending = true;
+        }
         // The game may hide the system cursor over the window (MouseLock).
         if (const int wanted = world.input().cursorVisible() ? SDL_ENABLE : SDL_DISABLE; SDL_ShowCursor(SDL_QUERY) != wanted)
             SDL_ShowCursor(wanted);
@@ -620,6 +635,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
         if (o.seconds && world.time().unscaledTime + 1e-9 >= *o.seconds) running = false;
     }
 
+    if (swapPending) SDL_GL_SwapWindow(sdl.window);
     const std::string unwritten = recorder ? recorder->finish(world) : std::string();
     if (virtualPad && virtualPad->rumbles > 0)
         world.transcript(fmt::format("the game controller rumbled {} times", virtualPad->rumbles));

@@ -142,3 +142,29 @@ TEST_F(PanelFadeTest, AClosingPanelWhoseObjectsAreDestroyedKeepsNoLinkToThem) {
 }
 
 }  // namespace
+
+TEST_F(PanelFadeTest, AClosingPanelKeepsWhatItDrewLastWhileTheListsAreReusedAndASettledFrameIsPassedOn) {
+    std::vector<UiDrawItem> open = withPanel();
+    open[2].text = "RESUME";
+    open[2].kind = UiDrawItem::Kind::Text;
+    for (int frame = 0; frame <= PanelFade::kFrames; ++frame) fade.apply(open);
+    // Settled: the very list handed in comes back, nothing copied.
+    EXPECT_EQ(&fade.apply(open), &open);
+
+    // The panel closes; the bar's item now says something else, and it stays put for the whole
+    // exit while the panel's items go on as last drawn.
+    std::vector<UiDrawItem> closed = barOnly();
+    closed[0].text = "a longer text than any before, so its string grows";
+    for (int frame = 0; frame + 1 < PanelFade::kFrames; ++frame) {
+        const std::vector<UiDrawItem>& out = fade.apply(closed);
+        ASSERT_NE(&out, &closed) << "frame " << frame << ": the exit is drawn";
+        ASSERT_EQ(out.size(), 3u) << "frame " << frame;
+        EXPECT_EQ(out[0].graphic, panelImage);
+        EXPECT_EQ(out[1].graphic, label);
+        EXPECT_EQ(out[1].text, "RESUME") << "frame " << frame;
+        EXPECT_EQ(out[2].text, closed[0].text);
+        EXPECT_EQ(out[2].rect, closed[0].rect);
+    }
+    EXPECT_EQ(&fade.apply(closed), &closed) << "the exit is over";
+    EXPECT_EQ(fade.apply(closed).size(), 1u);
+}
