@@ -521,10 +521,10 @@ std::vector<OverlayBox> adOverlay(const engine::LocalAdNetwork& ads) {
     if (!shown) return out;
 
     // Over everything: the hall's dark, gold beams fanning out behind a card.
-    out.push_back({engine::Canvas::rect(), {0.03f, 0.03f, 0.06f, 0.97f}, UiShape::Rect, "", 20, vec4(1.0f)});
+    out.push_back({engine::Canvas::rect(), {0.03f, 0.03f, 0.06f, 1.0f}, UiShape::Rect, "", 20, vec4(1.0f)});
     const vec2 centre{640.0f, 380.0f};
     for (int i = 0; i < 9; ++i) {
-        OverlayBox beam{{centre - vec2(34.0f, 600.0f), centre + vec2(34.0f, 600.0f)}, {kAdGold.x, kAdGold.y, kAdGold.z, 0.05f},
+        OverlayBox beam{{centre - vec2(34.0f, 600.0f), centre + vec2(34.0f, 600.0f)}, {kAdGold.x, kAdGold.y, kAdGold.z, 0.035f},
                         UiShape::Rect, "", 20, vec4(1.0f)};
         beam.rotation = -80.0f + 20.0f * static_cast<float>(i);
         out.push_back(beam);
@@ -547,7 +547,11 @@ std::vector<OverlayBox> adOverlay(const engine::LocalAdNetwork& ads) {
         out.push_back(textBox({{260.0f, 350.0f}, {1020.0f, 410.0f}}, "YOUR PRIVACY CHOICES", 48, kAdGold, true));
         out.push_back(textBox({{260.0f, 280.0f}, {1020.0f, 330.0f}}, "Close to accept and go on", 26, kAdMist, false));
     } else {
-        const HouseAd& ad = houseAdFor(shown->unitId, static_cast<int>(shown->format) + 1);
+        // Another of the house ads than the banner on screen shows.
+        const HouseAd* pick = &houseAdFor(shown->unitId, static_cast<int>(shown->format) + 1);
+        if (!banners.empty() && pick == &houseAdFor(banners.front().unitId, 0))
+            pick = &kHouseAds[static_cast<std::size_t>(pick - kHouseAds + 1) % std::size(kHouseAds)];
+        const HouseAd& ad = *pick;
         addAdMark(out, {card.min.x + 20.0f, card.max.y - 18.0f}, 22.0f);
         addMedallion(out, {640.0f, 500.0f}, 140.0f, ad.icon);
         out.push_back(textBox({{260.0f, 360.0f}, {1020.0f, 420.0f}}, ad.headline, 54, kAdGold, true));
