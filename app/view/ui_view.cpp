@@ -279,6 +279,12 @@ std::vector<UiStroke> iconStrokes(engine::Icon icon, const Rect& rect, float rot
                 out.push_back(st);
             break;
         }
+        case Icon::Bust:
+            // Head and broad shoulders in one silhouette, as a portrait's stand-in.
+            pen.block({0.0f, -0.3f}, {0.8f, 0.36f}, 0.16f);
+            pen.block({0.0f, -0.08f}, {0.2f, 0.16f}, 0.05f);
+            pen.oval({0.0f, 0.15f}, {0.32f, 0.38f});
+            break;
         case Icon::Tag: {
             // Two hands reaching up from either side and meeting palm to palm, with the slap between.
             for (float side : {-1.0f, 1.0f}) {

@@ -434,7 +434,7 @@ TEST_F(UiLooks, ASignIsDrawnAsAnIconInsideItsPictureAndNeverAsItsName) {
 
     // Every icon has strokes of its own, inside its rect however the rect is turned.
     const engine::Rect r{{100, 100}, {180, 160}};
-    for (int k = 1; k <= static_cast<int>(engine::Icon::Cross); ++k) {
+    for (int k = 1; k <= static_cast<int>(engine::Icon::Bust); ++k) {
         const auto icon = static_cast<engine::Icon>(k);
         for (float turn : {0.0f, 90.0f}) {
             const auto strokes = iconStrokes(icon, r, turn, engine::vec4(1.0f));
