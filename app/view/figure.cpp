@@ -129,14 +129,14 @@ struct Builder {
 
 vec3 at(const mat4& frame, vec3 p) { return vec3(frame * glm::vec4(p, 1.0f)); }
 
-constexpr std::array<std::string_view, 39> kMoveNames{
+constexpr std::array<std::string_view, 41> kMoveNames{
     "idle",         "walk",         "jab",         "straight",     "hook",          "uppercut",
     "front_kick",   "side_kick",    "round_kick",  "low_kick",     "block",         "dodge",
     "hit",          "hit_head",     "hit_body",    "hit_heavy",    "fall",          "getup_supine",
     "getup_prone",  "dazed",        "taunt1",      "taunt2",       "taunt3",        "combo_attack",
     "combo_finish", "combo_receive", "combo_slam", "combo1_receive", "combo1_slam", "combo2_receive",
     "combo2_slam",  "combo3_receive", "combo3_slam", "combo4_receive", "combo4_slam", "hammer_hit_light",
-    "hammer_hit_heavy", "win", "lose",
+    "hammer_hit_heavy", "hammer_pick", "hammer_gloat", "win", "lose",
 };
 static_assert(kMoveNames.size() == static_cast<std::size_t>(Move::Lose) + 1);
 

@@ -28,7 +28,7 @@ enum class Move {
     Taunt1, Taunt2, Taunt3,
     ComboAttack, ComboFinish, ComboReceive, ComboSlam,
     Combo1Receive, Combo1Slam, Combo2Receive, Combo2Slam, Combo3Receive, Combo3Slam, Combo4Receive, Combo4Slam,
-    HammerHitLight, HammerHitHeavy,
+    HammerHitLight, HammerHitHeavy, HammerPick, HammerGloat,
     Win, Lose,
 };
 

@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "app/view/panel_fade.h"
 #include "engine/platform/ads.h"
 #include "engine/services/local_ad_network.h"
 #include "engine/sim/look.h"
@@ -278,6 +279,12 @@ std::vector<UiStroke> iconStrokes(engine::Icon icon, const Rect& rect, float rot
                 out.push_back(st);
             break;
         }
+        case Icon::Bust:
+            // Head and broad shoulders in one silhouette, as a portrait's stand-in.
+            pen.block({0.0f, -0.3f}, {0.8f, 0.36f}, 0.16f);
+            pen.block({0.0f, -0.08f}, {0.2f, 0.16f}, 0.05f);
+            pen.oval({0.0f, 0.15f}, {0.32f, 0.38f});
+            break;
         case Icon::Tag: {
             // Two hands reaching up from either side and meeting palm to palm, with the slap between.
             for (float side : {-1.0f, 1.0f}) {
@@ -367,8 +374,131 @@ Rect adCloseButton() {
             {engine::kCanvasSize.x - 30.0f, engine::kCanvasSize.y - 30.0f}};
 }
 
-std::vector<OverlayBox> adOverlay(const engine::LocalAdNetwork& ads) {
-    std::vector<OverlayBox> out;
+namespace {
+
+// The game's own colours: the HUD's night blue, the bars' gold and the trail's red.
+constexpr vec4 kAdNight{0.07f, 0.08f, 0.13f, 0.97f};
+constexpr vec4 kAdGold{0.98f, 0.82f, 0.16f, 1.0f};
+constexpr vec4 kAdRed{0.86f, 0.16f, 0.12f, 1.0f};
+constexpr vec4 kAdInk{0.1f, 0.09f, 0.12f, 1.0f};
+constexpr vec4 kAdMist{0.8f, 0.83f, 0.9f, 1.0f};
+
+// What the game says of itself in the ads it shows while the network serves none of its own.
+struct HouseAd {
+    const char* headline;
+    const char* shortHeadline;  // for a small banner
+    const char* line;
+    const char* action;
+    engine::Icon icon;
+};
+constexpr HouseAd kHouseAds[] = {
+    {"A NEW CHALLENGER AWAITS", "NEW CHALLENGER", "Ten wrestlers, one belt. Pick yours and step through the ropes.", "FIGHT",
+     engine::Icon::ComboBurst},
+    {"CLIMB THE LADDER", "CLIMB THE LADDER", "Twenty-five levels stand between you and the title.", "PLAY",
+     engine::Icon::Star},
+    {"BRING THE HAMMER", "BRING THE HAMMER", "Once a match the sledgehammer is yours: make it count.", "PLAY",
+     engine::Icon::Hammer},
+    {"TAG TEAM NIGHTS", "TAG TEAM NIGHTS", "From level 6 a partner waits on the apron for your hand.", "PLAY",
+     engine::Icon::Tag},
+};
+
+// The same ad for the same unit, so that a banner does not change under the player's eyes.
+const HouseAd& houseAdFor(std::string_view unit, int salt) {
+    std::uint32_t h = 2166136261u + static_cast<std::uint32_t>(salt);
+    for (const char c : unit) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return kHouseAds[h % std::size(kHouseAds)];
+}
+
+void addIcon(std::vector<OverlayBox>& out, engine::Icon icon, const Rect& r, vec4 colour) {
+    for (const UiStroke& s : iconStrokes(icon, r, 0.0f, colour))
+        out.push_back({s.rect, s.color, s.shape, "", 20, vec4(1.0f), s.radius, s.rotation, s.ring});
+}
+
+OverlayBox textBox(const Rect& r, std::string text, float size, vec4 colour, bool display,
+                   engine::TextAlign align = engine::TextAlign::MiddleCenter) {
+    OverlayBox b{r, vec4(0.0f), UiShape::Rect, std::move(text), static_cast<int>(std::lround(size)), colour};
+    b.display = display;
+    b.align = align;
+    return b;
+}
+
+// The small gold "Ad" mark of an ad, its top left corner at `corner`.
+void addAdMark(std::vector<OverlayBox>& out, vec2 corner, float height) {
+    const vec2 size{height * 1.9f, height};
+    const Rect r{corner - vec2(0.0f, size.y), corner + vec2(size.x, 0.0f)};
+    OverlayBox mark{r, kAdGold, UiShape::Rounded, "Ad", static_cast<int>(std::lround(height * 0.78f)), kAdInk};
+    mark.radius = height * 0.3f;
+    out.push_back(mark);
+}
+
+// A medallion in the trail's red with the ad's icon in gold.
+void addMedallion(std::vector<OverlayBox>& out, vec2 centre, float diameter, engine::Icon icon) {
+    const vec2 half(diameter * 0.5f);
+    out.push_back({{centre - half, centre + half}, kAdRed, UiShape::Ellipse, "", 20, vec4(1.0f)});
+    OverlayBox rim{{centre - half, centre + half}, kAdGold, UiShape::Ellipse, "", 20, vec4(1.0f)};
+    rim.ring = std::max(1.5f, diameter * 0.05f);
+    out.push_back(rim);
+    addIcon(out, icon, {centre - half * 0.62f, centre + half * 0.62f}, kAdGold);
+}
+
+void addButton(std::vector<OverlayBox>& out, const Rect& r, const char* caption) {
+    OverlayBox b{r, kAdGold, UiShape::Rounded, caption, static_cast<int>(std::lround(r.size().y * 0.56f)), kAdInk};
+    b.radius = r.size().y * 0.5f;
+    b.display = true;
+    out.push_back(b);
+}
+
+// A banner: a strip (or for a medium rectangle a card) in the HUD's night blue edged in gold, the
+// medallion, the headline and, where there is room, the line, the button and the mark.
+void addBanner(std::vector<OverlayBox>& out, const Rect& r, const HouseAd& ad) {
+    const vec2 size = r.size();
+    OverlayBox back{r, kAdNight, UiShape::Rounded, "", 20, vec4(1.0f)};
+    back.radius = std::min(12.0f, 0.2f * std::min(size.x, size.y));
+    out.push_back(back);
+    OverlayBox edge = back;
+    edge.color = {kAdGold.x, kAdGold.y, kAdGold.z, 0.85f};
+    edge.ring = 2.0f;
+    out.push_back(edge);
+    if (size.y > size.x * 0.5f) {
+        // A card: the medallion over the headline, the line and the button.
+        const float u = std::min(size.x, size.y);
+        const vec2 c = r.center();
+        addMedallion(out, {c.x, r.max.y - 0.26f * size.y}, 0.34f * u, ad.icon);
+        out.push_back(textBox({{r.min.x + 10, c.y - 0.02f * size.y}, {r.max.x - 10, c.y + 0.1f * size.y}}, ad.shortHeadline,
+                              0.09f * u, kAdGold, true));
+        out.push_back(textBox({{r.min.x + 14, c.y - 0.2f * size.y}, {r.max.x - 14, c.y - 0.03f * size.y}}, ad.line,
+                              0.055f * u, kAdMist, false));
+        addButton(out, {{c.x - 0.25f * size.x, r.min.y + 0.07f * size.y}, {c.x + 0.25f * size.x, r.min.y + 0.2f * size.y}},
+                  ad.action);
+        addAdMark(out, {r.min.x + 8, r.max.y - 8}, std::clamp(0.06f * u, 11.0f, 16.0f));
+        return;
+    }
+    const float h = size.y;
+    const bool wide = size.x >= 600.0f;
+    const float pad = 0.14f * h;
+    addMedallion(out, {r.min.x + pad + 0.4f * h + (wide ? 0.5f * h : 0.0f), r.center().y}, 0.8f * h, ad.icon);
+    const float buttonW = std::max(70.0f, 1.7f * h);
+    const Rect button{{r.max.x - pad - buttonW, r.center().y - 0.27f * h}, {r.max.x - pad, r.center().y + 0.27f * h}};
+    if (wide) addButton(out, {button.min - vec2(0.5f * h, 0.0f), button.max - vec2(0.5f * h, 0.0f)}, ad.action);
+    else addButton(out, button, ad.action);
+    const float textLeft = r.min.x + 2.0f * pad + 0.8f * h + (wide ? 0.5f * h : 0.0f) + 0.1f * h;
+    const float textRight = (wide ? button.min.x - 0.5f * h : button.min.x) - pad;
+    if (wide && h >= 70.0f) {
+        out.push_back(textBox({{textLeft, r.center().y + 0.02f * h}, {textRight, r.max.y - 0.08f * h}}, ad.headline,
+                              0.34f * h, kAdGold, true, engine::TextAlign::MiddleLeft));
+        out.push_back(textBox({{textLeft, r.min.y + 0.1f * h}, {textRight, r.center().y - 0.02f * h}}, ad.line, 0.2f * h,
+                              kAdMist, false, engine::TextAlign::MiddleLeft));
+    } else {
+        out.push_back(textBox({{textLeft, r.min.y}, {textRight, r.max.y}}, wide ? ad.headline : ad.shortHeadline,
+                              std::clamp(0.36f * h, 12.0f, 30.0f), kAdGold, true, engine::TextAlign::MiddleLeft));
+    }
+    addAdMark(out, {r.min.x + 0.1f * h, r.max.y - 0.1f * h}, std::clamp(0.24f * h, 10.0f, 16.0f));
+}
+
+}  // namespace
+
+std::vector<Rect> bannerRects(const engine::LocalAdNetwork& ads) {
+    std::vector<Rect> out;
     const vec2 canvas = engine::kCanvasSize;
     for (const auto& b : ads.bannersOnScreen()) {
         const float w = b.width > 0 ? static_cast<float>(b.width) : canvas.x;
@@ -383,29 +513,92 @@ std::vector<OverlayBox> adOverlay(const engine::LocalAdNetwork& ads) {
             case engine::AdPosition::BottomRight: x = canvas.x - w, y = 0.0f; break;
             case engine::AdPosition::Center: y = (canvas.y - h) * 0.5f; break;
         }
-        OverlayBox box{{{x, y}, {x + w, y + h}}, {0.96f, 0.96f, 0.9f, 0.95f}, UiShape::Rect,
-                       fmt::format("AD  {}", b.unitId), std::clamp(static_cast<int>(h * 0.35f), 10, 24),
-                       {0.15f, 0.15f, 0.2f, 1.0f}};
-        out.push_back(std::move(box));
+        out.push_back({{x, y}, {x + w, y + h}});
     }
-    if (const auto shown = ads.onScreen()) {
-        out.push_back({engine::Canvas::rect(), {0.05f, 0.06f, 0.1f, 0.96f}, UiShape::Rect, "", 20, vec4(1.0f)});
-        const std::string title = shown->consentForm ? "Your privacy choices"
-                                                     : fmt::format("{} ad", engine::adFormatName(shown->format));
-        out.push_back({{{240.0f, 400.0f}, {1040.0f, 520.0f}}, vec4(0.0f), UiShape::Rect, title, 48, vec4(1.0f)});
-        const std::string detail = shown->consentForm ? "Close to accept and go on" : shown->unitId;
-        out.push_back({{{240.0f, 330.0f}, {1040.0f, 390.0f}}, vec4(0.0f), UiShape::Rect, detail, 24,
-                       {0.75f, 0.78f, 0.85f, 1.0f}});
-        const float progress = shown->length > 0.0 ? static_cast<float>(std::clamp(shown->elapsed / shown->length, 0.0, 1.0))
-                                                   : 1.0f;
-        out.push_back({{{340.0f, 250.0f}, {940.0f, 266.0f}}, {0.25f, 0.27f, 0.32f, 1.0f}, UiShape::Rounded, "", 20, vec4(1.0f)});
-        out.push_back({{{340.0f, 250.0f}, {340.0f + 600.0f * progress, 266.0f}}, {0.95f, 0.75f, 0.2f, 1.0f},
-                       UiShape::Rounded, "", 20, vec4(1.0f)});
-        const double left = std::max(0.0, shown->length - shown->elapsed);
-        out.push_back({{{340.0f, 200.0f}, {940.0f, 240.0f}}, vec4(0.0f), UiShape::Rect,
-                       left > 0.0 ? fmt::format("{:.0f} s", std::ceil(left)) : "done", 20, {0.75f, 0.78f, 0.85f, 1.0f}});
-        out.push_back({adCloseButton(), {0.85f, 0.87f, 0.9f, 1.0f}, UiShape::Ellipse, "X", 36, {0.1f, 0.1f, 0.12f, 1.0f}});
+    return out;
+}
+
+std::vector<OverlayBox> adOverlay(const engine::LocalAdNetwork& ads) {
+    std::vector<OverlayBox> out;
+    const std::vector<Rect> rects = bannerRects(ads);
+    const auto banners = ads.bannersOnScreen();
+    for (std::size_t i = 0; i < rects.size(); ++i) addBanner(out, rects[i], houseAdFor(banners[i].unitId, 0));
+    const auto shown = ads.onScreen();
+    if (!shown) return out;
+
+    // Over everything: the hall's dark, gold beams fanning out behind a card.
+    out.push_back({engine::Canvas::rect(), {0.03f, 0.03f, 0.06f, 1.0f}, UiShape::Rect, "", 20, vec4(1.0f)});
+    const vec2 centre{640.0f, 380.0f};
+    for (int i = 0; i < 9; ++i) {
+        OverlayBox beam{{centre - vec2(34.0f, 600.0f), centre + vec2(34.0f, 600.0f)}, {kAdGold.x, kAdGold.y, kAdGold.z, 0.035f},
+                        UiShape::Rect, "", 20, vec4(1.0f)};
+        beam.rotation = -80.0f + 20.0f * static_cast<float>(i);
+        out.push_back(beam);
     }
+    const Rect card{{240.0f, 130.0f}, {1040.0f, 610.0f}};
+    OverlayBox back{card, {0.08f, 0.09f, 0.15f, 1.0f}, UiShape::Rounded, "", 20, vec4(1.0f)};
+    back.radius = 24.0f;
+    out.push_back(back);
+    OverlayBox edge = back;
+    edge.color = kAdGold;
+    edge.ring = 3.0f;
+    out.push_back(edge);
+
+    const double left = std::max(0.0, shown->length - shown->elapsed);
+    const float progress =
+        shown->length > 0.0 ? static_cast<float>(std::clamp(shown->elapsed / shown->length, 0.0, 1.0)) : 1.0f;
+    if (shown->consentForm) {
+        // Not an ad: the game's own question, with no mark.
+        addMedallion(out, {640.0f, 490.0f}, 120.0f, engine::Icon::Shield);
+        out.push_back(textBox({{260.0f, 350.0f}, {1020.0f, 410.0f}}, "YOUR PRIVACY CHOICES", 48, kAdGold, true));
+        out.push_back(textBox({{260.0f, 280.0f}, {1020.0f, 330.0f}}, "Close to accept and go on", 26, kAdMist, false));
+    } else {
+        // Another of the house ads than the banner on screen shows.
+        const HouseAd* pick = &houseAdFor(shown->unitId, static_cast<int>(shown->format) + 1);
+        if (!banners.empty() && pick == &houseAdFor(banners.front().unitId, 0))
+            pick = &kHouseAds[static_cast<std::size_t>(pick - kHouseAds + 1) % std::size(kHouseAds)];
+        const HouseAd& ad = *pick;
+        addAdMark(out, {card.min.x + 20.0f, card.max.y - 18.0f}, 22.0f);
+        addMedallion(out, {640.0f, 500.0f}, 140.0f, ad.icon);
+        out.push_back(textBox({{260.0f, 360.0f}, {1020.0f, 420.0f}}, ad.headline, 54, kAdGold, true));
+        out.push_back(textBox({{270.0f, 305.0f}, {1010.0f, 350.0f}}, ad.line, 24, kAdMist, false));
+        addButton(out, {{530.0f, 225.0f}, {750.0f, 285.0f}}, ad.action);
+        const bool pays = engine::paysReward(shown->format);
+        std::string count;
+        if (pays) count = left > 0.0 ? fmt::format("Reward in {:.0f} s", std::ceil(left)) : "Reward earned";
+        else count = left > 0.0 ? fmt::format("{:.0f} s", std::ceil(left)) : "";
+        out.push_back(textBox({{340.0f, 170.0f}, {940.0f, 205.0f}}, count, 20, kAdMist, false));
+        OverlayBox track{{{340.0f, 150.0f}, {940.0f, 160.0f}}, {0.25f, 0.27f, 0.34f, 1.0f}, UiShape::Rounded, "", 20, vec4(1.0f)};
+        track.radius = 5.0f;
+        out.push_back(track);
+        OverlayBox fill = track;
+        fill.rect.max.x = 340.0f + std::max(10.0f, 600.0f * progress);
+        fill.color = kAdGold;
+        out.push_back(fill);
+    }
+    OverlayBox close{adCloseButton(), {0.85f, 0.87f, 0.9f, 1.0f}, UiShape::Ellipse, "", 20, vec4(1.0f)};
+    out.push_back(close);
+    const vec2 c = adCloseButton().center();
+    addIcon(out, engine::Icon::Cross, {c - vec2(22.0f), c + vec2(22.0f)}, kAdInk);
+    return out;
+}
+
+std::vector<OverlayBox> KeyHintOverlay::boxes(const std::vector<game::DesktopControls::Hint>& hints) {
+    ++frame_;
+    std::unordered_map<std::string, int> since;
+    std::vector<OverlayBox> out;
+    for (const game::DesktopControls::Hint& hint : hints) {
+        const auto it = shownSince_.find(hint.target);
+        const int from = it != shownSince_.end() ? it->second : frame_;
+        since[hint.target] = from;
+        // Drawn as its button is: clear on the frame it appears, whole after the entrance.
+        const float k = std::clamp(static_cast<float>(frame_ - from) / static_cast<float>(PanelFade::kFrames), 0.0f, 1.0f);
+        const float width = 14.0f + 11.0f * static_cast<float>(hint.text.size());
+        const vec2 corner = hint.button.max - vec2(width * 0.35f, 10.0f);
+        out.push_back({{corner - vec2(0.0f, 12.0f), corner + vec2(width, 12.0f)}, {0.05f, 0.05f, 0.08f, 0.8f * k},
+                       UiShape::Rounded, hint.text, 16, {1.0f, 0.9f, 0.45f, k}});
+    }
+    shownSince_ = std::move(since);
     return out;
 }
 

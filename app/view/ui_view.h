@@ -3,11 +3,13 @@
 // and colours that stand for the pictures, and the ad network's overlays.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/input.h"
 #include "engine/sim/look.h"
 #include "engine/ui/ui.h"
+#include "game/common/keyboard.h"
 
 namespace engine {
 class LocalAdNetwork;
@@ -70,16 +72,39 @@ struct OverlayBox {
     engine::Rect rect;
     engine::vec4 color{1.0f};
     UiShape shape = UiShape::Rect;
-    std::string text;  // drawn centred in the box
+    std::string text;  // drawn in the box, as `align` says
     int fontSize = 20;
     engine::vec4 textColor{1.0f};
+    float radius = 10.0f;    // a Rounded box's corners
+    float rotation = 0.0f;   // degrees counter-clockwise about its centre
+    float ring = 0.0f;       // above 0: only a band this wide inside its edge
+    bool display = false;    // the text in the titles' face
+    engine::TextAlign align = engine::TextAlign::MiddleCenter;
 };
 
+// Where the banners on screen sit, in the order adOverlay draws them.
+std::vector<engine::Rect> bannerRects(const engine::LocalAdNetwork& ads);
 // The banners on screen, and a full-screen ad or the consent form over everything with its close
-// button and how long it has shown.
+// button and how long it has shown. The local network serves no pictures: its ads are drawn as the
+// game's own house ads, in the game's colours and faces, each with the "Ad" mark ads carry (never
+// a unit's name).
 std::vector<OverlayBox> adOverlay(const engine::LocalAdNetwork& ads);
 // The close button of a full-screen ad or the consent form.
 engine::Rect adCloseButton();
+
+// The key hints over the HUD: each a small dark tag with its key, at its button's top right
+// corner. A hint comes and goes with its button: a button that has just appeared fades in (the
+// panels' entrance, PanelFade), and its hint fades in with it, so no hint stands at full strength
+// beside a button not yet drawn. Call once a frame, with that frame's hints (none while a
+// full-screen ad is up).
+class KeyHintOverlay {
+public:
+    std::vector<OverlayBox> boxes(const std::vector<game::DesktopControls::Hint>& hints);
+
+private:
+    std::unordered_map<std::string, int> shownSince_;  // a hint's target, and the frame it came
+    int frame_ = 0;
+};
 
 // Routes a pointer event to the full-screen ad or consent form on screen: a press and release on
 // its close button closes it, a press and release elsewhere taps the ad. Returns false when nothing

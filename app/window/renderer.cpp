@@ -1339,9 +1339,11 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     setClip(std::nullopt);
     for (const view::OverlayBox& box : overlay) {
-        drawBox(box.rect, 0.0f, box.color, box.shape, 10.0f, engine::FillMethod::None, 1.0f, false);
+        if (box.color.w > 0.0f)
+            drawBox(box.rect, box.rotation, box.color, box.shape, box.radius, engine::FillMethod::None, 1.0f, false, box.ring);
         if (!box.text.empty())
-            drawText(box.text, static_cast<float>(box.fontSize), box.rect, engine::TextAlign::MiddleCenter, box.textColor);
+            drawText(box.text, static_cast<float>(box.fontSize), box.rect, box.align, box.textColor,
+                     box.display ? Face::Display : Face::Text);
     }
     glDisable(GL_BLEND);
     passes_.mark("overlay");

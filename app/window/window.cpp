@@ -380,6 +380,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     };
     auto* ads = dynamic_cast<engine::LocalAdNetwork*>(world.system<engine::AdsSystem>().installed());
     view::AdOverlayPointer adPointer;
+    view::KeyHintOverlay keyHints;
 
     const long frameLimit = screenshot ? framesToRun(o, kDefaultScreenshotFrames) : o.frames ? *o.frames : -1;
     std::vector<double> intervals, work, worldPart, drawPart;
@@ -569,14 +570,9 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
         const std::vector<engine::UiDrawItem> ui = engine::UiSystem::drawList(world);
         std::vector<view::OverlayBox> overlay = ads ? view::adOverlay(*ads) : std::vector<view::OverlayBox>{};
         // Until a touch is seen, each on-screen button a key presses names its key at its corner.
-        if (!(ads && ads->onScreen()))
-            for (const game::DesktopControls::Hint& hint : controls.hints(world)) {
-                const float width = 14.0f + 11.0f * static_cast<float>(hint.text.size());
-                const engine::vec2 corner = hint.button.max - engine::vec2(width * 0.35f, 10.0f);
-                overlay.insert(overlay.begin(), view::OverlayBox{{corner - engine::vec2(0.0f, 12.0f), corner + engine::vec2(width, 12.0f)},
-                                                                 {0.05f, 0.05f, 0.08f, 0.8f}, view::UiShape::Rounded, hint.text, 16,
-                                                                 {1.0f, 0.9f, 0.45f, 1.0f}});
-            }
+        const std::vector<view::OverlayBox> hintBoxes =
+            keyHints.boxes(ads && ads->onScreen() ? std::vector<game::DesktopControls::Hint>{} : controls.hints(world));
+        overlay.insert(overlay.begin(), hintBoxes.begin(), hintBoxes.end());
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(sdl.window, &w, &h);
         // The last frame goes to the screen only now: on a software renderer its pixels are

@@ -76,6 +76,7 @@ enum class Icon {
     Chair,       // a folding chair
     ComboBurst,  // a fist in a burst
     Tag,         // two hands meeting
+    Bust,        // a wrestler's head and shoulders: a portrait
 };
 
 // What the window draws for a UI picture it has no image of: a shape in a colour of its own, an

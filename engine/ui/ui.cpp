@@ -68,6 +68,8 @@ Layout layoutOf(const GameObject& o) {
             break;
         }
     Layout l;
+    if (top < chain.size())
+        if (const auto* canvas = chain[top]->getComponent<Canvas>()) l.local.max.y -= std::clamp(canvas->clearTop, 0.0f, kCanvasSize.y);
     for (std::size_t i = top; i-- > 0;) {
         const GameObject& at = *chain[i];
         const RectTransform* rt = at.getComponent<RectTransform>();

@@ -47,6 +47,9 @@ public:
     int sortingOrder = 0;
     Ref<GameObject> worldCamera;  // for a camera-mode canvas; the main camera when empty
     float planeDistance = 100.0f;  // how far in front of its camera a camera-mode canvas sits
+    // Canvas units along the top kept clear (under an ad banner's strip): a root canvas lays its
+    // widgets out, draws and takes touches in what is below.
+    float clearTop = 0.0f;
 
     // The whole reference canvas: a root canvas covers it, whatever its own RectTransform says.
     static Rect rect() { return {vec2(0.0f), kCanvasSize}; }

@@ -355,13 +355,13 @@ std::vector<DesktopControls::Hint> DesktopControls::hints(engine::World& world) 
     const engine::PrefStore& prefs = world.prefs();
     for (std::size_t i = kDirections; i < kActions.size(); ++i)
         if (engine::Selectable* target = buttonInReach(world, kActions[i].target))
-            out.push_back({target->rect(), keyLabel(boundKey(prefs, kActions[i]))});
+            out.push_back({target->rect(), keyLabel(boundKey(prefs, kActions[i])), std::string(kActions[i].target)});
     if (joystickInReach(world)) {
         engine::GameObject* pad = world.find("JoyStickBackground");
         if (auto* rt = pad ? pad->getComponent<engine::RectTransform>() : nullptr) {
             std::string moves;
             for (std::size_t d : {0u, 2u, 1u, 3u}) moves += (moves.empty() ? "" : " ") + keyLabel(boundKey(prefs, kActions[d]));
-            out.push_back({rt->rect(), moves});
+            out.push_back({rt->rect(), moves, "JoyStickBackground"});
         }
     }
     return out;

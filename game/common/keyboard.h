@@ -112,6 +112,7 @@ public:
     struct Hint {
         engine::Rect button;  // the button's rect; the hint sits at its top right corner
         std::string text;
+        std::string target;  // the button's object ("PunchButton"; "JoyStickBackground" for the moves)
     };
     std::vector<Hint> hints(engine::World& world) const;
 

@@ -49,12 +49,22 @@ constexpr SwingKey kHeavySwing[] = {{0.0f, kRestArm, kRestHandle},
                                     {0.55f, {0.0f, 0.5f, 1.0f}, kAtHead},
                                     {0.7f, {0.0f, 0.5f, 1.0f}, kAtHead},
                                     {1.0f, kRestArm, kRestHandle}};
+// The gloat: the hammer pumped up over the shoulder and held there, and down again as the clip
+// loops.
+constexpr vec3 kRaisedArm{0.35f, 0.85f, 0.25f}, kRaisedHandle{0.05f, 0.95f, -0.2f};
+constexpr SwingKey kGloat[] = {{0.0f, kRestArm, kRestHandle},
+                               {0.12f, kRaisedArm, kRaisedHandle},
+                               {0.88f, kRaisedArm, kRaisedHandle},
+                               {1.0f, kRestArm, kRestHandle}};
 // The right shoulder of a standing wrestler, and the one the figure reaches from; an arm's length
 // from shoulder to fist; where the hand grips the handle, up from its end.
 constexpr vec3 kShoulder{0.27f, 1.55f, 0.06f}, kReachFrom{0.27f, 1.45f, 0.0f};
 // The figure stands leaning forward this much at the chest, and its arm turns with the chest.
 constexpr float kChestLean = 8.0f;
 constexpr float kArm = 0.58f, kGrip = 0.1f;
+// The middle of the hammer's head, up its handle from the end; the middle of a standing
+// wrestler's head above its feet, and how far the skull reaches round it.
+constexpr float kHammerHead = 0.82f, kHeadHeight = 1.72f, kHeadRadius = 0.12f;
 
 vec3 unit(vec3 v) {
     const float l = glm::length(v);
@@ -121,20 +131,35 @@ void HammerManager::lateUpdate() {
         reaching_ = false;
         return;
     }
-    // The receiver is the other combo fighter; its head, in the wielder's frame.
+    hold();
+}
+
+engine::GameObject* HammerManager::receiver() const {
     const ComboManager* cm = ComboManager::cm_Instance.get();
-    engine::GameObject* other = nullptr;
-    if (cm) other = &gameObject() == cm->comboPlayer() ? cm->comboEnemyFighter() : cm->comboPlayer();
+    if (!cm) return nullptr;
+    return &gameObject() == cm->comboPlayer() ? cm->comboEnemyFighter() : cm->comboPlayer();
+}
+
+void HammerManager::hold() {
+    engine::GameObject* h = hammer.get();
+    auto* look = getComponent<engine::Look>();
+    if (!h || !look) return;
+    // The receiver is the other combo fighter; its head, in the wielder's frame.
+    engine::GameObject* other = receiver();
     const glm::mat4 toWorld = transform().localToWorldMatrix();
     const glm::mat4 toLocal = glm::inverse(toWorld);
-    vec3 head{0.0f, 1.72f, 1.6f};
-    if (other) head = vec3(toLocal * engine::vec4(other->transform().position() + vec3(0.0f, 1.72f, 0.0f), 1.0f));
+    vec3 head{0.0f, kHeadHeight, 1.6f};
+    if (other) head = vec3(toLocal * engine::vec4(other->transform().position() + vec3(0.0f, kHeadHeight, 0.0f), 1.0f));
     const auto* animator = getComponent<engine::Animator>();
     const engine::AnimState* state = animator ? animator->currentState(0) : nullptr;
-    const float t = animator ? animator->getCurrentAnimatorStateInfo().normalizedTime : 0.0f;
+    const engine::AnimatorStateInfo info = animator ? animator->getCurrentAnimatorStateInfo() : engine::AnimatorStateInfo{};
+    const float t = info.normalizedTime;
+    // The pick-up and the gloat hold it at rest or raised, in the clips' upright stance; the
+    // swings carry it round to the head.
     std::pair<vec3, vec3> swing{unit(kRestArm), unit(kRestHandle)};
     if (state && state->name == "LightSwing") swing = swingAt(kLightSwing, std::size(kLightSwing), t, head);
     else if (state && state->name == "HeavySwing") swing = swingAt(kHeavySwing, std::size(kHeavySwing), t, head);
+    else if (state && state->name == "Gloat") swing = swingAt(kGloat, std::size(kGloat), t - std::floor(t), head);
     const auto [arm, handle] = swing;
     const vec3 hand = kShoulder + kArm * arm;
     h->transform().setLocalPosition(hand - kGrip * handle);
@@ -157,9 +182,25 @@ void HammerManager::HammerPicked() {
     lookAt(cm->comboEnemyFighter(), cm->comboPlayer());
 }
 
+void HammerManager::placeStrikeEffect() {
+    engine::GameObject* point = vfxPoint.get();
+    engine::GameObject* h = hammer.get();
+    engine::GameObject* other = receiver();
+    if (!point || !h || !h->activeInHierarchy() || !other) return;
+    // The hammer as the swing has it at this very moment, and the point where its head meets the
+    // receiver's head: on the head's near side, towards the hammer's.
+    hold();
+    const vec3 at = vec3(h->transform().localToWorldMatrix() * engine::vec4(0.0f, kHammerHead, 0.0f, 1.0f));
+    const vec3 struck = other->transform().position() + vec3(0.0f, kHeadHeight, 0.0f);
+    const vec3 d = at - struck;
+    const float l = glm::length(d);
+    point->transform().setPosition(l > 1e-4f ? struck + d * (std::min(l, kHeadRadius) / l) : struck);
+}
+
 void HammerManager::SmallHitVFX() {
     ComboManager* cm = ComboManager::cm_Instance.get();
     auto* vfx = VFXManagerScript::vfx_Instance.get();
+    placeStrikeEffect();
     if (vfx && vfxPoint)
         playEffectAt(vfx->combo3_VFX.get(), vfxPoint->transform().position(), vfxPoint->transform().rotation());
     if (!cm) return;
@@ -171,6 +212,7 @@ void HammerManager::SmallHitVFX() {
 void HammerManager::LargeHitVFX() {
     ComboManager* cm = ComboManager::cm_Instance.get();
     auto* vfx = VFXManagerScript::vfx_Instance.get();
+    placeStrikeEffect();
     if (vfx && vfxPoint)
         playEffectAt(vfx->kick_VFX.get(), vfxPoint->transform().position(), vfxPoint->transform().rotation());
     if (!cm) return;

@@ -10,7 +10,7 @@ namespace game {
 class HammerManager : public engine::Component {
 public:
     ObjRef hammer;    // the hammer in the fighter's hand; shown while it swings
-    ObjRef vfxPoint;  // where the strike effects appear
+    ObjRef vfxPoint;  // where the strike effects appear: moved to where the hammer's head meets the receiver's
 
     void start() override;
     // While the hammer is shown it goes with the swing: the right hand holds its handle and the
@@ -35,6 +35,13 @@ public:
     bool lowerReaction() const { return isLowerReaction; }
 
 private:
+    // The other combo fighter, who takes the hammer; null without a combo manager.
+    engine::GameObject* receiver() const;
+    // The hammer in the right hand where the clip has the swing, and the figure's hand reaching there.
+    void hold();
+    // Moves vfxPoint to where the hammer's head meets the receiver's head at this moment.
+    void placeStrikeEffect();
+
     bool isLowerReaction = false;
     bool reaching_ = false;  // this hammer set its figure's right-hand reach
 };

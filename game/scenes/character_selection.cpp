@@ -131,12 +131,14 @@ void buildCharacterSelection(World& world) {
     backButton(world, canvasObject, screenObject, "CharacterSelection", "Back", sound);
     screen->coin = coinBadge(world, canvasObject, "coin");
 
-    // Who is on show, under the stage.
-    GameObject* caption = widget(world, canvasObject, "Caption", {0.0f, 1.0f}, {300.0f, -135.0f}, {480.0f, 90.0f});
+    // Who is on show, on a nameplate at the foot of the stage: above the wrestler it would stand on
+    // the wrestler's head once a banner along the top pushes the screen down.
+    GameObject* caption = widget(world, canvasObject, "Caption", {0.0f, 0.0f}, {335.0f, 72.0f}, {350.0f, 80.0f});
+    picture(caption, "", {0.05f, 0.05f, 0.08f, 0.82f}, false);
     auto* captionText = caption->addComponent<RosterCaption>();
-    captionText->title = label(widget(world, caption, "Name", {0.5f, 1.0f}, {0.0f, -22.0f}, {480.0f, 44.0f}), "", 34,
+    captionText->title = label(widget(world, caption, "Name", {0.5f, 1.0f}, {0.0f, -23.0f}, {340.0f, 40.0f}), "", 30,
                                engine::TextAlign::MiddleCenter, kPale);
-    captionText->status = label(widget(world, caption, "Status", {0.5f, 0.0f}, {0.0f, 22.0f}, {480.0f, 34.0f}), "", 22,
+    captionText->status = label(widget(world, caption, "Status", {0.5f, 0.0f}, {0.0f, 19.0f}, {340.0f, 28.0f}), "", 19,
                                 engine::TextAlign::MiddleCenter, kGold);
     menuButton(world, canvasObject, {"CameraButton", "VIEW", {0.0f, 0.0f}, {80.0f, 60.0f}, {110.0f, 44.0f},
                                      "menu_button_blue", 18},

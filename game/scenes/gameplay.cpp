@@ -24,6 +24,7 @@
 #include "game/scenes/kit.h"
 #include "game/scenes/effect_looks.h"
 #include "game/scenes/outfits.h"
+#include "game/services/BannerClearance.h"
 #include "game/state/keys.h"
 
 namespace game::scenes {
@@ -145,6 +146,8 @@ void buildGamePlay(World& world) {
     const RingParts ring = buildRing(world, root, assets);
     const CameraParts camera = buildCameraRig(world, root);
     const HudParts hud = buildHud(world);
+    // The banner the menus put up stays over the match: the match's screens lay out below it.
+    world.createObject("BannerClearance")->addComponent<BannerClearance>();
     const WeaponParts weapons = buildRingSide(world, root, hud.canvas, assets);
     GameObject* ringCentre = node(world, root, "RingCentre", {0.0f, 0.0f, 0.0f});
 

@@ -110,8 +110,11 @@ HudParts buildHud(World& world) {
         iconButton(world, hud.canvas, "playerComboButton", "combo_button", "combo_icon", {1.0f, 0.0f}, {-130.0f, 260.0f}, 150.0f,
                    "COMBO");
     // The zoom buttons' plus and minus are their icons; a caption over them would only blot them.
-    hud.zoomIn = button(world, hud.canvas, "zoomInButton", "zoom_in", {1.0f, 1.0f}, {-60.0f, -60.0f}, {70, 70}, "");
-    hud.zoomOut = button(world, hud.canvas, "zoomOutButton", "zoom_out", {1.0f, 1.0f}, {-140.0f, -60.0f}, {70, 70}, "");
+    // They sit in the top left corner, over the partner's button, and the pause button in the top
+    // right: a column of two on the right would reach down into the fight buttons once a banner
+    // along the top pushes the HUD down.
+    hud.zoomOut = button(world, hud.canvas, "zoomOutButton", "zoom_out", {0.0f, 1.0f}, {60.0f, -60.0f}, {70, 70}, "");
+    hud.zoomIn = button(world, hud.canvas, "zoomInButton", "zoom_in", {0.0f, 1.0f}, {140.0f, -60.0f}, {70, 70}, "");
     return hud;
 }
 

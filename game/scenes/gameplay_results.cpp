@@ -113,7 +113,7 @@ void buildResults(World& world, GameObject* hudCanvas, GameObject* settings) {
     GameObject* banner = widget(world, hudCanvas, "level_no_text", {0.5f, 0.5f}, {0.0f, 150.0f}, {600.0f, 90.0f});
     ui->level_no_text = label(banner, "", 64, engine::TextAlign::MiddleCenter, kWinGold);
 
-    GameObject* pause = menuButton(world, hudCanvas, {"pauseBtn", "II", {1.0f, 1.0f}, {-60.0f, -145.0f}, {70.0f, 70.0f},
+    GameObject* pause = menuButton(world, hudCanvas, {"pauseBtn", "II", {1.0f, 1.0f}, {-60.0f, -60.0f}, {70.0f, 70.0f},
                                                       "pause_button", 30},
                                    uiObject, "UI", "OnPause", nullptr);
     pause->getComponent<engine::Button>()->onClick.add(uiObject, "UI", "PopUpSound");

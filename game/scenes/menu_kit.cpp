@@ -9,6 +9,7 @@
 #include "game/scenes/kit.h"
 #include "game/scenes/gameplay_parts.h"
 #include "game/scenes/outfits.h"
+#include "game/services/BannerClearance.h"
 #include "engine/sim/animator.h"
 #include "engine/sim/camera.h"
 #include "engine/sim/look.h"
@@ -72,6 +73,8 @@ GameObject* menuClickSound(World& world) {
 GameObject* menuCanvas(World& world, const std::string& name, bool backdrop) {
     GameObject* canvas = world.createObject(name);
     canvas->addComponent<engine::Canvas>()->renderMode = engine::RenderMode::Overlay;
+    // The banner the start-up puts up along the top stays over the menus: they lay out below it.
+    canvas->addComponent<BannerClearance>();
     if (!backdrop) return canvas;
     GameObject* back = panel(world, canvas, "Backdrop", kMenuBackdrop);
     back->getComponent<engine::Image>()->raycastTarget = false;

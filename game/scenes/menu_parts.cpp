@@ -7,6 +7,7 @@
 #include "game/common/MenuKeys.h"
 #include "game/scenes/kit.h"
 #include "game/scenes/menu_kit.h"
+#include "game/services/BannerClearance.h"
 
 namespace game::scenes {
 
@@ -21,6 +22,8 @@ GameObject* screenCanvas(World& world, const std::string& name, engine::RenderMo
     canvas->renderMode = mode;
     canvas->sortingOrder = sortingOrder;
     o->addComponent<engine::RectTransform>();
+    // Clear of the banner along the top, like every menu.
+    o->addComponent<BannerClearance>();
     return o;
 }
 

@@ -78,6 +78,14 @@ void buildModesSelection(World& world) {
                   engine::TextAlign::MiddleCenter, kPale);
             (i == 1 ? screen->m_Lock : screen->h_Lock) = lock;
         }
+        // Hell has nothing to play yet: veiled like a locked card, so that it does not read as one
+        // to pick.
+        if (i == 3) {
+            GameObject* veil = widget(world, card, "HellSoon", vec2(0.5f), vec2(0.0f), kCard);
+            picture(veil, "", {0.02f, 0.02f, 0.04f, 0.72f}, false);
+            label(widget(world, veil, "Soon", vec2(0.5f), {0.0f, 0.0f}, {kCard.x, 36.0f}), "COMING SOON", 26,
+                  engine::TextAlign::MiddleCenter, kPale);
+        }
     }
     label(widget(world, canvas, "Hint", {0.5f, 0.0f}, {0.0f, 70.0f}, {900.0f, 36.0f}),
           "Easy is open to every wrestler; Medium and Hard are locked", 20, engine::TextAlign::MiddleCenter, kDim);

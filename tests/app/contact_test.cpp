@@ -143,20 +143,35 @@ namespace {
 
 class HammerContact : public testing_support::MatchTest {};
 
-// The hammer is in the wielder's right hand through its swings, and at each strike its head comes
-// down on the receiver's head.
+// Each clip the hammer is shown in, and how many frames of it at least show the hammer.
+struct HeldIn {
+    const char* state;
+    int frames;
+};
+constexpr HeldIn kHeldIn[] = {
+    {"HammerPick", 15},   // from the moment it comes up in the hand
+    {"LightSwing", 40},
+    {"HeavySwing", 50},
+    {"Gloat", 60},
+};
+
+// The hammer is in the wielder's right hand through every clip it is shown in, at each strike its
+// head comes down on the receiver's head, and the strike's burst is where the two meet.
 TEST_F(HammerContact, TheHammerIsInTheHandAndItsHeadLandsOnTheHead) {
     opponentFights = false;
     loadMatch();
     ASSERT_TRUE(world->click("hammerAttackButton").empty());
-    int inHand = 0;
-    std::vector<float> strikes;
-    for (int frame = 0; frame < 60 * 5; ++frame) {
+    std::vector<int> held(std::size(kHeldIn), 0);
+    struct Strike {
+        float hammerToHead, burstToHammer, burstToHead;
+    };
+    std::vector<Strike> strikes;
+    for (int frame = 0; frame < 60 * 9; ++frame) {
         const std::size_t before = stamped.size();
         frames(1);
         engine::GameObject* wielder = world->find("ComboPlayer0");
-        engine::Transform* held = wielder ? wielder->transform().find("Hammer") : nullptr;
-        engine::GameObject* hammer = held ? &held->gameObject() : nullptr;
+        engine::Transform* heldBy = wielder ? wielder->transform().find("Hammer") : nullptr;
+        engine::GameObject* hammer = heldBy ? &heldBy->gameObject() : nullptr;
         if (!hammer || !hammer->activeInHierarchy()) continue;
         const SceneFrame f = describeScene(*world);
         const Body* a = nullptr;
@@ -169,20 +184,31 @@ TEST_F(HammerContact, TheHammerIsInTheHandAndItsHeadLandsOnTheHead) {
         const glm::mat4 m = hammer->transform().localToWorldMatrix();
         const vec3 grip = vec3(m * engine::vec4(0.0f, 0.1f, 0.0f, 1.0f)), head = vec3(m * engine::vec4(0.0f, 0.82f, 0.0f, 1.0f));
         const engine::AnimState* state = wielder->getComponent<engine::Animator>()->currentState(0);
-        if (state && (state->name == "LightSwing" || state->name == "HeavySwing")) {
-            ++inHand;
-            EXPECT_LT(glm::length(a->landmarks.handR - grip), 0.1f) << "the hammer has left the hand at " << world->time().time << " s";
-        }
+        for (std::size_t k = 0; k < std::size(kHeldIn); ++k)
+            if (state && state->name == kHeldIn[k].state) {
+                ++held[k];
+                EXPECT_LT(glm::length(a->landmarks.handR - grip), 0.1f)
+                    << "the hammer has left the hand in " << kHeldIn[k].state << " at " << world->time().time << " s";
+            }
         for (std::size_t i = before; i < stamped.size(); ++i)
             if (stamped[i].line.find("strike by Player") != std::string::npos) {
-                strikes.push_back(glm::length(head - r->landmarks.head));
+                engine::GameObject* point = wielder->transform().find("HammerVFXPoint")
+                                                ? &wielder->transform().find("HammerVFXPoint")->gameObject()
+                                                : nullptr;
+                ASSERT_NE(point, nullptr);
+                const vec3 burst = point->transform().position();
+                strikes.push_back({glm::length(head - r->landmarks.head), glm::length(burst - head),
+                                   glm::length(burst - r->landmarks.head)});
             }
     }
-    EXPECT_GT(inHand, 60) << "the hammer swings in the hand";
+    for (std::size_t k = 0; k < std::size(kHeldIn); ++k)
+        EXPECT_GE(held[k], kHeldIn[k].frames) << "the hammer shown through " << kHeldIn[k].state;
     ASSERT_EQ(strikes.size(), 2u) << "a light and a heavy strike";
-    for (const float d : strikes) {
-        EXPECT_LT(d, 0.35f) << "the hammer's head lands on the head, not in the air before it";
-        EXPECT_GT(d, 0.1f) << "and not inside it";
+    for (const Strike& s : strikes) {
+        EXPECT_LT(s.hammerToHead, 0.35f) << "the hammer's head lands on the head, not in the air before it";
+        EXPECT_GT(s.hammerToHead, 0.1f) << "and not inside it";
+        EXPECT_LT(s.burstToHammer, 0.3f) << "the burst at the hammer's head";
+        EXPECT_LT(s.burstToHead, 0.25f) << "the burst on the head it strikes";
     }
 }
 

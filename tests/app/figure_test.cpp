@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,9 +38,13 @@ Landmarks at(Move m, float t, bool loop = false, engine::vec2 walk = {0.0f, 0.0f
     return buildFigure(poseAt(poses(), m, t, loop, walk), fighterLooks()[0]).landmarks;
 }
 
-// The figure a clip's pose name draws.
+// The figure a clip's pose name draws. Each pose at each moment is built once: comparing every
+// pose with every other asks for the same ones again and again.
 Landmarks at(std::string_view pose, float t, bool loop = false) {
-    return buildFigure(poses().poseAt(poses().moveForPose(pose), t, loop), fighterLooks()[0]).landmarks;
+    static std::map<std::tuple<std::string, float, bool>, Landmarks> built;
+    const auto key = std::make_tuple(std::string(pose), t, loop);
+    if (const auto it = built.find(key); it != built.end()) return it->second;
+    return built[key] = buildFigure(poses().poseAt(poses().moveForPose(pose), t, loop), fighterLooks()[0]).landmarks;
 }
 
 // How far apart two figures are over a clip: the largest distance of a hand, a foot or the head.

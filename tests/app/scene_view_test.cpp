@@ -434,7 +434,7 @@ TEST_F(UiLooks, ASignIsDrawnAsAnIconInsideItsPictureAndNeverAsItsName) {
 
     // Every icon has strokes of its own, inside its rect however the rect is turned.
     const engine::Rect r{{100, 100}, {180, 160}};
-    for (int k = 1; k <= static_cast<int>(engine::Icon::Cross); ++k) {
+    for (int k = 1; k <= static_cast<int>(engine::Icon::Bust); ++k) {
         const auto icon = static_cast<engine::Icon>(k);
         for (float turn : {0.0f, 90.0f}) {
             const auto strokes = iconStrokes(icon, r, turn, engine::vec4(1.0f));
@@ -548,14 +548,56 @@ TEST_F(AdOverlayTest, BannersSitWhereTheyWereAskedFor) {
     engine::LocalAdNetwork& n = network();
     auto bottom = n.createBanner("wrestle/banner", engine::AdSize::banner(), engine::AdPosition::Bottom);
     auto top = n.createBanner("wrestle/wide", engine::AdSize::smartBanner(), engine::AdPosition::Top);
-    bottom->load({});
-    top->load({});
+    auto card = n.createBanner("wrestle/big", engine::AdSize::mediumRectangle(), engine::AdPosition::BottomLeft);
+    for (auto* b : {&bottom, &top, &card}) (*b)->load({});
     seconds(1.0);
+    const std::vector<engine::Rect> rects = bannerRects(n);
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_EQ(rects[0], (engine::Rect{{480, 0}, {800, 50}}));
+    EXPECT_EQ(rects[1], (engine::Rect{{0, 670}, {1280, 720}}));
+    EXPECT_EQ(rects[2], (engine::Rect{{0, 0}, {300, 250}}));
+    // Each is drawn inside its own rect, as an ad of the game's own with its mark: no unit's name.
     const auto boxes = adOverlay(n);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].rect, (engine::Rect{{480, 0}, {800, 50}}));
-    EXPECT_EQ(boxes[1].rect, (engine::Rect{{0, 670}, {1280, 720}}));
-    EXPECT_THAT(boxes[0].text, testing::HasSubstr("wrestle/banner"));
+    for (const engine::Rect& r : rects) {
+        int marks = 0, words = 0;
+        for (const OverlayBox& b : boxes) {
+            if (!r.contains(b.rect.center())) continue;
+            EXPECT_GE(b.rect.min.x, r.min.x - 0.5f);
+            EXPECT_LE(b.rect.max.x, r.max.x + 0.5f);
+            EXPECT_GE(b.rect.min.y, r.min.y - 0.5f);
+            EXPECT_LE(b.rect.max.y, r.max.y + 0.5f);
+            if (b.text == "Ad") ++marks;
+            else if (!b.text.empty()) ++words;
+        }
+        EXPECT_EQ(marks, 1) << "an ad carries its mark";
+        EXPECT_GE(words, 2) << "a line of the game's own and a button";
+    }
+    for (const OverlayBox& b : boxes) EXPECT_EQ(b.text.find("wrestle/"), std::string::npos) << b.text;
+}
+
+// A full-screen ad is one of the game's own, marked as an ad, with its count; the consent form is
+// not an ad and carries no mark. Neither shows a unit's name.
+TEST_F(AdOverlayTest, FullScreenAdsAreTheGamesOwnAndMarked) {
+    engine::LocalAdNetwork& n = network();
+    auto ad = showInterstitial(n);
+    ASSERT_TRUE(ad && n.onScreen());
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (const OverlayBox& b : adOverlay(n))
+            if (!b.text.empty()) out.push_back(b.text);
+        return out;
+    };
+    std::vector<std::string> shown = texts();
+    EXPECT_THAT(shown, testing::Contains("Ad"));
+    EXPECT_THAT(shown, testing::Contains(testing::MatchesRegex("[0-9]+ s")));
+    for (const std::string& t : shown) {
+        EXPECT_EQ(t.find("wrestle/"), std::string::npos) << t;
+        EXPECT_EQ(t.find("interstitial"), std::string::npos) << t;
+    }
+    n.closeOnScreen();
+    frames(1);
+    ASSERT_FALSE(n.onScreen());
+    EXPECT_TRUE(adOverlay(n).empty());
 }
 
 }  // namespace

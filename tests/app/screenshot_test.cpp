@@ -157,13 +157,13 @@ TEST_F(Screenshot, TheHudsButtonsAreDrawnOverTheScene) {
     const vec3 c = app::view::pictureColor("zoom_in") * 255.0f;
     int n = 0;
     for (int y = 0; y < 150; ++y)
-        for (int x = image().width - 300; x < image().width; ++x) {
+        for (int x = 0; x < 300; ++x) {
             const Pixel p = pixel(image(), x, y);
             if (std::abs(p.r - static_cast<int>(c.x)) <= 3 && std::abs(p.g - static_cast<int>(c.y)) <= 3 &&
                 std::abs(p.b - static_cast<int>(c.z)) <= 3)
                 ++n;
         }
-    EXPECT_GT(n, 2000) << "the zoom buttons at the top right";
+    EXPECT_GT(n, 2000) << "the zoom buttons at the top left";
 }
 
 // Pixels of a lit surface of colour `c` in the columns [x0, x1).
