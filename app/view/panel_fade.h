@@ -7,6 +7,7 @@
 // drawn and is no more is one closing, however it was opened or closed, so every screen and panel
 // gets the same entrance and exit.
 #include <unordered_map>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -30,6 +31,12 @@ public:
     // once a frame, with the frame's items. While nothing comes or goes that is `items` itself
     // (most frames: no copy); else a list kept here until the next call.
     const std::vector<engine::UiDrawItem>& apply(const std::vector<engine::UiDrawItem>& items);
+    // The same for a list that goes away with the call (a frame's list made in the argument): it
+    // is kept here, so what comes back outlives the call either way.
+    const std::vector<engine::UiDrawItem>& apply(std::vector<engine::UiDrawItem>&& items) {
+        held_ = std::move(items);
+        return apply(held_);
+    }
 
 private:
     // An item as drawn last frame, with weak links to what it points at: by the next frame its
@@ -56,6 +63,7 @@ private:
     std::vector<std::vector<const engine::GameObject*>> chains_;     // this frame's, while they are worked out
     std::vector<const engine::GameObject*> openerOf_;
     std::vector<engine::UiDrawItem> out_;
+    std::vector<engine::UiDrawItem> held_;  // a passed list that would not outlive the call
     std::vector<Closing> closing_;
     std::unordered_map<const engine::GameObject*, Exit> exits_;      // the top of what closed
     int frame_ = 0;

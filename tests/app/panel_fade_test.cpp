@@ -115,6 +115,15 @@ TEST_F(PanelFadeTest, AClosedPanelFadesAndShrinksAwayUnderWhatIsOnScreenNow) {
     EXPECT_EQ(fade.apply(barOnly()).size(), 1u);
 }
 
+// A settled frame comes back as the very list it was given; a list made in the call itself (as
+// a loop over the fade of the frame's draw list does) must still be there to be read after it.
+TEST_F(PanelFadeTest, ASettledListMadeInTheCallOutlivesTheCall) {
+    for (int frame = 0; frame <= PanelFade::kFrames + 1; ++frame) fade.apply(withPanel());
+    std::vector<const engine::Graphic*> drawn;
+    for (const UiDrawItem& i : fade.apply(withPanel())) drawn.push_back(i.graphic);
+    EXPECT_EQ(drawn, (std::vector<const engine::Graphic*>{barImage, panelImage, label}));
+}
+
 TEST_F(PanelFadeTest, APanelThatOpensAgainWhileClosingDropsItsExit) {
     fade.apply(barOnly());
     for (int frame = 0; frame <= PanelFade::kFrames; ++frame) fade.apply(withPanel());
