@@ -392,7 +392,7 @@ struct HouseAd {
     engine::Icon icon;
 };
 constexpr HouseAd kHouseAds[] = {
-    {"A NEW CHALLENGER AWAITS", "NEW CHALLENGER", "Ten wrestlers, one belt. Pick yours and step through the ropes.", "FIGHT",
+    {"A NEW CHALLENGER AWAITS", "NEW CHALLENGER", "Ten wrestlers, one belt. Pick yours and step in.", "FIGHT",
      engine::Icon::ComboBurst},
     {"CLIMB THE LADDER", "CLIMB THE LADDER", "Twenty-five levels stand between you and the title.", "PLAY",
      engine::Icon::Star},
@@ -560,7 +560,10 @@ std::vector<OverlayBox> adOverlay(const engine::LocalAdNetwork& ads) {
         const HouseAd& ad = *pick;
         addAdMark(out, {card.min.x + 20.0f, card.max.y - 18.0f}, 22.0f);
         addMedallion(out, {640.0f, 500.0f}, 140.0f, ad.icon);
-        out.push_back(textBox({{260.0f, 360.0f}, {1020.0f, 420.0f}}, ad.headline, 54, kAdGold, true));
+        // One line across the card: the display face's capitals take about 0.68 of their size each.
+        const float headlineSize =
+            std::min(54.0f, 740.0f / (0.68f * static_cast<float>(std::string_view(ad.headline).size())));
+        out.push_back(textBox({{260.0f, 360.0f}, {1020.0f, 420.0f}}, ad.headline, headlineSize, kAdGold, true));
         out.push_back(textBox({{270.0f, 305.0f}, {1010.0f, 350.0f}}, ad.line, 24, kAdMist, false));
         addButton(out, {{530.0f, 225.0f}, {750.0f, 285.0f}}, ad.action);
         const bool pays = engine::paysReward(shown->format);
