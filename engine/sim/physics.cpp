@@ -59,6 +59,7 @@ const collision::Shape& Collider::keepShape(const ShapeInputs& inputs, const col
     shapeVersion_ = transform().placementVersion();
     shapeInputs_ = inputs;
     shape_ = shape;
+    bounds_ = shape_.bounds();
     return shape_;
 }
 
@@ -70,7 +71,7 @@ std::uint32_t bitsOf(float f) {
 }
 }  // namespace
 
-collision::Shape SphereCollider::worldShape() const {
+const collision::Shape& SphereCollider::shapeNow() const {
     const ShapeInputs inputs{bitsOf(center.x), bitsOf(center.y), bitsOf(center.z), bitsOf(radius)};
     if (const collision::Shape* kept = keptShape(inputs)) return *kept;
     const vec3 s = glm::abs(transform().lossyScale());
@@ -78,7 +79,7 @@ collision::Shape SphereCollider::worldShape() const {
                      collision::Shape::sphere(transform().transformPoint(center), radius * std::max({s.x, s.y, s.z})));
 }
 
-collision::Shape BoxCollider::worldShape() const {
+const collision::Shape& BoxCollider::shapeNow() const {
     const ShapeInputs inputs{bitsOf(center.x), bitsOf(center.y), bitsOf(center.z),
                              bitsOf(size.x),   bitsOf(size.y),   bitsOf(size.z)};
     if (const collision::Shape* kept = keptShape(inputs)) return *kept;
@@ -87,7 +88,7 @@ collision::Shape BoxCollider::worldShape() const {
                                                    transform().rotation()));
 }
 
-collision::Shape CapsuleCollider::worldShape() const {
+const collision::Shape& CapsuleCollider::shapeNow() const {
     const ShapeInputs inputs{bitsOf(center.x), bitsOf(center.y), bitsOf(center.z), bitsOf(radius),
                              bitsOf(height),   static_cast<std::uint32_t>(direction)};
     if (const collision::Shape* kept = keptShape(inputs)) return *kept;
@@ -327,13 +328,12 @@ void PhysicsSystem::gather(Step& step) {
     for (const auto& ref : colliders_) {
         Collider* const c = ref.get();
         if (!takesPart(*c)) continue;
-        Step::Part part;
+        Step::Part& part = step.parts.emplace_back();
         part.collider = c;
-        part.shape = c->worldShape();
-        part.bounds = part.shape.bounds().expanded(contactOffset);
+        part.shape = c->shapeNow();
+        part.bounds = c->keptBounds().expanded(contactOffset);
         part.trigger = c->isTrigger;
         if (const Rigidbody* rb = c->attachedRigidbody(); rb && rb->indexedStep_ == steps_) part.body = rb->stepIndex_;
-        step.parts.push_back(part);
     }
 }
 
@@ -527,7 +527,19 @@ PhysicsSystem::PairMap::iterator PhysicsSystem::insertPair(const PairKey& key, c
 }
 
 void PhysicsSystem::colliderLeaving(Collider& c) {
-    std::vector<Event> events;
+    // A handler of these exits may switch off another collider in turn: each depth keeps a list of
+    // its own, kept for the next time.
+    if (leavingDepth_ >= leaving_.size()) leaving_.resize(leavingDepth_ + 1);
+    std::vector<Event>& events = leaving_[leavingDepth_];
+    ++leavingDepth_;
+    struct Done {
+        std::size_t& depth;
+        std::vector<Event>& list;
+        ~Done() {
+            list.clear();
+            --depth;
+        }
+    } done{leavingDepth_, events};
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->first.first != c.id() && it->first.second != c.id()) {
             ++it;
