@@ -432,9 +432,11 @@ void PhysicsSystem::settlePairs(Step& step) {
         if (cand.trigger) {
             collision::Contact k;
             meets = collision::contact(step.placed(pa), step.placed(pb), 0.0f, k);
-        } else {
+        } else if (cand.penetrated) {
+            meets = true;
+        } else if (cand.near) {
             const auto it = pairs_.find(key);
-            meets = cand.penetrated || (cand.near && it != pairs_.end() && !it->second.trigger);
+            meets = it != pairs_.end() && !it->second.trigger;
         }
         if (meets) meeting.emplace_back(key, i);
     }
@@ -586,11 +588,13 @@ void PhysicsSystem::deliverOne(World& world, const Event& e) {
             --depth;
         }
     } leave{deliveryDepth_, components};
+    bool live = current();
     for (GameObject* o : receivers) {
         if (!o) continue;
         components.assign(o->components().begin(), o->components().end());
         for (const auto& c : components) {
-            if (!current()) return;
+            // Only a handler can end the pair: asked again after each one that ran.
+            if (!live) return;
             if (!o->activeInHierarchy() || o->destroying() || !takesPart(*c)) continue;
             switch (e.kind) {
                 case EventKind::CollisionEnter:
@@ -606,6 +610,7 @@ void PhysicsSystem::deliverOne(World& world, const Event& e) {
                     world.guard(*c, "onTriggerExit", [&] { c->onTriggerExit(*other); });
                     break;
             }
+            live = current();
         }
     }
 }
