@@ -147,6 +147,8 @@ struct PhysicsSystem::Step {
         Bounds bounds;
         int body = -1;  // index into `bodies`; -1 when static
         bool trigger = false;
+        int layer = 0;          // the collider's, as it stood at the gather
+        std::uint64_t id = 0;   // the collider's
     };
     struct Candidate {
         std::size_t a = 0, b = 0;  // into `parts`; a has the lower collider id
@@ -333,6 +335,8 @@ void PhysicsSystem::gather(Step& step) {
         part.shape = c->shapeNow();
         part.bounds = c->keptBounds().expanded(contactOffset);
         part.trigger = c->isTrigger;
+        part.layer = c->layer();
+        part.id = c->id();
         if (const Rigidbody* rb = c->attachedRigidbody(); rb && rb->indexedStep_ == steps_) part.body = rb->stepIndex_;
     }
 }
@@ -353,11 +357,11 @@ void PhysicsSystem::findPairs(Step& step) const {
             if (!pi.bounds.intersects(pj.bounds)) continue;
             if (pi.body < 0 && pj.body < 0) continue;
             if (pi.body >= 0 && pi.body == pj.body) continue;
-            if (!layersMeet(pi.collider->layer(), pj.collider->layer())) continue;
+            if (!layersMeet(pi.layer, pj.layer)) continue;
             Step::Candidate cand;
             cand.trigger = pi.trigger || pj.trigger;
             if (!cand.trigger && !step.dynamic(pi) && !step.dynamic(pj)) continue;
-            const bool iFirst = pi.collider->id() < pj.collider->id();
+            const bool iFirst = pi.id < pj.id;
             cand.a = iFirst ? order[i] : order[j];
             cand.b = iFirst ? order[j] : order[i];
             step.candidates.push_back(cand);
@@ -427,7 +431,7 @@ void PhysicsSystem::settlePairs(Step& step) {
         Step::Candidate& cand = step.candidates[i];
         const Step::Part& pa = step.parts[cand.a];
         const Step::Part& pb = step.parts[cand.b];
-        const PairKey key{pa.collider->id(), pb.collider->id()};
+        const PairKey key{pa.id, pb.id};
         bool meets = false;
         if (cand.trigger) {
             collision::Contact k;
