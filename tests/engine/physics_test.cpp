@@ -345,6 +345,10 @@ TEST_F(PhysicsTest, AKeptWorldShapeFollowsEveryMoveAndSetting) {
             c->transform().setParent(&parent->transform());
             c->worldShape();  // kept from here on
             change.change(*parent, *other, *c);
+            // The box is kept beside the shape: asked first, it must not be the one from before.
+            const engine::Bounds box = c->bounds(), freshBox = freshTwin(*c)->bounds();
+            EXPECT_EQ(box.min, freshBox.min);
+            EXPECT_EQ(box.max, freshBox.max);
             expectSameShape(c->worldShape(), freshTwin(*c)->worldShape());
             world->destroy(parent);
             world->destroy(other);
