@@ -175,6 +175,7 @@ struct PhysicsSystem::Step {
     std::vector<Candidate*> solids;
     std::vector<std::vector<vec3>> held;
     std::vector<std::pair<PairKey, std::size_t>> meeting;
+    std::vector<const Pair*> kept;  // by place in `meeting`: the pair of the step before that goes on
     std::vector<Event> events;
 
     void clear(float offset) {
@@ -448,20 +449,22 @@ void PhysicsSystem::settlePairs(Step& step) {
     meeting.erase(std::unique(meeting.begin(), meeting.end(),
                               [](const auto& x, const auto& y) { return x.first == y.first; }),
                   meeting.end());
-    const auto meetingAt = [&](const PairKey& key) {
-        const auto it = std::lower_bound(meeting.begin(), meeting.end(), key,
-                                         [](const auto& m, const PairKey& k) { return m.first < k; });
-        return it != meeting.end() && it->first == key ? it : meeting.end();
-    };
 
     std::vector<Event>& events = step.events;
     const auto both = [&](EventKind kind, const Pair& p, const PairKey& key) {
         events.push_back({kind, p.a, p.b, key, p.serial, {}});
         events.push_back({kind, p.b, p.a, key, p.serial, {}});
     };
+    // The pairs and the meeting list are both in the order of their keys: one walk matches them.
+    // A pair that goes on is noted at its place in the meeting list.
+    auto& kept = step.kept;
+    kept.assign(meeting.size(), nullptr);
+    std::size_t at = 0;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-        const auto now = meetingAt(it->first);
-        if (now != meeting.end() && step.candidates[now->second].trigger == it->second.trigger) {
+        while (at < meeting.size() && meeting[at].first < it->first) ++at;
+        if (at < meeting.size() && meeting[at].first == it->first &&
+            step.candidates[meeting[at].second].trigger == it->second.trigger) {
+            kept[at] = &it->second;
             ++it;
             continue;
         }
@@ -471,12 +474,13 @@ void PhysicsSystem::settlePairs(Step& step) {
     const auto bodyRef = [&](const Step::Part& p) {
         return p.body >= 0 ? Ref<Rigidbody>(step.bodies[static_cast<std::size_t>(p.body)].body) : Ref<Rigidbody>();
     };
-    for (const auto& [key, index] : meeting) {
+    for (std::size_t m = 0; m < meeting.size(); ++m) {
+        const auto& [key, index] = meeting[m];
         const Step::Candidate& cand = step.candidates[index];
         const Step::Part& pa = step.parts[cand.a];
         const Step::Part& pb = step.parts[cand.b];
-        if (const auto it = pairs_.find(key); it != pairs_.end()) {
-            if (cand.trigger) both(EventKind::TriggerStay, it->second, key);
+        if (const Pair* going = kept[m]) {
+            if (cand.trigger) both(EventKind::TriggerStay, *going, key);
             continue;
         }
         const Pair& p = insertPair(key, Pair{pa.collider, pb.collider, cand.trigger, nextSerial_++})->second;
