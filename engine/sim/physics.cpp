@@ -59,6 +59,7 @@ const collision::Shape& Collider::keepShape(const ShapeInputs& inputs, const col
     shapeVersion_ = transform().placementVersion();
     shapeInputs_ = inputs;
     shape_ = shape;
+    bounds_ = shape_.bounds();
     return shape_;
 }
 
@@ -70,7 +71,7 @@ std::uint32_t bitsOf(float f) {
 }
 }  // namespace
 
-collision::Shape SphereCollider::worldShape() const {
+const collision::Shape& SphereCollider::shapeNow() const {
     const ShapeInputs inputs{bitsOf(center.x), bitsOf(center.y), bitsOf(center.z), bitsOf(radius)};
     if (const collision::Shape* kept = keptShape(inputs)) return *kept;
     const vec3 s = glm::abs(transform().lossyScale());
@@ -78,7 +79,7 @@ collision::Shape SphereCollider::worldShape() const {
                      collision::Shape::sphere(transform().transformPoint(center), radius * std::max({s.x, s.y, s.z})));
 }
 
-collision::Shape BoxCollider::worldShape() const {
+const collision::Shape& BoxCollider::shapeNow() const {
     const ShapeInputs inputs{bitsOf(center.x), bitsOf(center.y), bitsOf(center.z),
                              bitsOf(size.x),   bitsOf(size.y),   bitsOf(size.z)};
     if (const collision::Shape* kept = keptShape(inputs)) return *kept;
@@ -87,7 +88,7 @@ collision::Shape BoxCollider::worldShape() const {
                                                    transform().rotation()));
 }
 
-collision::Shape CapsuleCollider::worldShape() const {
+const collision::Shape& CapsuleCollider::shapeNow() const {
     const ShapeInputs inputs{bitsOf(center.x), bitsOf(center.y), bitsOf(center.z), bitsOf(radius),
                              bitsOf(height),   static_cast<std::uint32_t>(direction)};
     if (const collision::Shape* kept = keptShape(inputs)) return *kept;
@@ -146,6 +147,8 @@ struct PhysicsSystem::Step {
         Bounds bounds;
         int body = -1;  // index into `bodies`; -1 when static
         bool trigger = false;
+        int layer = 0;          // the collider's, as it stood at the gather
+        std::uint64_t id = 0;   // the collider's
     };
     struct Candidate {
         std::size_t a = 0, b = 0;  // into `parts`; a has the lower collider id
@@ -172,6 +175,7 @@ struct PhysicsSystem::Step {
     std::vector<Candidate*> solids;
     std::vector<std::vector<vec3>> held;
     std::vector<std::pair<PairKey, std::size_t>> meeting;
+    std::vector<const Pair*> kept;  // by place in `meeting`: the pair of the step before that goes on
     std::vector<Event> events;
 
     void clear(float offset) {
@@ -327,13 +331,14 @@ void PhysicsSystem::gather(Step& step) {
     for (const auto& ref : colliders_) {
         Collider* const c = ref.get();
         if (!takesPart(*c)) continue;
-        Step::Part part;
+        Step::Part& part = step.parts.emplace_back();
         part.collider = c;
-        part.shape = c->worldShape();
-        part.bounds = part.shape.bounds().expanded(contactOffset);
+        part.shape = c->shapeNow();
+        part.bounds = c->keptBounds().expanded(contactOffset);
         part.trigger = c->isTrigger;
+        part.layer = c->layer();
+        part.id = c->id();
         if (const Rigidbody* rb = c->attachedRigidbody(); rb && rb->indexedStep_ == steps_) part.body = rb->stepIndex_;
-        step.parts.push_back(part);
     }
 }
 
@@ -353,11 +358,11 @@ void PhysicsSystem::findPairs(Step& step) const {
             if (!pi.bounds.intersects(pj.bounds)) continue;
             if (pi.body < 0 && pj.body < 0) continue;
             if (pi.body >= 0 && pi.body == pj.body) continue;
-            if (!layersMeet(pi.collider->layer(), pj.collider->layer())) continue;
+            if (!layersMeet(pi.layer, pj.layer)) continue;
             Step::Candidate cand;
             cand.trigger = pi.trigger || pj.trigger;
             if (!cand.trigger && !step.dynamic(pi) && !step.dynamic(pj)) continue;
-            const bool iFirst = pi.collider->id() < pj.collider->id();
+            const bool iFirst = pi.id < pj.id;
             cand.a = iFirst ? order[i] : order[j];
             cand.b = iFirst ? order[j] : order[i];
             step.candidates.push_back(cand);
@@ -427,14 +432,16 @@ void PhysicsSystem::settlePairs(Step& step) {
         Step::Candidate& cand = step.candidates[i];
         const Step::Part& pa = step.parts[cand.a];
         const Step::Part& pb = step.parts[cand.b];
-        const PairKey key{pa.collider->id(), pb.collider->id()};
+        const PairKey key{pa.id, pb.id};
         bool meets = false;
         if (cand.trigger) {
             collision::Contact k;
             meets = collision::contact(step.placed(pa), step.placed(pb), 0.0f, k);
-        } else {
+        } else if (cand.penetrated) {
+            meets = true;
+        } else if (cand.near) {
             const auto it = pairs_.find(key);
-            meets = cand.penetrated || (cand.near && it != pairs_.end() && !it->second.trigger);
+            meets = it != pairs_.end() && !it->second.trigger;
         }
         if (meets) meeting.emplace_back(key, i);
     }
@@ -442,20 +449,22 @@ void PhysicsSystem::settlePairs(Step& step) {
     meeting.erase(std::unique(meeting.begin(), meeting.end(),
                               [](const auto& x, const auto& y) { return x.first == y.first; }),
                   meeting.end());
-    const auto meetingAt = [&](const PairKey& key) {
-        const auto it = std::lower_bound(meeting.begin(), meeting.end(), key,
-                                         [](const auto& m, const PairKey& k) { return m.first < k; });
-        return it != meeting.end() && it->first == key ? it : meeting.end();
-    };
 
     std::vector<Event>& events = step.events;
     const auto both = [&](EventKind kind, const Pair& p, const PairKey& key) {
         events.push_back({kind, p.a, p.b, key, p.serial, {}});
         events.push_back({kind, p.b, p.a, key, p.serial, {}});
     };
+    // The pairs and the meeting list are both in the order of their keys: one walk matches them.
+    // A pair that goes on is noted at its place in the meeting list.
+    auto& kept = step.kept;
+    kept.assign(meeting.size(), nullptr);
+    std::size_t at = 0;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-        const auto now = meetingAt(it->first);
-        if (now != meeting.end() && step.candidates[now->second].trigger == it->second.trigger) {
+        while (at < meeting.size() && meeting[at].first < it->first) ++at;
+        if (at < meeting.size() && meeting[at].first == it->first &&
+            step.candidates[meeting[at].second].trigger == it->second.trigger) {
+            kept[at] = &it->second;
             ++it;
             continue;
         }
@@ -465,12 +474,13 @@ void PhysicsSystem::settlePairs(Step& step) {
     const auto bodyRef = [&](const Step::Part& p) {
         return p.body >= 0 ? Ref<Rigidbody>(step.bodies[static_cast<std::size_t>(p.body)].body) : Ref<Rigidbody>();
     };
-    for (const auto& [key, index] : meeting) {
+    for (std::size_t m = 0; m < meeting.size(); ++m) {
+        const auto& [key, index] = meeting[m];
         const Step::Candidate& cand = step.candidates[index];
         const Step::Part& pa = step.parts[cand.a];
         const Step::Part& pb = step.parts[cand.b];
-        if (const auto it = pairs_.find(key); it != pairs_.end()) {
-            if (cand.trigger) both(EventKind::TriggerStay, it->second, key);
+        if (const Pair* going = kept[m]) {
+            if (cand.trigger) both(EventKind::TriggerStay, *going, key);
             continue;
         }
         const Pair& p = insertPair(key, Pair{pa.collider, pb.collider, cand.trigger, nextSerial_++})->second;
@@ -527,7 +537,19 @@ PhysicsSystem::PairMap::iterator PhysicsSystem::insertPair(const PairKey& key, c
 }
 
 void PhysicsSystem::colliderLeaving(Collider& c) {
-    std::vector<Event> events;
+    // A handler of these exits may switch off another collider in turn: each depth keeps a list of
+    // its own, kept for the next time.
+    if (leavingDepth_ >= leaving_.size()) leaving_.resize(leavingDepth_ + 1);
+    std::vector<Event>& events = leaving_[leavingDepth_];
+    ++leavingDepth_;
+    struct Done {
+        std::size_t& depth;
+        std::vector<Event>& list;
+        ~Done() {
+            list.clear();
+            --depth;
+        }
+    } done{leavingDepth_, events};
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->first.first != c.id() && it->first.second != c.id()) {
             ++it;
@@ -574,11 +596,13 @@ void PhysicsSystem::deliverOne(World& world, const Event& e) {
             --depth;
         }
     } leave{deliveryDepth_, components};
+    bool live = current();
     for (GameObject* o : receivers) {
         if (!o) continue;
         components.assign(o->components().begin(), o->components().end());
         for (const auto& c : components) {
-            if (!current()) return;
+            // Only a handler can end the pair: asked again after each one that ran.
+            if (!live) return;
             if (!o->activeInHierarchy() || o->destroying() || !takesPart(*c)) continue;
             switch (e.kind) {
                 case EventKind::CollisionEnter:
@@ -594,6 +618,7 @@ void PhysicsSystem::deliverOne(World& world, const Event& e) {
                     world.guard(*c, "onTriggerExit", [&] { c->onTriggerExit(*other); });
                     break;
             }
+            live = current();
         }
     }
 }

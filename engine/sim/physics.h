@@ -45,13 +45,16 @@ public:
     vec3 center{0.0f};
 
     // The shape's bounding box in world space, as the transform stands now.
-    Bounds bounds() const { return worldShape().bounds(); }
+    Bounds bounds() const {
+        shapeNow();
+        return bounds_;
+    }
     // The Rigidbody on this object or its nearest parent that has one; null for a static collider.
     // Found once and kept while the world's hierarchy stays as it was.
     Rigidbody* attachedRigidbody() const;
     int layer() const { return gameObject().layer(); }
     // The shape in world space, as the transform stands now.
-    virtual collision::Shape worldShape() const = 0;
+    collision::Shape worldShape() const { return shapeNow(); }
     // Unique for the life of the program.
     std::uint64_t id() const { return id_; }
 
@@ -62,6 +65,11 @@ public:
     void onDisable() override;
 
 protected:
+    friend class PhysicsSystem;
+    // The shape in world space as the transform stands now, kept here until the next call; its
+    // bounding box is kept beside it.
+    virtual const collision::Shape& shapeNow() const = 0;
+    const Bounds& keptBounds() const { return bounds_; }
     // A derived class's own settings that shape it, as bits.
     using ShapeInputs = std::array<std::uint32_t, 8>;
     // The world shape worked out last, while the transform has not moved since and the settings
@@ -73,6 +81,7 @@ private:
     std::uint64_t id_;
     mutable ShapeInputs shapeInputs_{};
     mutable collision::Shape shape_;
+    mutable Bounds bounds_;
     mutable std::uint64_t shapeVersion_ = 0;
     mutable bool shapeKept_ = false;
     mutable Rigidbody* body_ = nullptr;
@@ -82,13 +91,15 @@ private:
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;  // scaled by the largest axis of the object's scale
-    collision::Shape worldShape() const override;
+protected:
+    const collision::Shape& shapeNow() const override;
 };
 
 class BoxCollider : public Collider {
 public:
     vec3 size{1.0f};  // full edge lengths in local space
-    collision::Shape worldShape() const override;
+protected:
+    const collision::Shape& shapeNow() const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -96,7 +107,8 @@ public:
     float radius = 0.5f;   // scaled by the larger of the two scale axes across the capsule
     float height = 2.0f;   // end to end, caps included; never less than twice the radius
     int direction = 1;     // the local axis it lies along: 0 = x, 1 = y, 2 = z
-    collision::Shape worldShape() const override;
+protected:
+    const collision::Shape& shapeNow() const override;
 };
 
 enum class ForceMode {
@@ -273,6 +285,8 @@ private:
     std::unique_ptr<Step> step_;  // its lists keep their room from one step to the next
     std::deque<std::vector<std::shared_ptr<Component>>> snapshots_;  // by depth of delivery; they stay put
     std::size_t deliveryDepth_ = 0;
+    std::deque<std::vector<Event>> leaving_;  // the exits of a collider that left, by depth; they stay put
+    std::size_t leavingDepth_ = 0;
     std::uint32_t ignoredLayers_[32] = {};
     std::uint64_t nextSerial_ = 1;
     long steps_ = 0;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -71,6 +72,7 @@ struct ContactLog {
     std::vector<std::string> events;  // "<hook>:<other object>"
     std::vector<Collision> collisions;
     std::function<void(Collider&)> whenEntered;
+    std::function<void(Collider&)> whenExited;
     std::function<void(const Collision&)> whenCollided;
 
     // The events with runs of the same one folded: "stay:Ball x14".
@@ -95,7 +97,10 @@ public:
         if (log->whenEntered) log->whenEntered(other);
     }
     void onTriggerStay(Collider& other) override { note("stay", other); }
-    void onTriggerExit(Collider& other) override { note("exit", other); }
+    void onTriggerExit(Collider& other) override {
+        note("exit", other);
+        if (log->whenExited) log->whenExited(other);
+    }
     void onCollisionEnter(const Collision& c) override {
         note("collide", *c.collider);
         log->collisions.push_back(c);
@@ -345,6 +350,10 @@ TEST_F(PhysicsTest, AKeptWorldShapeFollowsEveryMoveAndSetting) {
             c->transform().setParent(&parent->transform());
             c->worldShape();  // kept from here on
             change.change(*parent, *other, *c);
+            // The box is kept beside the shape: asked first, it must not be the one from before.
+            const engine::Bounds box = c->bounds(), freshBox = freshTwin(*c)->bounds();
+            EXPECT_EQ(box.min, freshBox.min);
+            EXPECT_EQ(box.max, freshBox.max);
             expectSameShape(c->worldShape(), freshTwin(*c)->worldShape());
             world->destroy(parent);
             world->destroy(other);
@@ -510,6 +519,36 @@ TEST_F(TriggerTest, AHandlerMayDeactivateTheOtherObject) {
     ball->gameObject().setActive(true);
     steps();
     EXPECT_THAT(zoneLog->events, ElementsAre("enter:Ball", "exit:Ball", "enter:Ball", "exit:Ball"));
+}
+
+TEST_F(TriggerTest, AnExitHandlerMaySwitchOffAnotherTriggerAgainAndAgain) {
+    // A second zone far away, with a ball of its own inside; the first zone's exit switches it off,
+    // which ends that zone's overlap in the middle of the first collider's leaving.
+    Collider* far = make("Far", boxAt({10, 0, 0}, vec3(2.0f)));
+    far->isTrigger = true;
+    Collider* farBall = make("FarBall", sphereAt({10, 0, 0}));
+    body(farBall, true);
+    std::shared_ptr<ContactLog> farLog = recorder(far);
+    std::shared_ptr<ContactLog> farBallLog = recorder(farBall);
+    zoneLog->whenExited = [&](Collider&) { far->setEnabled(false); };
+    roll(14);  // x = -0.2, well inside
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ball->setEnabled(false);
+        // Every side of both pairs heard its exit once, the ball's own after the nested ones.
+        EXPECT_EQ(zoneLog->events.back(), "exit:Ball");
+        EXPECT_EQ(ballLog->events.back(), "exit:Zone");
+        EXPECT_EQ(farLog->events.back(), "exit:FarBall");
+        EXPECT_EQ(farBallLog->events.back(), "exit:Far");
+        ball->setEnabled(true);
+        far->setEnabled(true);
+        steps();
+        EXPECT_EQ(zoneLog->events.back(), "enter:Ball");
+        EXPECT_EQ(farLog->events.back(), "enter:FarBall");
+    }
+    EXPECT_EQ(std::count(ballLog->events.begin(), ballLog->events.end(), "exit:Zone"), 2);
+    EXPECT_EQ(std::count(farBallLog->events.begin(), farBallLog->events.end(), "exit:Far"), 2);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
 
 TEST_F(PhysicsTest, LayersThatIgnoreEachOtherNeverMeet) {
