@@ -36,7 +36,8 @@ struct SizeClass {
 
 struct Pool {
     std::mutex mutex;
-    std::array<SizeClass, kLargest / kGrain> classes{};
+    std::array<SizeClass, kLargest / kGrain> classes{};  // by size: components the frame never visits
+    std::array<SizeClass, kLargest / kGrain> walked{};   // by size: components with a frame hook
 };
 
 std::size_t placeSize(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
@@ -50,14 +51,14 @@ Pool& pool() {
 
 }  // namespace
 
-void* allocateComponent(std::size_t bytes) {
+void* allocateComponent(std::size_t bytes, [[maybe_unused]] bool walked) {
 #ifndef WRESTLE_COMPONENTS_ON_THE_HEAP
     const std::size_t size = placeSize(bytes);
     if (size != 0 && size <= kLargest) {
         handedOut.fetch_add(1, std::memory_order_relaxed);
         Pool& p = pool();
         std::lock_guard lock(p.mutex);
-        SizeClass& sc = p.classes[size / kGrain - 1];
+        SizeClass& sc = (walked ? p.walked : p.classes)[size / kGrain - 1];
         if (FreePlace* place = sc.free) {
             sc.free = place->next;
             return place;
@@ -76,14 +77,14 @@ void* allocateComponent(std::size_t bytes) {
     return ::operator new(bytes);
 }
 
-void freeComponent(void* memory, [[maybe_unused]] std::size_t bytes) noexcept {
+void freeComponent(void* memory, [[maybe_unused]] std::size_t bytes, [[maybe_unused]] bool walked) noexcept {
     if (!memory) return;
 #ifndef WRESTLE_COMPONENTS_ON_THE_HEAP
     const std::size_t size = placeSize(bytes);
     if (size != 0 && size <= kLargest) {
         Pool& p = pool();
         std::lock_guard lock(p.mutex);
-        SizeClass& sc = p.classes[size / kGrain - 1];
+        SizeClass& sc = (walked ? p.walked : p.classes)[size / kGrain - 1];
         auto* place = static_cast<FreePlace*>(memory);
         place->next = sc.free;
         sc.free = place;

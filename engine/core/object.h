@@ -194,7 +194,8 @@ public:
     // Added to an active object outside a scene build, the component is awoken and enabled at once.
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
-        auto c = std::allocate_shared<T>(detail::ComponentAllocator<T>{}, std::forward<Args>(args)...);
+        auto c = std::allocate_shared<T>(detail::ComponentAllocator<T, detail::frameHooksOf<T>() != 0>{},
+                                         std::forward<Args>(args)...);
         T* raw = c.get();
         attach(std::move(c), typeid(T), detail::componentKind<T>(), detail::frameHooksOf<T>());
         return raw;

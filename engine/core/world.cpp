@@ -119,10 +119,10 @@ void World::runPhase(FrameList& list, const char* name) {
         const FrameItem* const items = list.items.data();
         const std::size_t count = list.items.size();
         const std::uint64_t changes = listChanges_;
-        // A long list's components are more than the caches hold: fetch a few ahead (the list
-        // says where they are, not what they hold).
-        constexpr std::size_t kAhead = 8, kFetchAheadFrom = 4096;
-        const std::size_t fetchUntil = count > kFetchAheadFrom ? count - kAhead : 0;
+        // Fetch a few components ahead, whatever the list's length (the list says where they
+        // are, not what they hold): even a walk that fits the caches waits on each one otherwise.
+        constexpr std::size_t kAhead = 16;
+        const std::size_t fetchUntil = count > kAhead ? count - kAhead : 0;
         bool changed = false;
         while (i < count) {
             const FrameItem& item = items[i];

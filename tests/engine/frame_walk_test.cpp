@@ -177,6 +177,71 @@ TEST_F(FrameWalk, ARefToAGoneComponentStaysEmptyWhenNewComponentsTakeItsRoom) {
     EXPECT_EQ(std::set<Updater*>(made.begin(), made.end()).size(), 64u);
 }
 
+// Runs `onLate` in its lateUpdate, when one is given.
+class LateHand : public Component {
+public:
+    Journal* journal = nullptr;
+    std::function<void()> onLate;
+    void lateUpdate() override {
+        if (onLate) onLate();
+    }
+};
+
+// A component switched off during a frame and on again, at various moments, keeps its place in the
+// order of every later walk, whichever way it was switched (its own flag or its object's).
+TEST_F(FrameWalk, SwitchedOffAndOnAgainItKeepsItsPlace) {
+    enum class When { InTheSameHook, InALaterUpdate, InLateUpdate, NextFrameBeforeTheWalk };
+    struct Case {
+        const char* name;
+        bool byObject;
+        When when;
+        Journal thisFrame;  // the frame in which it was switched off
+    };
+    const std::vector<Case> cases{
+        {"flag, same hook", false, When::InTheSameHook, {"A.update", "B.update", "C.update", "D.update"}},
+        {"object, same hook", true, When::InTheSameHook, {"A.update", "B.update", "C.update", "D.update"}},
+        {"flag, later update", false, When::InALaterUpdate, {"A.update", "C.update", "D.update"}},
+        {"object, later update", true, When::InALaterUpdate, {"A.update", "C.update", "D.update"}},
+        {"flag, late update", false, When::InLateUpdate, {"A.update", "C.update", "D.update"}},
+        {"object, late update", true, When::InLateUpdate, {"A.update", "C.update", "D.update"}},
+        {"flag, next frame", false, When::NextFrameBeforeTheWalk, {"A.update", "C.update", "D.update"}},
+        {"object, next frame", true, When::NextFrameBeforeTheWalk, {"A.update", "C.update", "D.update"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // Each case starts from a world emptied of the last one's objects.
+        for (GameObject* o : {world->find("A"), world->find("B"), world->find("C"), world->find("D"), world->find("Hand")})
+            if (o) world->destroy(o);
+        world->runFrames(1);
+        auto* a = make<Updater>("A");
+        auto* b = make<Updater>("B");
+        auto* c = make<Updater>("C");
+        make<Updater>("D");
+        auto* hand = world->createObject("Hand")->addComponent<LateHand>();
+        world->runFrames(1);
+        const auto set = [&](bool on) {
+            if (k.byObject)
+                b->gameObject().setActive(on);
+            else
+                b->setEnabled(on);
+        };
+        a->onUpdate = [&] {
+            set(false);
+            if (k.when == When::InTheSameHook) set(true);
+        };
+        // Switched on again once the walk has passed its place, it waits for the next frame.
+        if (k.when == When::InALaterUpdate) c->onUpdate = [&] { set(true); };
+        if (k.when == When::InLateUpdate) hand->onLate = [&] { set(true); };
+        EXPECT_EQ(frame(), k.thisFrame);
+        a->onUpdate = nullptr;
+        c->onUpdate = nullptr;
+        hand->onLate = nullptr;
+        if (k.when == When::NextFrameBeforeTheWalk) set(true);
+        EXPECT_THAT(frame(), ElementsAre("A.update", "B.update", "C.update", "D.update"));
+        EXPECT_THAT(frame(), ElementsAre("A.update", "B.update", "C.update", "D.update"));
+    }
+}
+
 // ---- world placements
 
 // The world matrix of `t` worked out from the local values up the chain, as from scratch.
