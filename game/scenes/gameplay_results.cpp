@@ -38,11 +38,12 @@ constexpr std::array<const char*, 7> kMockUps{"mockup_big", "mockup_g1", "mockup
 engine::Text* coinRow(World& world, GameObject* box, float y) {
     GameObject* row = widget(world, box, "CoinRow", {0.5f, 1.0f}, {0.0f, y}, {300.0f, 50.0f});
     picture(row, "coin_panel", kWhite, false);
-    GameObject* icon = widget(world, row, "CoinIcon", {0.0f, 0.5f}, {30.0f, 0.0f}, {36.0f, 36.0f});
+    GameObject* icon = widget(world, row, "CoinIcon", {0.0f, 0.5f}, {100.0f, 0.0f}, {36.0f, 36.0f});
     picture(icon, "coin_icon", kWhite, false);
     label(group(world, icon, "Mark"), "$", 22, engine::TextAlign::MiddleCenter, {0.45f, 0.3f, 0.02f, 1.0f});
-    return label(widget(world, row, "Coins", {1.0f, 0.5f}, {-120.0f, 0.0f}, {220.0f, 44.0f}), "", 30,
-                 engine::TextAlign::MiddleRight, kSoftWhite);
+    // The sum beside its coin, the pair about the row's middle.
+    return label(widget(world, row, "Coins", {0.0f, 0.5f}, {240.0f, 0.0f}, {220.0f, 44.0f}), "", 30,
+                 engine::TextAlign::MiddleLeft, kSoftWhite);
 }
 
 // A rewarded button: it names its reward for the dispatcher and asks the panel's ad events for
@@ -222,7 +223,7 @@ void buildResults(World& world, GameObject* hudCanvas, GameObject* settings) {
     ui->winPanel = win;
 
     // ---- the level failed panel, with the coin ladder over it
-    GameObject* fail = menuDialog(world, hudCanvas, "failPanel", {760.0f, 600.0f}, "YOU LOSE");
+    GameObject* fail = menuDialog(world, hudCanvas, "failPanel", {760.0f, 530.0f}, "YOU LOSE");
     GameObject* failBox = boxOf(fail);
     if (auto* heading = componentOf<engine::Text>(&failBox->transform().child(0)->gameObject())) heading->color = kLoseRed;
     ui->failLine = label(widget(world, failBox, "failLine", {0.5f, 1.0f}, {0.0f, -92.0f}, {700.0f, 36.0f}), "", 28,
