@@ -27,6 +27,7 @@ const std::vector<std::string>& AnimatorStateInfo::tags() const {
 
 void Animator::setController(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
+    nameSlots_ = {};
     resetOnEnable_ = false;
     reset();
 }
@@ -85,8 +86,28 @@ void Animator::onDisable() {
 
 // ---- parameters
 
+int Animator::parameterIndex(std::string_view name) const {
+    const std::vector<AnimParameter>& params = controller_->parameters();
+    const auto where = reinterpret_cast<std::uintptr_t>(name.data());
+    NameSlot& slot = nameSlots_[((where >> 3) ^ (where >> 9) ^ name.size()) % kNameSlots];
+    if (slot.data == name.data() && slot.size == name.size() && slot.index >= 0 &&
+        static_cast<std::size_t>(slot.index) < params.size() && params[static_cast<std::size_t>(slot.index)].name == name)
+        return slot.index;
+    const int index = controller_->parameterIndex(name);
+    if (index >= 0) slot = {name.data(), name.size(), index};
+    return index;
+}
+
 int Animator::param(std::string_view name, std::initializer_list<AnimParameterType> types, const char* call) const {
-    const int index = controller_ ? controller_->parameterIndex(name) : -1;
+    const int index = controller_ ? parameterIndex(name) : -1;
+    if (index >= 0) {
+        const AnimParameterType type = controller_->parameters()[static_cast<std::size_t>(index)].type;
+        if (std::find(types.begin(), types.end(), type) != types.end()) return index;
+    }
+    return refuse(name, index, call);
+}
+
+int Animator::refuse(std::string_view name, int index, const char* call) const {
     std::string problem;
     if (!controller_)
         problem = "it has no controller";
@@ -94,7 +115,6 @@ int Animator::param(std::string_view name, std::initializer_list<AnimParameterTy
         problem = fmt::format("controller \"{}\" has no such parameter", controller_->name());
     else {
         const AnimParameterType type = controller_->parameters()[static_cast<std::size_t>(index)].type;
-        if (std::find(types.begin(), types.end(), type) != types.end()) return index;
         problem = fmt::format("it is {} {} parameter", type == AnimParameterType::Int ? "an" : "a",
                               animParameterTypeName(type));
     }
