@@ -96,7 +96,7 @@ void CameraRig::follow() {
         easePosition(halfway(cp, ce));
     } else if (!cm->tauntDelay) {
         if (Player->activeInHierarchy()) {
-            const auto* stats = Player->getComponent<User_Stats>();
+            const auto* stats = stats_.of(Player.get());
             if (stats && stats->CameraTracker) easeRotation(stats->CameraTracker->transform().rotation(), 0.03f);
             easePosition(halfway(Player.get(), Enemy.get()));
         } else if (cm->comboPerson == "Enemy") {
@@ -122,7 +122,7 @@ void CameraRig::follow() {
 void CameraRig::zoom() {
     engine::GameObject* mount = Mount.get();
     if (!mount) return;
-    const auto* pivot = animatorOf(PivotPoint.get());
+    const auto* pivot = pivots_.of(PivotPoint.get());
     const ComboManager* cm = ComboManager::cm_Instance.get();
     const bool close = (pivot && pivot->getInt("Zoom") == 2) || (cm && !cm->winnerPerson.empty());
     engine::Transform& t = mount->transform();
