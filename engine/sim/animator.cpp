@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -201,8 +202,7 @@ const AnimState* Animator::currentState(int layer) const {
 
 bool Animator::conditionHolds(const AnimCondition& c) const {
     const Value& v = values_[static_cast<std::size_t>(c.parameterIndex)];
-    const AnimParameterType type = controller_->parameters()[static_cast<std::size_t>(c.parameterIndex)].type;
-    const float x = type == AnimParameterType::Int ? static_cast<float>(v.i) : v.f;
+    const float x = c.intParameter ? static_cast<float>(v.i) : v.f;
     switch (c.mode) {
         case AnimConditionMode::If: return v.b;
         case AnimConditionMode::IfNot: return !v.b;
@@ -214,19 +214,24 @@ bool Animator::conditionHolds(const AnimCondition& c) const {
     return false;
 }
 
-bool Animator::transitionHolds(const AnimTransition& t) const {
-    if (t.exitTime && normalizedTime() < static_cast<double>(*t.exitTime)) return false;
-    return std::all_of(t.conditions.begin(), t.conditions.end(),
-                       [this](const AnimCondition& c) { return conditionHolds(c); });
+bool Animator::transitionHolds(const AnimTransition& t, std::optional<double>& normalized) const {
+    if (t.exitTime) {
+        if (!normalized) normalized = normalizedTime();
+        if (*normalized < static_cast<double>(*t.exitTime)) return false;
+    }
+    for (const AnimCondition& c : t.conditions)
+        if (!conditionHolds(c)) return false;
+    return true;
 }
 
 void Animator::takeTransition() {
     const AnimatorController& ctrl = *controller_;
     const AnimTransition* taken = nullptr;
+    std::optional<double> normalized;  // of the current state, worked out once when an exit time asks
     for (int i : ctrl.anyStateTransitions()) {
         const AnimTransition& t = ctrl.transitions()[static_cast<std::size_t>(i)];
         if (t.to == state_ && !t.canTransitionToSelf) continue;
-        if (transitionHolds(t)) {
+        if (transitionHolds(t, normalized)) {
             taken = &t;
             break;
         }
@@ -234,7 +239,7 @@ void Animator::takeTransition() {
     if (!taken) {
         for (int i : ctrl.states()[static_cast<std::size_t>(state_)].transitions) {
             const AnimTransition& t = ctrl.transitions()[static_cast<std::size_t>(i)];
-            if (transitionHolds(t)) {
+            if (transitionHolds(t, normalized)) {
                 taken = &t;
                 break;
             }

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -130,7 +131,8 @@ private:
     // The index of parameter `name` in the controller, or -1 (see nameSlots_).
     int parameterIndex(std::string_view name) const;
     bool conditionHolds(const AnimCondition& c) const;
-    bool transitionHolds(const AnimTransition& t) const;
+    // `normalized` holds the current state's normalised time once an exit time has asked for it.
+    bool transitionHolds(const AnimTransition& t, std::optional<double>& normalized) const;
     void takeTransition();
     void step(float dt);
     // False when the step must stop (see the file comment).
