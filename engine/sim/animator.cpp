@@ -89,8 +89,9 @@ void Animator::onDisable() {
 
 int Animator::parameterIndex(std::string_view name) const {
     const std::vector<AnimParameter>& params = controller_->parameters();
-    const auto where = reinterpret_cast<std::uintptr_t>(name.data());
-    NameSlot& slot = nameSlots_[((where >> 3) ^ (where >> 9) ^ name.size()) % kNameSlots];
+    // Literals lie a few bytes apart: every bit of the address counts towards the slot.
+    const auto where = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
+    NameSlot& slot = nameSlots_[static_cast<std::size_t>(((where ^ name.size()) * 0x9E3779B97F4A7C15ull) >> 59)];
     if (slot.data == name.data() && slot.size == name.size() && slot.index >= 0 &&
         static_cast<std::size_t>(slot.index) < params.size() && params[static_cast<std::size_t>(slot.index)].name == name)
         return slot.index;

@@ -157,7 +157,7 @@ private:
         std::size_t size = 0;
         int index = -1;
     };
-    static constexpr std::size_t kNameSlots = 16;
+    static constexpr std::size_t kNameSlots = 32;  // the slot is the top five bits of a hash
     mutable std::array<NameSlot, kNameSlots> nameSlots_{};
     mutable std::set<std::string, std::less<>> warned_;
     std::set<std::string, std::less<>> unresolved_;
