@@ -47,11 +47,13 @@ void CameraRig::ShakeCamera(float ShakePwr, float ShakeDur) {
 
 void CameraRig::easePosition(engine::vec3 target) {
     engine::Transform& t = transform();
-    t.setPosition(t.position() + (target - t.position()) * std::clamp(MoveSpeed, 0.0f, 1.0f));
+    const engine::vec3 at = t.position();
+    t.setPosition(at + (target - at) * std::clamp(MoveSpeed, 0.0f, 1.0f));
 }
 
 void CameraRig::easeRotation(engine::quat target, float t) {
-    transform().setRotation(glm::normalize(glm::lerp(transform().rotation(), glm::dot(transform().rotation(), target) < 0.0f ? -target : target, t)));
+    const engine::quat now = transform().rotation();
+    transform().setRotation(glm::normalize(glm::lerp(now, glm::dot(now, target) < 0.0f ? -target : target, t)));
 }
 
 engine::Routine CameraRig::WaitForWhile() {
