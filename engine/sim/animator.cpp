@@ -87,13 +87,23 @@ void Animator::onDisable() {
 
 // ---- parameters
 
+namespace {
+// Names are a few characters long: a plain walk costs less than a call to compare them.
+bool sameName(const std::string& known, std::string_view name) {
+    if (known.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (known[i] != name[i]) return false;
+    return true;
+}
+}  // namespace
+
 int Animator::parameterIndex(std::string_view name) const {
     const std::vector<AnimParameter>& params = controller_->parameters();
     // Literals lie a few bytes apart: every bit of the address counts towards the slot.
     const auto where = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
     NameSlot& slot = nameSlots_[static_cast<std::size_t>(((where ^ name.size()) * 0x9E3779B97F4A7C15ull) >> 59)];
     if (slot.data == name.data() && slot.size == name.size() && slot.index >= 0 &&
-        static_cast<std::size_t>(slot.index) < params.size() && params[static_cast<std::size_t>(slot.index)].name == name)
+        static_cast<std::size_t>(slot.index) < params.size() && sameName(params[static_cast<std::size_t>(slot.index)].name, name))
         return slot.index;
     const int index = controller_->parameterIndex(name);
     if (index >= 0) slot = {name.data(), name.size(), index};
