@@ -1,10 +1,9 @@
 #include "game/match/FKManager.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
@@ -82,7 +81,7 @@ void setFill(engine::Image* image, float amount) {
     if (image) image->setFillAmount(amount);
 }
 
-bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void setSlider(engine::Slider* slider, float value) {
     if (!slider) return;
