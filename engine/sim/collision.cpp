@@ -143,22 +143,11 @@ float nearestParamToBox(vec3 l0, vec3 l1, vec3 he) {
     return best;
 }
 
-// Into and out of a box's own frame: transpose(axes) * v and axes * v, each sum in glm's order.
-vec3 intoBox(const glm::mat3& axes, vec3 v) {
-    return {axes[0][0] * v.x + axes[0][1] * v.y + axes[0][2] * v.z,
-            axes[1][0] * v.x + axes[1][1] * v.y + axes[1][2] * v.z,
-            axes[2][0] * v.x + axes[2][1] * v.y + axes[2][2] * v.z};
-}
-vec3 outOfBox(const glm::mat3& axes, vec3 v) {
-    return {axes[0][0] * v.x + axes[1][0] * v.y + axes[2][0] * v.z,
-            axes[0][1] * v.x + axes[1][1] * v.y + axes[2][1] * v.z,
-            axes[0][2] * v.x + axes[1][2] * v.y + axes[2][2] * v.z};
-}
-
 bool roundBox(const Shape& r, const Shape& box, float margin, Contact& out, vec3 motion) {
-    const vec3 l0 = intoBox(box.axes, r.p0 - box.center), l1 = intoBox(box.axes, r.p1 - box.center);
+    const glm::mat3 toLocal = glm::transpose(box.axes);
+    const vec3 l0 = toLocal * (r.p0 - box.center), l1 = toLocal * (r.p1 - box.center);
     const vec3 he = box.halfExtents;
-    const vec3 localMotion = intoBox(box.axes, motion);
+    const vec3 localMotion = toLocal * motion;
     const bool moved = glm::length(localMotion) > kTiny;
     // A core that went through the box since the last step counts as inside it.
     const vec3 middle = 0.5f * (l0 + l1);
@@ -170,9 +159,9 @@ bool roundBox(const Shape& r, const Shape& box, float margin, Contact& out, vec3
         if (dist > kTiny) {
             const float depth = r.radius - dist;
             if (depth <= -margin) return false;
-            out.normal = outOfBox(box.axes, (p - q) / dist);
+            out.normal = box.axes * ((p - q) / dist);
             out.depth = depth;
-            const vec3 qWorld = box.center + outOfBox(box.axes, q), pWorld = box.center + outOfBox(box.axes, p);
+            const vec3 qWorld = box.center + box.axes * q, pWorld = box.center + box.axes * p;
             out.point = 0.5f * (qWorld + pWorld - out.normal * r.radius);
             return true;
         }
@@ -207,7 +196,7 @@ bool roundBox(const Shape& r, const Shape& box, float margin, Contact& out, vec3
     out.normal = box.axes[axis] * sign;
     vec3 face = glm::clamp(0.5f * (l0 + l1), -he, he);
     face[axis] = sign * he[axis];
-    out.point = box.center + outOfBox(box.axes, face) - out.normal * (0.5f * out.depth);
+    out.point = box.center + box.axes * face - out.normal * (0.5f * out.depth);
     return true;
 }
 
