@@ -333,6 +333,7 @@ private:
         cond.parameter = requireString(j, p, "parameter", owner);
         cond.parameterIndex = parameterRef(cond.parameter, child(p, "parameter"), owner);
         const AnimParameter& param = parameter(cond.parameterIndex);
+        cond.intParameter = param.type == AnimParameterType::Int;
         const std::string mode = requireString(j, p, "mode", owner);
         static const std::pair<const char*, AnimConditionMode> kModes[] = {
             {"if", AnimConditionMode::If},           {"ifNot", AnimConditionMode::IfNot},

@@ -117,6 +117,7 @@ const char* animConditionModeName(AnimConditionMode mode);
 struct AnimCondition {
     std::string parameter;
     int parameterIndex = -1;
+    bool intParameter = false;  // the parameter is an int (its value is compared as a float)
     AnimConditionMode mode = AnimConditionMode::If;
     float threshold = 0.0f;  // greater / less / equals / notEqual
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -27,6 +28,7 @@ const std::vector<std::string>& AnimatorStateInfo::tags() const {
 
 void Animator::setController(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
+    nameSlots_ = {};
     resetOnEnable_ = false;
     reset();
 }
@@ -85,8 +87,39 @@ void Animator::onDisable() {
 
 // ---- parameters
 
+namespace {
+// Names are a few characters long: a plain walk costs less than a call to compare them.
+bool sameName(const std::string& known, std::string_view name) {
+    if (known.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (known[i] != name[i]) return false;
+    return true;
+}
+}  // namespace
+
+int Animator::parameterIndex(std::string_view name) const {
+    const std::vector<AnimParameter>& params = controller_->parameters();
+    // Literals lie a few bytes apart: every bit of the address counts towards the slot.
+    const auto where = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
+    NameSlot& slot = nameSlots_[static_cast<std::size_t>(((where ^ name.size()) * 0x9E3779B97F4A7C15ull) >> 59)];
+    if (slot.data == name.data() && slot.size == name.size() && slot.index >= 0 &&
+        static_cast<std::size_t>(slot.index) < params.size() && sameName(params[static_cast<std::size_t>(slot.index)].name, name))
+        return slot.index;
+    const int index = controller_->parameterIndex(name);
+    if (index >= 0) slot = {name.data(), name.size(), index};
+    return index;
+}
+
 int Animator::param(std::string_view name, std::initializer_list<AnimParameterType> types, const char* call) const {
-    const int index = controller_ ? controller_->parameterIndex(name) : -1;
+    const int index = controller_ ? parameterIndex(name) : -1;
+    if (index >= 0) {
+        const AnimParameterType type = controller_->parameters()[static_cast<std::size_t>(index)].type;
+        if (std::find(types.begin(), types.end(), type) != types.end()) return index;
+    }
+    return refuse(name, index, call);
+}
+
+int Animator::refuse(std::string_view name, int index, const char* call) const {
     std::string problem;
     if (!controller_)
         problem = "it has no controller";
@@ -94,7 +127,6 @@ int Animator::param(std::string_view name, std::initializer_list<AnimParameterTy
         problem = fmt::format("controller \"{}\" has no such parameter", controller_->name());
     else {
         const AnimParameterType type = controller_->parameters()[static_cast<std::size_t>(index)].type;
-        if (std::find(types.begin(), types.end(), type) != types.end()) return index;
         problem = fmt::format("it is {} {} parameter", type == AnimParameterType::Int ? "an" : "a",
                               animParameterTypeName(type));
     }
@@ -181,8 +213,7 @@ const AnimState* Animator::currentState(int layer) const {
 
 bool Animator::conditionHolds(const AnimCondition& c) const {
     const Value& v = values_[static_cast<std::size_t>(c.parameterIndex)];
-    const AnimParameterType type = controller_->parameters()[static_cast<std::size_t>(c.parameterIndex)].type;
-    const float x = type == AnimParameterType::Int ? static_cast<float>(v.i) : v.f;
+    const float x = c.intParameter ? static_cast<float>(v.i) : v.f;
     switch (c.mode) {
         case AnimConditionMode::If: return v.b;
         case AnimConditionMode::IfNot: return !v.b;
@@ -194,19 +225,24 @@ bool Animator::conditionHolds(const AnimCondition& c) const {
     return false;
 }
 
-bool Animator::transitionHolds(const AnimTransition& t) const {
-    if (t.exitTime && normalizedTime() < static_cast<double>(*t.exitTime)) return false;
-    return std::all_of(t.conditions.begin(), t.conditions.end(),
-                       [this](const AnimCondition& c) { return conditionHolds(c); });
+bool Animator::transitionHolds(const AnimTransition& t, std::optional<double>& normalized) const {
+    if (t.exitTime) {
+        if (!normalized) normalized = normalizedTime();
+        if (*normalized < static_cast<double>(*t.exitTime)) return false;
+    }
+    for (const AnimCondition& c : t.conditions)
+        if (!conditionHolds(c)) return false;
+    return true;
 }
 
 void Animator::takeTransition() {
     const AnimatorController& ctrl = *controller_;
     const AnimTransition* taken = nullptr;
+    std::optional<double> normalized;  // of the current state, worked out once when an exit time asks
     for (int i : ctrl.anyStateTransitions()) {
         const AnimTransition& t = ctrl.transitions()[static_cast<std::size_t>(i)];
         if (t.to == state_ && !t.canTransitionToSelf) continue;
-        if (transitionHolds(t)) {
+        if (transitionHolds(t, normalized)) {
             taken = &t;
             break;
         }
@@ -214,7 +250,7 @@ void Animator::takeTransition() {
     if (!taken) {
         for (int i : ctrl.states()[static_cast<std::size_t>(state_)].transitions) {
             const AnimTransition& t = ctrl.transitions()[static_cast<std::size_t>(i)];
-            if (transitionHolds(t)) {
+            if (transitionHolds(t, normalized)) {
                 taken = &t;
                 break;
             }

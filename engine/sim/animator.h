@@ -25,9 +25,12 @@
 // When an event receiver deactivates or destroys the object, disables the animator, swaps its
 // controller or jumps it to a state, the rest of that step is dropped. A step with dt or speed at
 // 0 does nothing at all (no transition either): time scale 0 and speed 0 freeze the animator.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -123,8 +126,13 @@ private:
     // The index of parameter `name` if it is of one of the wanted types; else warns once and
     // returns -1.
     int param(std::string_view name, std::initializer_list<AnimParameterType> types, const char* call) const;
+    // Warns once for `name` (its index `index`, -1 when not found) and returns -1.
+    int refuse(std::string_view name, int index, const char* call) const;
+    // The index of parameter `name` in the controller, or -1 (see nameSlots_).
+    int parameterIndex(std::string_view name) const;
     bool conditionHolds(const AnimCondition& c) const;
-    bool transitionHolds(const AnimTransition& t) const;
+    // `normalized` holds the current state's normalised time once an exit time has asked for it.
+    bool transitionHolds(const AnimTransition& t, std::optional<double>& normalized) const;
     void takeTransition();
     void step(float dt);
     // False when the step must stop (see the file comment).
@@ -139,6 +147,18 @@ private:
     std::uint64_t epoch_ = 0;  // bumped by anything that cuts a step short
     bool resetOnEnable_ = false;
     std::uint64_t ticket_ = 0;  // its entry in the system; 0 while not stepped
+    // The game asks for the same few parameters by name every frame, mostly with names that stay
+    // where they are (literals). A slot chosen by where the name lies remembers the index found
+    // for it last; the index is taken only once the controller's own name there is the one asked
+    // for (names are unique in a controller), so a swapped controller or a reused buffer only
+    // costs a fresh look-up.
+    struct NameSlot {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        int index = -1;
+    };
+    static constexpr std::size_t kNameSlots = 32;  // the slot is the top five bits of a hash
+    mutable std::array<NameSlot, kNameSlots> nameSlots_{};
     mutable std::set<std::string, std::less<>> warned_;
     std::set<std::string, std::less<>> unresolved_;
 };

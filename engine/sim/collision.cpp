@@ -6,15 +6,6 @@
 
 namespace engine {
 
-bool Bounds::contains(vec3 p) const {
-    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
-}
-
-bool Bounds::intersects(const Bounds& o) const {
-    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
-           max.z >= o.min.z;
-}
-
 namespace collision {
 namespace {
 

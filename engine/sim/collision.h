@@ -16,8 +16,13 @@ struct Bounds {
     vec3 extents() const { return (max - min) * 0.5f; }
     vec3 size() const { return max - min; }
     // Points on the faces count as inside.
-    bool contains(vec3 p) const;
-    bool intersects(const Bounds& other) const;
+    bool contains(vec3 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
+    }
+    bool intersects(const Bounds& o) const {
+        return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
+               max.z >= o.min.z;
+    }
     Bounds expanded(float amount) const { return {min - vec3(amount), max + vec3(amount)}; }
 };
 

@@ -355,9 +355,10 @@ void PhysicsSystem::findPairs(Step& step) const {
         for (std::size_t j = i + 1; j < order.size(); ++j) {
             const Step::Part& pj = parts[order[j]];
             if (pj.bounds.min.x > pi.bounds.max.x) break;
-            if (!pi.bounds.intersects(pj.bounds)) continue;
+            // Most parts are the ring's: two static ones are left out before their boxes are compared.
             if (pi.body < 0 && pj.body < 0) continue;
             if (pi.body >= 0 && pi.body == pj.body) continue;
+            if (!pi.bounds.intersects(pj.bounds)) continue;
             if (!layersMeet(pi.layer, pj.layer)) continue;
             Step::Candidate cand;
             cand.trigger = pi.trigger || pj.trigger;

@@ -47,11 +47,13 @@ void CameraRig::ShakeCamera(float ShakePwr, float ShakeDur) {
 
 void CameraRig::easePosition(engine::vec3 target) {
     engine::Transform& t = transform();
-    t.setPosition(t.position() + (target - t.position()) * std::clamp(MoveSpeed, 0.0f, 1.0f));
+    const engine::vec3 at = t.position();
+    t.setPosition(at + (target - at) * std::clamp(MoveSpeed, 0.0f, 1.0f));
 }
 
 void CameraRig::easeRotation(engine::quat target, float t) {
-    transform().setRotation(glm::normalize(glm::lerp(transform().rotation(), glm::dot(transform().rotation(), target) < 0.0f ? -target : target, t)));
+    const engine::quat now = transform().rotation();
+    transform().setRotation(glm::normalize(glm::lerp(now, glm::dot(now, target) < 0.0f ? -target : target, t)));
 }
 
 engine::Routine CameraRig::WaitForWhile() {
@@ -96,7 +98,7 @@ void CameraRig::follow() {
         easePosition(halfway(cp, ce));
     } else if (!cm->tauntDelay) {
         if (Player->activeInHierarchy()) {
-            const auto* stats = Player->getComponent<User_Stats>();
+            const auto* stats = stats_.of(Player.get());
             if (stats && stats->CameraTracker) easeRotation(stats->CameraTracker->transform().rotation(), 0.03f);
             easePosition(halfway(Player.get(), Enemy.get()));
         } else if (cm->comboPerson == "Enemy") {
@@ -122,7 +124,7 @@ void CameraRig::follow() {
 void CameraRig::zoom() {
     engine::GameObject* mount = Mount.get();
     if (!mount) return;
-    const auto* pivot = animatorOf(PivotPoint.get());
+    const auto* pivot = pivots_.of(PivotPoint.get());
     const ComboManager* cm = ComboManager::cm_Instance.get();
     const bool close = (pivot && pivot->getInt("Zoom") == 2) || (cm && !cm->winnerPerson.empty());
     engine::Transform& t = mount->transform();

@@ -7,10 +7,16 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "game/common/scene_types.h"
+#include "game/match/kept_component.h"
+
+namespace engine {
+class Animator;
+}
 
 namespace game {
 
 class FKManager;
+class User_Stats;
 
 class CameraRig : public engine::Component {
 public:
@@ -49,6 +55,8 @@ private:
     engine::Ref<FKManager> GameSets;
     bool isRotate = false;
     bool holdRunning_ = false;
+    KeptComponents<User_Stats, 1> stats_;
+    KeptComponents<engine::Animator, 1> pivots_;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
@@ -76,16 +77,20 @@ float moveTowards(float current, float target, float maxDelta) {
 // To the nearest whole number, halves to the even neighbour (the default rounding mode).
 long roundHalfEven(float v) { return std::lrint(v); }
 
-User_Stats* statsOf(const engine::GameObject* o) { return o ? o->getComponent<User_Stats>() : nullptr; }
-
 void setFill(engine::Image* image, float amount) {
     if (image) image->setFillAmount(amount);
 }
 
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 void setSlider(engine::Slider* slider, float value) {
     if (!slider) return;
-    slider->setMinValue(0.0f);
-    slider->setMaxValue(100.0f);
+    // On 0..100 already and holding a number, setting the range again would only redraw the bar,
+    // which setValue does anyway.
+    if (!sameBits(slider->minValue(), 0.0f) || !sameBits(slider->maxValue(), 100.0f) || std::isnan(slider->value())) {
+        slider->setMinValue(0.0f);
+        slider->setMaxValue(100.0f);
+    }
     slider->setValue(value);
 }
 
@@ -107,8 +112,8 @@ void ease(engine::GameObject* store, engine::vec3 position, const engine::GameOb
     if (rotation) t.setLocalRotation(glm::slerp(t.localRotation(), rotation->transform().localRotation(), kCameraEase));
 }
 
-void setLeftHand(engine::GameObject* fighter, const ObjRef& target) {
-    if (auto* ik = fighter ? fighter->getComponent<IKControl>() : nullptr) ik->leftHandObj = target;
+void setLeftHand(IKControl* ik, const ObjRef& target) {
+    if (ik) ik->leftHandObj = target;
 }
 
 std::string upperCase(std::string s) {
@@ -157,8 +162,8 @@ void FKManager::refreshFighters() {
     Enemy = LevelManager::activeEnemy();
     LocalPlayer = LevelManager::activePlayer();
     // Each wrestler looks at the other.
-    auto lookAtOther = [](engine::GameObject* who, const engine::GameObject* other) {
-        auto* ik = who ? who->getComponent<IKControl>() : nullptr;
+    auto lookAtOther = [this](engine::GameObject* who, const engine::GameObject* other) {
+        auto* ik = iks_.of(who);
         const User_Stats* them = statsOf(other);
         if (ik && them) ik->lookObj = them->CameraTracker;
     };
@@ -175,6 +180,8 @@ engine::GameObject* FKManager::mainCamHolder() const {
     const CameraRig* rig = CameraScript.get();
     return rig ? rig->MainCamHolder.get() : nullptr;
 }
+
+User_Stats* FKManager::statsOf(const engine::GameObject* o) const { return stats_.of(o); }
 
 User_Stats* FKManager::localStats() const { return statsOf(LocalPlayer.get()); }
 
@@ -310,11 +317,11 @@ void FKManager::showClock() {
 
 void FKManager::stageCamera() {
     engine::GameObject* store = CamStore.get();
-    auto* ai = Enemy ? Enemy->getComponent<AIControlInput>() : nullptr;
+    auto* ai = ais_.of(Enemy.get());
     // On a two-on-one level the second opponent fights along with the first.
     const LevelManager* lm = LevelManager::level_Manager.get();
     engine::GameObject* second = lm && lm->isTwoEnemy ? at(lm->enemy, lm->enemyRand_2) : nullptr;
-    auto* ai2 = second && second != Enemy.get() ? second->getComponent<AIControlInput>() : nullptr;
+    auto* ai2 = second && second != Enemy.get() ? ais_.of(second) : nullptr;
     if (ai2) ai2->setEnabled(RoundStarted);
     if (!RoundStarted) {
         if (ai) ai->setEnabled(false);
@@ -422,14 +429,14 @@ void FKManager::fistBump() {
     engine::GameObject* player = LocalPlayer.get();
     engine::GameObject* enemy = Enemy.get();
     if (Fistbumped) {
-        setLeftHand(player, nullptr);
-        setLeftHand(enemy, nullptr);
+        setLeftHand(iks_.of(player), nullptr);
+        setLeftHand(iks_.of(enemy), nullptr);
         return;
     }
     const engine::vec3 d = enemy->transform().position() - player->transform().position();
     if (glm::dot(d, d) > BumpDistance * BumpDistance) {
-        setLeftHand(player, fistTarget1);
-        setLeftHand(enemy, fistTarget2);
+        setLeftHand(iks_.of(player), fistTarget1);
+        setLeftHand(iks_.of(enemy), fistTarget2);
         if (me->Punch || me->Kick || them->Punch || them->Kick) Fistbumped = true;
     } else {
         Fistbumped = true;
@@ -472,7 +479,7 @@ void FKManager::steer(float dt) {
         me->Dir = push.x;
     }
     if (push.x != 0.0f || push.y != 0.0f)
-        if (auto* a = player->getComponent<engine::Animator>()) a->setInt("PlayerTaunt", 0);
+        if (auto* a = animators_.of(player)) a->setInt("PlayerTaunt", 0);
 }
 
 // ---- the buttons

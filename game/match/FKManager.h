@@ -14,10 +14,17 @@
 #include "engine/core/object.h"
 #include "engine/ui/ui.h"
 #include "game/common/scene_types.h"
+#include "game/match/kept_component.h"
+
+namespace engine {
+class Animator;
+}
 
 namespace game {
 
+class AIControlInput;
 class CameraRig;
+class IKControl;
 class User_Stats;
 
 enum class ControlSetUp : std::int32_t { Keyboard = 0, Mobile = 1 };
@@ -109,6 +116,7 @@ public:
 private:
     void refreshFighters();
     User_Stats* localStats() const;
+    User_Stats* statsOf(const engine::GameObject* o) const;
     void introductionShots();
     void updateBars(float dt);
     void runClock(float dt);
@@ -126,6 +134,11 @@ private:
     long clockMinutes_ = 0, clockSeconds_ = 0;
     bool clockWorkedOut_ = false;
     engine::GameObject* gameCamera() const;
+    // The fighters' components this keeper reads every frame.
+    mutable KeptComponents<User_Stats> stats_;
+    KeptComponents<IKControl> iks_;
+    KeptComponents<AIControlInput> ais_;
+    KeptComponents<engine::Animator, 1> animators_;
     engine::GameObject* mainCamHolder() const;
 };
 

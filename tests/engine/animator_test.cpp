@@ -967,6 +967,33 @@ TEST_F(AnimatorTest, ParameterOfAnotherTypeOrNameIsRefusedWithOneWarningPerName)
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "controller \"T\" has no such parameter"));
 }
 
+TEST_F(AnimatorTest, AParameterAskedForAgainByNameIsTheOneOfThatNameNow) {
+    Rig r = make(twoStates("[]"));
+    Animator* a = r.animator;
+    // One buffer, one length, two names: the second must not reach the first one's parameter.
+    std::string name = "n";
+    a->setInt(name, 7);
+    name = "f";
+    a->setFloat(name, 2.5f);
+    EXPECT_FLOAT_EQ(a->getFloat(name), 2.5f);
+    name = "n";
+    EXPECT_EQ(a->getInt(name), 7);
+    EXPECT_FLOAT_EQ(a->getFloat("f"), 2.5f);
+
+    // The same names in a swapped controller sit at other places and are of other types.
+    a->setController(parse(R"({"name": "Other", "parameters": [{"name": "f", "type": "int", "default": 3},
+        {"name": "x", "type": "bool"}, {"name": "n", "type": "float", "default": 4}],
+        "clips": [{"name": "k", "length": 2}], "states": [{"name": "X", "clip": "k"}]})"));
+    EXPECT_FLOAT_EQ(a->getFloat(name), 4.0f);
+    EXPECT_EQ(a->getInt("f"), 3);
+    a->setInt("f", 9);
+    EXPECT_EQ(a->getInt("f"), 9);
+    EXPECT_EQ(log.count(engine::LogLevel::Warning), 0);
+    // Asked with the other type, a name that was found before is still refused.
+    EXPECT_EQ(a->getInt(name), 0);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "getInt(\"n\") ignored: it is a float parameter"));
+}
+
 // ---- what the game asks of it
 
 TEST_F(AnimatorTest, StateAndClipInfoDescribeLayerZeroOnly) {
