@@ -377,6 +377,7 @@ void World::destroyNow(GameObject& o, std::vector<const Component*>& removed) {
     if (Transform* p = o.transform_.parent_) std::erase(p->children_, &o.transform_);
     o.transform_.parent_ = nullptr;
     o.transform_.changed();
+    hierarchyChanged();
 }
 
 void World::flushDestroys() {
@@ -400,6 +401,7 @@ void World::flushDestroys() {
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             removedComponents.push_back(std::move(*it));
             list.erase(it);
+            hierarchyChanged();  // what is kept of the object's components is looked at again
         }
     }
     if (removed.empty() && !objectsGone) return;

@@ -193,8 +193,51 @@ void RectTransform::stretch(float inset) {
     sizeDelta = vec2(-2.0f * inset);
 }
 
+const RectTransform::Chain& RectTransform::chain() const {
+    const std::uint64_t version = world().hierarchyVersion();
+    if (chain_.version == version) return chain_;
+    // As layoutOf() and clipOf() walk it.
+    chain_.top = nullptr;
+    chain_.rects.clear();
+    chain_.masks.clear();
+    const GameObject* topObject = nullptr;
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (const Canvas* c = t->gameObject().getComponent<Canvas>()) {
+            chain_.top = c;
+            topObject = &t->gameObject();
+        }
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        const GameObject& at = t->gameObject();
+        if (&at == topObject) break;
+        if (const auto* rt = at.getComponent<RectTransform>()) chain_.rects.push_back(rt);
+    }
+    std::reverse(chain_.rects.begin(), chain_.rects.end());
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        const GameObject& at = t->gameObject();
+        if (at.getComponent<RectMask>())
+            if (const auto* rt = at.getComponent<RectTransform>()) chain_.masks.push_back(rt);
+        if (&at == topObject) break;
+    }
+    chain_.version = version;
+    return chain_;
+}
+
 Rect RectTransform::rect() const {
-    const Layout l = layoutOf(gameObject());
+    // layoutOf() over the kept chain.
+    const Chain& ch = chain();
+    Layout l;
+    if (ch.top) l.local.max.y -= std::clamp(ch.top->clearTop, 0.0f, kCanvasSize.y);
+    for (const RectTransform* rt : ch.rects) {
+        const vec2 psize = l.local.size();
+        const vec2 amin = l.local.min + rt->anchorMin * psize;
+        const vec2 amax = l.local.min + rt->anchorMax * psize;
+        const vec2 size = (amax - amin) + rt->sizeDelta;
+        const vec2 pivotPos = amin + (amax - amin) * rt->pivot + rt->anchoredPosition;
+        l.local = {pivotPos - size * rt->pivot, pivotPos + size * (vec2(1.0f) - rt->pivot)};
+        const vec2 sc(rt->transform().localScale());
+        l.offset = l.scale * pivotPos * (vec2(1.0f) - sc) + l.offset;
+        l.scale = l.scale * sc;
+    }
     return l.toCanvas(l.local);
 }
 
@@ -233,10 +276,13 @@ bool Graphic::hitTest(vec2 p) const {
     if (!raycastTarget || !live(*this)) return false;
     const auto* rt = getComponent<RectTransform>();
     if (!rt || !rt->rect().contains(p)) return false;
-    const GameObject* root = rootCanvasObject(gameObject());
-    const Canvas* c = root ? root->getComponent<Canvas>() : nullptr;
+    // The rect's kept chain names the root canvas and the masks, as rootCanvasObject() and
+    // clipOf() would find them.
+    const RectTransform::Chain& ch = rt->chain();
+    const Canvas* c = ch.top;
     if (!c || !live(*c)) return false;
-    const auto clip = clipOf(gameObject(), root);
+    std::optional<Rect> clip;
+    for (const RectTransform* mask : ch.masks) clip = clip ? clip->intersect(mask->rect()) : mask->rect();
     return !clip || clip->contains(p);
 }
 
