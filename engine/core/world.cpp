@@ -219,6 +219,7 @@ void World::adopt(const std::shared_ptr<GameObject>& o, GameObject* parent) {
     o->serial_ = nextObjectSerial_++;
     objects_.push_back(o);
     byName_[o->name_].push_back(o.get());  // the newest, so last
+    ++namesVersion_;
     if (buildDepth_ > 0) {
         o->constructing_ = true;
         constructing_.push_back(o.get());
@@ -434,6 +435,7 @@ void World::flushDestroys() {
 }
 
 void World::forgetName(const GameObject& o) {
+    ++namesVersion_;
     const auto named = byName_.find(o.name_);
     if (named == byName_.end()) return;
     std::erase(named->second, &o);
@@ -447,6 +449,13 @@ void World::renamed(GameObject& o, std::string name) {
     const auto at = std::lower_bound(same.begin(), same.end(), &o,
                                      [](const GameObject* x, const GameObject* y) { return x->serial_ < y->serial_; });
     same.insert(at, &o);
+    ++namesVersion_;
+}
+
+std::span<GameObject* const> World::objectsNamed(std::string_view name) const {
+    const auto named = byName_.find(name);
+    if (named == byName_.end()) return {};
+    return named->second;
 }
 
 GameObject* World::find(std::string_view name) const {

@@ -151,6 +151,23 @@ void walkGraphics(const GameObject& o, const std::function<void(Graphic&)>& visi
     for (const Transform* child : o.transform().children()) walkGraphics(child->gameObject(), visit);
 }
 
+// `c` as a handler of touches, or null. Whether a class is one, and where in it the handler part
+// sits, never changes: the first component of a class pays the cast.
+UiPointerHandler* handlerPartOf(Component* c) {
+    constexpr std::ptrdiff_t kNotYetAsked = PTRDIFF_MIN, kNone = PTRDIFF_MAX;
+    static thread_local std::vector<std::ptrdiff_t> known;  // by kind: the handler part's offset
+    const std::uint32_t kind = c->kind();
+    if (kind == 0) return dynamic_cast<UiPointerHandler*>(c);
+    if (kind < known.size() && known[kind] != kNotYetAsked) {
+        if (known[kind] == kNone) return nullptr;
+        return reinterpret_cast<UiPointerHandler*>(reinterpret_cast<char*>(c) + known[kind]);
+    }
+    UiPointerHandler* h = dynamic_cast<UiPointerHandler*>(c);
+    if (kind >= known.size()) known.resize(kind + 1, kNotYetAsked);
+    known[kind] = h ? reinterpret_cast<char*>(h) - reinterpret_cast<char*>(c) : kNone;
+    return h;
+}
+
 std::shared_ptr<Component> lockHandler(const std::weak_ptr<Component>& weak, UiPointerHandler*& handler) {
     auto c = weak.lock();
     handler = c && live(*c) ? dynamic_cast<UiPointerHandler*>(c.get()) : nullptr;
@@ -263,18 +280,27 @@ UiPointerHandler* Graphic::handlerFor(unsigned events) const {
     for (const Transform* t = &transform(); t; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
             if (!live(*c)) continue;
-            if (auto* h = dynamic_cast<UiPointerHandler*>(c.get()); h && (h->handledEvents() & events)) return h;
+            if (auto* h = handlerPartOf(c.get()); h && (h->handledEvents() & events)) return h;
         }
         if (&t->gameObject() == root) break;
     }
     return nullptr;
 }
 
+const RectTransform* Graphic::keptRect() const {
+    const std::uint64_t version = world().hierarchyVersion();
+    if (rectVersion_ != version) {
+        rect_ = getComponent<RectTransform>();
+        rectVersion_ = version;
+    }
+    return rect_;
+}
+
 bool Graphic::hitTest(vec2 p) const {
     // As visible() and rect(). Most widgets are missed, so the rect comes first; then one walk up
     // to the canvas serves the visibility and the clip.
     if (!raycastTarget || !live(*this)) return false;
-    const auto* rt = getComponent<RectTransform>();
+    const RectTransform* rt = keptRect();
     if (!rt || !rt->rect().contains(p)) return false;
     // The rect's kept chain names the root canvas and the masks, as rootCanvasObject() and
     // clipOf() would find them.

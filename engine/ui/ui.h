@@ -152,6 +152,10 @@ public:
     void onPointerScroll(const PointerEvent& e) override;
 
 private:
+    // Its object's RectTransform, as last looked up for the hierarchy's version.
+    const RectTransform* keptRect() const;
+    mutable const RectTransform* rect_ = nullptr;
+    mutable std::uint64_t rectVersion_ = ~std::uint64_t{0};
     std::weak_ptr<Component> press_, drag_;  // this press's handlers
     bool dragging_ = false;
     bool clickCancelled_ = false;

@@ -160,6 +160,24 @@ bool DesktopControls::anyFieldFocused(const engine::World& world) {
     return false;
 }
 
+engine::GameObject* DesktopControls::Named::find(const engine::World& world) {
+    if (world.namesVersion() != version) {
+        const auto named = world.objectsNamed(name);
+        objects.assign(named.begin(), named.end());
+        version = world.namesVersion();
+    }
+    for (engine::GameObject* o : objects)
+        if (!o->destroying() && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+bool DesktopControls::stickInReach(const engine::World& world) {
+    engine::GameObject* area = stickArea_.find(world);
+    if (!area) return false;
+    auto* stick = area->getComponent<LeftAndroidController>();
+    return stick && stick->isActiveAndEnabled() && reaches(world, stick->pointerCenter(), stick);
+}
+
 bool DesktopControls::joystickInReach(const engine::World& world) {
     engine::GameObject* area = world.find("LeftController");
     if (!area) return false;
@@ -323,12 +341,12 @@ void DesktopControls::endFrame(engine::World& world) {
     // key, which the screens read themselves. The controller's B is the back key off the fight.
     // Under the free fight's keyboard scheme the HUD shows its key line instead of the joystick;
     // the keys then walk and strike through that scheme, and the arrows must not move a focus.
-    const engine::GameObject* keyLine = world.find("ControlSchemeOBJ");
-    const bool paused = world.find("pausePanel") != nullptr;
-    const bool stickUp = joystickInReach(world);
+    const engine::GameObject* keyLine = keyLine_.find(world);
+    engine::GameObject* panel = pausePanel_.find(world);
+    const bool paused = panel != nullptr;
+    const bool stickUp = stickInReach(world);
     const bool inFight = stickUp || (keyLine && !paused);
     if (reads.escape) {
-        engine::GameObject* panel = world.find("pausePanel");
         if (engine::Selectable* resume = panel ? buttonInReach(world, "ResumeButton") : nullptr)
             pressAt(world, resume->pointerCenter(), kFocusPointer);
         else if (engine::Selectable* pause = panel ? nullptr : buttonInReach(world, "pauseBtn"))

@@ -134,6 +134,20 @@ private:
     // The key of every action, read again from the preferences only when they changed.
     const std::array<std::string, kKeyActions.size()>& boundKeys(const engine::PrefStore& prefs);
     bool anyFieldFocused(const engine::World& world);
+    // joystickInReach() with the objects looked up by name kept between frames.
+    bool stickInReach(const engine::World& world);
+
+    // An object looked up by name every frame, as World::find answers: the objects of that name
+    // are gathered again only when the world's names changed; which of them is live is asked at
+    // every look.
+    struct Named {
+        explicit Named(std::string_view n) : name(n) {}
+        std::string_view name;
+        std::uint64_t version = ~std::uint64_t{0};
+        std::vector<engine::GameObject*> objects;
+        engine::GameObject* find(const engine::World& world);
+    };
+    Named keyLine_{"ControlSchemeOBJ"}, pausePanel_{"pausePanel"}, stickArea_{"LeftController"};
 
     // What the frame's keys say, read again only when a key went down or up or a binding changed.
     struct KeyReads {
