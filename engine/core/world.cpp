@@ -809,7 +809,24 @@ std::string World::call(std::string_view objectName, const std::string& operatio
     return {};
 }
 
-void World::transcript(std::string line) { onTranscript.invoke(time_.unscaledTime, line); }
+void World::transcript(std::string_view line) {
+    if (transcribing_) {
+        const std::string own(line);  // line_ is still being told
+        onTranscript.invoke(time_.unscaledTime, own);
+        return;
+    }
+    line_.assign(line);
+    tellTranscript();
+}
+
+void World::tellTranscript() {
+    transcribing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{transcribing_};
+    onTranscript.invoke(time_.unscaledTime, line_);
+}
 
 // ---- timed calls
 

@@ -199,23 +199,19 @@ public:
     PointerTarget* topTargetAt(vec2 point) const;
 
     // ---- transcript: what happened, for the headless run and the tests
-    void transcript(std::string line);
-    // The same, the line formatted (as fmt::format would) into a buffer the world keeps, so a line
-    // a blow writes makes no fresh string. A listener that writes a line in turn gets its own.
+    // The listeners get the line in a buffer the world keeps, so a line makes no fresh string; a
+    // listener that writes a line in turn gets one of its own.
+    void transcript(std::string_view line);
+    // The same, the line formatted (as fmt::format would) straight into that buffer.
     template <class... Args>
     void transcriptf(fmt::format_string<Args...> format, Args&&... args) {
         if (transcribing_) {
             transcript(fmt::format(format, std::forward<Args>(args)...));
             return;
         }
-        transcribing_ = true;
         line_.clear();
         fmt::format_to(std::back_inserter(line_), format, std::forward<Args>(args)...);
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{transcribing_};
-        onTranscript.invoke(time_.unscaledTime, line_);
+        tellTranscript();
     }
     Delegate<double, const std::string&> onTranscript;  // (unscaled time, line)
 
@@ -361,8 +357,9 @@ private:
     std::uint64_t nextObjectSerial_ = 1;
     std::uint64_t hierarchyVersion_ = 0;
     std::uint64_t namesVersion_ = 0;
-    std::string line_;  // transcriptf's buffer
+    std::string line_;  // the transcript line being told
     bool transcribing_ = false;
+    void tellTranscript();  // line_ to the listeners
     std::vector<Timer> timers_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<GameObject*> constructing_;
