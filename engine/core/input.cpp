@@ -4,14 +4,13 @@
 
 namespace engine {
 
-bool Input::getKey(std::string_view key) const {
+bool Input::findHeld(std::string_view key) const {
     return held_.find(key) != held_.end() || (inStep_ && unseenByStep_.find(key) != unseenByStep_.end());
 }
-bool Input::getKeyDown(std::string_view key) const {
+bool Input::findDown(std::string_view key) const {
     return downThisFrame_.find(key) != downThisFrame_.end() ||
            (inStep_ && unseenByStep_.find(key) != unseenByStep_.end());
 }
-bool Input::getKeyUp(std::string_view key) const { return upThisFrame_.find(key) != upThisFrame_.end(); }
 
 std::string_view Input::keyOf(std::string_view button) const {
     for (const auto& b : map_.buttons)
@@ -79,6 +78,7 @@ void Input::queueScroll(vec2 canvasPoint, vec2 delta) {
 }
 
 std::vector<Input::Queued> Input::beginFrame() {
+    if (!downThisFrame_.empty() || !upThisFrame_.empty()) ++keyStamp_;
     downThisFrame_.clear();
     upThisFrame_.clear();
     pointerDownThisFrame_ = false;
@@ -107,9 +107,11 @@ void Input::applyKey(const std::string& key, bool down) {
         if (held_.insert(key).second) {
             downThisFrame_.insert(key);
             unseenByStep_.insert(key);
+            ++keyStamp_;
         }
     } else if (held_.erase(key) > 0) {
         upThisFrame_.insert(key);
+        ++keyStamp_;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard and pointer input. Events are queued by the window, the input script or a test and
 // applied at the start of the next frame; pointer events are routed to the top-most widget.
+#include <cstdint>
 #include <mutex>
 #include <functional>
 #include <set>
@@ -63,9 +64,22 @@ public:
     // A held key reads true from the frame its down event is applied until its up event is.
     // Inside a physics step a press is latched until a step has seen it: a key pressed (and perhaps
     // released) in frames that ran no step reads held and down in the next step.
-    bool getKey(std::string_view key) const;
-    bool getKeyDown(std::string_view key) const;  // only in the frame it went down (and the latch)
-    bool getKeyUp(std::string_view key) const;    // only in the frame it went up
+    bool getKey(std::string_view key) const {
+        // Most frames hold no key at all: that answer needs no search.
+        if (held_.empty() && (!inStep_ || unseenByStep_.empty())) return false;
+        return findHeld(key);
+    }
+    bool getKeyDown(std::string_view key) const {  // only in the frame it went down (and the latch)
+        if (downThisFrame_.empty() && (!inStep_ || unseenByStep_.empty())) return false;
+        return findDown(key);
+    }
+    bool getKeyUp(std::string_view key) const {  // only in the frame it went up
+        return !upThisFrame_.empty() && upThisFrame_.find(key) != upThisFrame_.end();
+    }
+    // Changes whenever what getKey, getKeyDown or getKeyUp answer outside a physics step may have
+    // changed (a key went down or up, a frame cleared the last one's edges); stays put otherwise, so
+    // a reader may keep what it read until it moves. Never 0.
+    std::uint64_t keyStamp() const { return keyStamp_; }
     // Every key that went down this frame, by name: for a settings screen waiting for "any key".
     const std::set<std::string, std::less<>>& keysDownThisFrame() const { return downThisFrame_; }
     // The map's named axes and buttons, read from the held keys (none until a map is set). An axis
@@ -131,6 +145,8 @@ private:
     }
 
     std::string_view keyOf(std::string_view button) const;
+    bool findHeld(std::string_view key) const;
+    bool findDown(std::string_view key) const;
 
     InputMap map_;
     std::mutex mutex_;
@@ -140,6 +156,7 @@ private:
     std::set<std::string, std::less<>> held_, downThisFrame_, upThisFrame_;
     std::set<std::string, std::less<>> unseenByStep_;  // pressed since the last physics step
     bool inStep_ = false;
+    std::uint64_t keyStamp_ = 1;
     bool pointerHeld_ = false;
     bool cursorVisible_ = true;
     vec2 pointerPosition_{0.0f};

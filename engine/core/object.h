@@ -280,6 +280,9 @@ public:
     const std::string& typeName() const { return *typeName_; }
     // Rises with each component added in its world.
     std::uint64_t serial() const { return serial_; }
+    // The engine's number for the class it was made as (detail::componentKind); every component
+    // of a kind is of that very class, so what a class is never has to be asked twice.
+    std::uint32_t kind() const { return kind_; }
 
     bool enabled() const { return enabled_; }
     // Enabling an awoken component on an active object runs onEnable; disabling runs onDisable.

@@ -219,6 +219,7 @@ void World::adopt(const std::shared_ptr<GameObject>& o, GameObject* parent) {
     o->serial_ = nextObjectSerial_++;
     objects_.push_back(o);
     byName_[o->name_].push_back(o.get());  // the newest, so last
+    ++namesVersion_;
     if (buildDepth_ > 0) {
         o->constructing_ = true;
         constructing_.push_back(o.get());
@@ -377,6 +378,7 @@ void World::destroyNow(GameObject& o, std::vector<const Component*>& removed) {
     if (Transform* p = o.transform_.parent_) std::erase(p->children_, &o.transform_);
     o.transform_.parent_ = nullptr;
     o.transform_.changed();
+    hierarchyChanged();
 }
 
 void World::flushDestroys() {
@@ -400,6 +402,7 @@ void World::flushDestroys() {
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             removedComponents.push_back(std::move(*it));
             list.erase(it);
+            hierarchyChanged();  // what is kept of the object's components is looked at again
         }
     }
     if (removed.empty() && !objectsGone) return;
@@ -432,6 +435,7 @@ void World::flushDestroys() {
 }
 
 void World::forgetName(const GameObject& o) {
+    ++namesVersion_;
     const auto named = byName_.find(o.name_);
     if (named == byName_.end()) return;
     std::erase(named->second, &o);
@@ -445,6 +449,13 @@ void World::renamed(GameObject& o, std::string name) {
     const auto at = std::lower_bound(same.begin(), same.end(), &o,
                                      [](const GameObject* x, const GameObject* y) { return x->serial_ < y->serial_; });
     same.insert(at, &o);
+    ++namesVersion_;
+}
+
+std::span<GameObject* const> World::objectsNamed(std::string_view name) const {
+    const auto named = byName_.find(name);
+    if (named == byName_.end()) return {};
+    return named->second;
 }
 
 GameObject* World::find(std::string_view name) const {
@@ -798,7 +809,24 @@ std::string World::call(std::string_view objectName, const std::string& operatio
     return {};
 }
 
-void World::transcript(std::string line) { onTranscript.invoke(time_.unscaledTime, line); }
+void World::transcript(std::string_view line) {
+    if (transcribing_) {
+        const std::string own(line);  // line_ is still being told
+        onTranscript.invoke(time_.unscaledTime, own);
+        return;
+    }
+    line_.assign(line);
+    tellTranscript();
+}
+
+void World::tellTranscript() {
+    transcribing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{transcribing_};
+    onTranscript.invoke(time_.unscaledTime, line_);
+}
 
 // ---- timed calls
 

@@ -4,14 +4,18 @@
 // transcript. One frame is World::tick; see it for the order of the phases.
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/core/input.h"
 #include "engine/core/object.h"
@@ -96,6 +100,11 @@ public:
     // Active objects only, like a player would see them; the first one created wins.
     GameObject* find(std::string_view name) const;
     GameObject* findIncludingInactive(std::string_view name) const;
+    // Every object of that name, inactive and dying ones too, in the order find() looks at them.
+    // The list stays as it is while namesVersion() does, which changes whenever an object is
+    // made, renamed or gone: a reader asking every frame may keep it and only ask which is live.
+    std::span<GameObject* const> objectsNamed(std::string_view name) const;
+    std::uint64_t namesVersion() const { return namesVersion_; }
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
     template <class T>
@@ -190,7 +199,20 @@ public:
     PointerTarget* topTargetAt(vec2 point) const;
 
     // ---- transcript: what happened, for the headless run and the tests
-    void transcript(std::string line);
+    // The listeners get the line in a buffer the world keeps, so a line makes no fresh string; a
+    // listener that writes a line in turn gets one of its own.
+    void transcript(std::string_view line);
+    // The same, the line formatted (as fmt::format would) straight into that buffer.
+    template <class... Args>
+    void transcriptf(fmt::format_string<Args...> format, Args&&... args) {
+        if (transcribing_) {
+            transcript(fmt::format(format, std::forward<Args>(args)...));
+            return;
+        }
+        line_.clear();
+        fmt::format_to(std::back_inserter(line_), format, std::forward<Args>(args)...);
+        tellTranscript();
+    }
     Delegate<double, const std::string&> onTranscript;  // (unscaled time, line)
 
     void quit() { quitRequested_ = true; }
@@ -334,6 +356,10 @@ private:
     std::uint64_t nextComponentSerial_ = 1;
     std::uint64_t nextObjectSerial_ = 1;
     std::uint64_t hierarchyVersion_ = 0;
+    std::uint64_t namesVersion_ = 0;
+    std::string line_;  // the transcript line being told
+    bool transcribing_ = false;
+    void tellTranscript();  // line_ to the listeners
     std::vector<Timer> timers_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<GameObject*> constructing_;

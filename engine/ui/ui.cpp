@@ -151,6 +151,23 @@ void walkGraphics(const GameObject& o, const std::function<void(Graphic&)>& visi
     for (const Transform* child : o.transform().children()) walkGraphics(child->gameObject(), visit);
 }
 
+// `c` as a handler of touches, or null. Whether a class is one, and where in it the handler part
+// sits, never changes: the first component of a class pays the cast.
+UiPointerHandler* handlerPartOf(Component* c) {
+    constexpr std::ptrdiff_t kNotYetAsked = PTRDIFF_MIN, kNone = PTRDIFF_MAX;
+    static thread_local std::vector<std::ptrdiff_t> known;  // by kind: the handler part's offset
+    const std::uint32_t kind = c->kind();
+    if (kind == 0) return dynamic_cast<UiPointerHandler*>(c);
+    if (kind < known.size() && known[kind] != kNotYetAsked) {
+        if (known[kind] == kNone) return nullptr;
+        return reinterpret_cast<UiPointerHandler*>(reinterpret_cast<char*>(c) + known[kind]);
+    }
+    UiPointerHandler* h = dynamic_cast<UiPointerHandler*>(c);
+    if (kind >= known.size()) known.resize(kind + 1, kNotYetAsked);
+    known[kind] = h ? reinterpret_cast<char*>(h) - reinterpret_cast<char*>(c) : kNone;
+    return h;
+}
+
 std::shared_ptr<Component> lockHandler(const std::weak_ptr<Component>& weak, UiPointerHandler*& handler) {
     auto c = weak.lock();
     handler = c && live(*c) ? dynamic_cast<UiPointerHandler*>(c.get()) : nullptr;
@@ -193,8 +210,51 @@ void RectTransform::stretch(float inset) {
     sizeDelta = vec2(-2.0f * inset);
 }
 
+const RectTransform::Chain& RectTransform::chain() const {
+    const std::uint64_t version = world().hierarchyVersion();
+    if (chain_.version == version) return chain_;
+    // As layoutOf() and clipOf() walk it.
+    chain_.top = nullptr;
+    chain_.rects.clear();
+    chain_.masks.clear();
+    const GameObject* topObject = nullptr;
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (const Canvas* c = t->gameObject().getComponent<Canvas>()) {
+            chain_.top = c;
+            topObject = &t->gameObject();
+        }
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        const GameObject& at = t->gameObject();
+        if (&at == topObject) break;
+        if (const auto* rt = at.getComponent<RectTransform>()) chain_.rects.push_back(rt);
+    }
+    std::reverse(chain_.rects.begin(), chain_.rects.end());
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        const GameObject& at = t->gameObject();
+        if (at.getComponent<RectMask>())
+            if (const auto* rt = at.getComponent<RectTransform>()) chain_.masks.push_back(rt);
+        if (&at == topObject) break;
+    }
+    chain_.version = version;
+    return chain_;
+}
+
 Rect RectTransform::rect() const {
-    const Layout l = layoutOf(gameObject());
+    // layoutOf() over the kept chain.
+    const Chain& ch = chain();
+    Layout l;
+    if (ch.top) l.local.max.y -= std::clamp(ch.top->clearTop, 0.0f, kCanvasSize.y);
+    for (const RectTransform* rt : ch.rects) {
+        const vec2 psize = l.local.size();
+        const vec2 amin = l.local.min + rt->anchorMin * psize;
+        const vec2 amax = l.local.min + rt->anchorMax * psize;
+        const vec2 size = (amax - amin) + rt->sizeDelta;
+        const vec2 pivotPos = amin + (amax - amin) * rt->pivot + rt->anchoredPosition;
+        l.local = {pivotPos - size * rt->pivot, pivotPos + size * (vec2(1.0f) - rt->pivot)};
+        const vec2 sc(rt->transform().localScale());
+        l.offset = l.scale * pivotPos * (vec2(1.0f) - sc) + l.offset;
+        l.scale = l.scale * sc;
+    }
     return l.toCanvas(l.local);
 }
 
@@ -220,23 +280,35 @@ UiPointerHandler* Graphic::handlerFor(unsigned events) const {
     for (const Transform* t = &transform(); t; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
             if (!live(*c)) continue;
-            if (auto* h = dynamic_cast<UiPointerHandler*>(c.get()); h && (h->handledEvents() & events)) return h;
+            if (auto* h = handlerPartOf(c.get()); h && (h->handledEvents() & events)) return h;
         }
         if (&t->gameObject() == root) break;
     }
     return nullptr;
 }
 
+const RectTransform* Graphic::keptRect() const {
+    const std::uint64_t version = world().hierarchyVersion();
+    if (rectVersion_ != version) {
+        rect_ = getComponent<RectTransform>();
+        rectVersion_ = version;
+    }
+    return rect_;
+}
+
 bool Graphic::hitTest(vec2 p) const {
     // As visible() and rect(). Most widgets are missed, so the rect comes first; then one walk up
     // to the canvas serves the visibility and the clip.
     if (!raycastTarget || !live(*this)) return false;
-    const auto* rt = getComponent<RectTransform>();
+    const RectTransform* rt = keptRect();
     if (!rt || !rt->rect().contains(p)) return false;
-    const GameObject* root = rootCanvasObject(gameObject());
-    const Canvas* c = root ? root->getComponent<Canvas>() : nullptr;
+    // The rect's kept chain names the root canvas and the masks, as rootCanvasObject() and
+    // clipOf() would find them.
+    const RectTransform::Chain& ch = rt->chain();
+    const Canvas* c = ch.top;
     if (!c || !live(*c)) return false;
-    const auto clip = clipOf(gameObject(), root);
+    std::optional<Rect> clip;
+    for (const RectTransform* mask : ch.masks) clip = clip ? clip->intersect(mask->rect()) : mask->rect();
     return !clip || clip->contains(p);
 }
 

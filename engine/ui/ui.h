@@ -8,6 +8,7 @@
 // sorting order (ties: the canvas created first is drawn first); within a canvas, hierarchy order,
 // so later siblings and children are drawn over earlier ones. A canvas inside another canvas is
 // part of its parent's tree.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -77,6 +78,20 @@ public:
     Rect rect() const;
     bool contains(vec2 canvasPoint) const { return rect().contains(canvasPoint); }
     vec2 center() const { return rect().center(); }
+
+    // What this rect's layout and clip are made of, as last gathered for the hierarchy's version:
+    // which objects above hold a canvas, a RectTransform or a RectMask changes only with it, so a
+    // look walks these instead of every ancestor's components (their values are read at every look).
+    struct Chain {
+        std::uint64_t version = ~std::uint64_t{0};
+        const Canvas* top = nullptr;              // the top-most canvas above or on this object
+        std::vector<const RectTransform*> rects;  // top-down, from below that canvas to this one
+        std::vector<const RectTransform*> masks;  // bottom-up: the RectMasks' rects up to that canvas
+    };
+    const Chain& chain() const;
+
+private:
+    mutable Chain chain_;
 };
 
 // Graphics under this object draw and take touches only inside its rect (a scroll view's window).
@@ -137,6 +152,10 @@ public:
     void onPointerScroll(const PointerEvent& e) override;
 
 private:
+    // Its object's RectTransform, as last looked up for the hierarchy's version.
+    const RectTransform* keptRect() const;
+    mutable const RectTransform* rect_ = nullptr;
+    mutable std::uint64_t rectVersion_ = ~std::uint64_t{0};
     std::weak_ptr<Component> press_, drag_;  // this press's handlers
     bool dragging_ = false;
     bool clickCancelled_ = false;

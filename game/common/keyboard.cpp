@@ -121,6 +121,31 @@ const std::array<std::string, kKeyActions.size()>& DesktopControls::boundKeys(co
     return keys_;
 }
 
+const DesktopControls::KeyReads& DesktopControls::keyReads(const engine::Input& in,
+                                                           const std::array<std::string, kActions.size()>& keys) {
+    if (in.keyStamp() == readsKeyStamp_ && keysStamp_ == readsKeysStamp_ && &in == readsInput_) return reads_;
+    KeyReads r;
+    r.escape = anyDown(in, {"escape", "pad start"});
+    r.padStart = in.getKeyDown("pad start");
+    r.padB = in.getKeyDown("pad b");
+    r.press = anyDown(in, {"return", "keypad enter", "pad a"});
+    for (std::size_t d = 0; d < kDirections; ++d) {
+        const auto& fixed = kFixedDirections[d];
+        r.moveDown[d] = anyDown(in, {fixed[0], fixed[1], fixed[2]});
+        if (in.getKey(keys[d]) || in.getKey(fixed[0]) || in.getKey(fixed[1]) || in.getKey(fixed[2]))
+            r.direction += kDirectionVectors[d];
+    }
+    for (std::size_t i = kDirections; i < kActions.size(); ++i) {
+        r.keyHeld[i] = in.getKey(keys[i]);
+        r.padHeld[i] = in.getKey(kActions[i].padButton);
+    }
+    reads_ = r;
+    readsKeyStamp_ = in.keyStamp();
+    readsKeysStamp_ = keysStamp_;
+    readsInput_ = &in;
+    return reads_;
+}
+
 bool DesktopControls::anyFieldFocused(const engine::World& world) {
     // The input fields of the scene, live or not, as last gathered for the hierarchy's version;
     // whether each is live and focused is asked every time.
@@ -133,6 +158,24 @@ bool DesktopControls::anyFieldFocused(const engine::World& world) {
         if (!o.destroying() && o.activeInHierarchy() && f->isFocused()) return true;
     }
     return false;
+}
+
+engine::GameObject* DesktopControls::Named::find(const engine::World& world) {
+    if (world.namesVersion() != version) {
+        const auto named = world.objectsNamed(name);
+        objects.assign(named.begin(), named.end());
+        version = world.namesVersion();
+    }
+    for (engine::GameObject* o : objects)
+        if (!o->destroying() && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+bool DesktopControls::stickInReach(const engine::World& world) {
+    engine::GameObject* area = stickArea_.find(world);
+    if (!area) return false;
+    auto* stick = area->getComponent<LeftAndroidController>();
+    return stick && stick->isActiveAndEnabled() && reaches(world, stick->pointerCenter(), stick);
 }
 
 bool DesktopControls::joystickInReach(const engine::World& world) {
@@ -228,7 +271,6 @@ void DesktopControls::driveStick(engine::World& world, vec2 direction) {
 }
 
 void DesktopControls::navigate(engine::World& world) {
-    engine::Input& in = world.input();
     auto& ui = world.system<engine::UiSystem>();
     if (anyFieldFocused(world)) return;  // the keys are typing
     engine::Selectable* focus = ui.focused();
@@ -244,10 +286,10 @@ void DesktopControls::navigate(engine::World& world) {
         ui.setFocused(focus);
     }
 
+    const KeyReads& reads = reads_;  // read by endFrame just before
     bool moved = false;
     for (std::size_t d = 0; d < kDirections; ++d) {
-        const auto& keys = kFixedDirections[d];
-        if (!anyDown(in, {keys[0], keys[1], keys[2]})) continue;
+        if (!reads.moveDown[d]) continue;
         moved = true;
         if (!focus) {
             focus = defaultFocus(world);
@@ -270,7 +312,7 @@ void DesktopControls::navigate(engine::World& world) {
         if (focus && focusShown_) world.transcript("focus: " + focus->name());
     }
 
-    if (anyDown(in, {"return", "keypad enter", "pad a"})) {
+    if (reads.press) {
         if (focus && focusShown_) {
             world.transcript("focus pressed: " + focus->name());
             pressAt(world, focus->pointerCenter(), kFocusPointer);
@@ -292,38 +334,35 @@ void DesktopControls::endFrame(engine::World& world) {
         return;
     }
     const std::array<std::string, kActions.size()>& keys = boundKeys(world.prefs());
+    // The key sets cannot change before the next frame: what is queued here applies then.
+    const KeyReads& reads = keyReads(in, keys);
 
     // Escape (and the controller's Start) pauses the match and resumes it; elsewhere it is the back
     // key, which the screens read themselves. The controller's B is the back key off the fight.
     // Under the free fight's keyboard scheme the HUD shows its key line instead of the joystick;
     // the keys then walk and strike through that scheme, and the arrows must not move a focus.
-    const engine::GameObject* keyLine = world.find("ControlSchemeOBJ");
-    const bool paused = world.find("pausePanel") != nullptr;
-    const bool stickUp = joystickInReach(world);
+    const engine::GameObject* keyLine = keyLine_.find(world);
+    engine::GameObject* panel = pausePanel_.find(world);
+    const bool paused = panel != nullptr;
+    const bool stickUp = stickInReach(world);
     const bool inFight = stickUp || (keyLine && !paused);
-    if (anyDown(in, {"escape", "pad start"})) {
-        engine::GameObject* panel = world.find("pausePanel");
+    if (reads.escape) {
         if (engine::Selectable* resume = panel ? buttonInReach(world, "ResumeButton") : nullptr)
             pressAt(world, resume->pointerCenter(), kFocusPointer);
         else if (engine::Selectable* pause = panel ? nullptr : buttonInReach(world, "pauseBtn"))
             pressAt(world, pause->pointerCenter(), kFocusPointer);
-        else if (in.getKeyDown("pad start")) {
+        else if (reads.padStart) {
             in.queueKey("escape", true);
             in.queueKey("escape", false);
         }
     }
-    if (!inFight && in.getKeyDown("pad b")) {
+    if (!inFight && reads.padB) {
         in.queueKey("escape", true);
         in.queueKey("escape", false);
     }
 
     // The joystick: the bound direction keys, the arrows and the controller.
-    vec2 direction{0.0f};
-    for (std::size_t d = 0; d < kDirections; ++d) {
-        const auto& fixed = kFixedDirections[d];
-        if (in.getKey(keys[d]) || in.getKey(fixed[0]) || in.getKey(fixed[1]) || in.getKey(fixed[2]))
-            direction += kDirectionVectors[d];
-    }
+    const vec2 direction = reads.direction;
     if (stickUp || stick_.down) driveStick(world, stickUp ? direction : vec2(0.0f));
     if (!inFight) navigate(world);
     else world.system<engine::UiSystem>().setFocused(nullptr);
@@ -335,7 +374,7 @@ void DesktopControls::endFrame(engine::World& world) {
         const int pointer = kFirstButtonPointer + static_cast<int>(i);
         // Off the fight the controller's A and B belong to the focus and the back key.
         const bool padCounts = inFight || (a.padButton != "pad a" && a.padButton != "pad b");
-        const bool held = in.getKey(keys[i]) || (padCounts && in.getKey(a.padButton));
+        const bool held = reads.keyHeld[i] || (padCounts && reads.padHeld[i]);
         if (held && !b.down) {
             if (engine::Selectable* target = buttonInReach(world, a.target)) {
                 b.down = true;

@@ -134,6 +134,33 @@ private:
     // The key of every action, read again from the preferences only when they changed.
     const std::array<std::string, kKeyActions.size()>& boundKeys(const engine::PrefStore& prefs);
     bool anyFieldFocused(const engine::World& world);
+    // joystickInReach() with the objects looked up by name kept between frames.
+    bool stickInReach(const engine::World& world);
+
+    // An object looked up by name every frame, as World::find answers: the objects of that name
+    // are gathered again only when the world's names changed; which of them is live is asked at
+    // every look.
+    struct Named {
+        explicit Named(std::string_view n) : name(n) {}
+        std::string_view name;
+        std::uint64_t version = ~std::uint64_t{0};
+        std::vector<engine::GameObject*> objects;
+        engine::GameObject* find(const engine::World& world);
+    };
+    Named keyLine_{"ControlSchemeOBJ"}, pausePanel_{"pausePanel"}, stickArea_{"LeftController"};
+
+    // What the frame's keys say, read again only when a key went down or up or a binding changed.
+    struct KeyReads {
+        bool escape = false;     // Escape or the controller's Start went down
+        bool padStart = false;   // the controller's Start went down
+        bool padB = false;       // the controller's B went down
+        bool press = false;      // Enter or the controller's A went down
+        std::array<bool, 4> moveDown{};  // an arrow or the controller's way went down, by direction
+        engine::vec2 direction{0.0f};    // the joystick's push from the held direction keys
+        std::array<bool, kKeyActions.size()> keyHeld{};  // the action's bound key is held
+        std::array<bool, kKeyActions.size()> padHeld{};  // the action's controller button is held
+    };
+    const KeyReads& keyReads(const engine::Input& in, const std::array<std::string, kKeyActions.size()>& keys);
 
     struct Held {
         bool down = false;
@@ -151,6 +178,9 @@ private:
     std::weak_ptr<engine::Component> lastFocus_;  // the focus the transcript last named
     std::array<std::string, kKeyActions.size()> keys_;
     std::uint64_t keysStamp_ = 0;  // stamps start at 1
+    KeyReads reads_;
+    std::uint64_t readsKeyStamp_ = 0, readsKeysStamp_ = 0;
+    const engine::Input* readsInput_ = nullptr;
     std::vector<engine::InputField*> fields_;
     std::uint64_t fieldsVersion_ = ~std::uint64_t{0};
 };

@@ -312,13 +312,13 @@ void ComboManager::closeIn() {
         setBoolOn(ce, "enemyCombo", true);
         playSound(world(), throwSound, transform().position(), 1.0f);
         isPostioned = true;
-        world().transcript(fmt::format("combo fighters closed in: {} starts {}", comboPerson, currentComboName()));
+        world().transcriptf("combo fighters closed in: {} starts {}", comboPerson, currentComboName());
         scheduleComboEffect(false);
     } else if (comboPerson == "Enemy") {
         setBoolOn(cp, "enemyCombo", true);
         setBoolOn(ce, "playerCombo", true);
         isPostioned = false;
-        world().transcript(fmt::format("combo fighters closed in: {} starts {}", comboPerson, currentComboName()));
+        world().transcriptf("combo fighters closed in: {} starts {}", comboPerson, currentComboName());
         if (healthOf(freePlayer()) > 30.0f) {
             playSound(world(), throwSound, transform().position(), 1.0f);
             scheduleComboEffect(false);
@@ -348,7 +348,7 @@ void ComboManager::OnComboClick(const std::string& side) {
     setIntOn(fp, "PlayerTaunt", 0);
     setIntOn(fe, "EnemyTaunt", 0);
     comboInPlay = true;
-    world().transcript(fmt::format("combo requested by {}", side));
+    world().transcriptf("combo requested by {}", side);
     startCoroutine(DelayForCombo(side));
 }
 
@@ -381,7 +381,7 @@ engine::Routine ComboManager::DelayForCombo(std::string side) {
         write(prefs(), keys::ComboHint, 2);
         PlayerComboButtonNonIteractive(12.0f);
     }
-    world().transcript(fmt::format("combo staged: {} attacks with {}", side, currentComboName()));
+    world().transcriptf("combo staged: {} attacks with {}", side, currentComboName());
 
     if (auto* pivot = animatorOf(cameraPivot.get())) {
         pivot->setEnabled(true);
@@ -416,7 +416,7 @@ void ComboManager::onAnimationComplete() {
         p.y = 0.3f;
         receiver->transform().setPosition(p);
     }
-    world().transcript(fmt::format("combo over: {} combo ends", comboPerson));
+    world().transcriptf("combo over: {} combo ends", comboPerson);
     releaseFighters();
     world().transcript("free fighters back");
     Defends::isDefend = false;
@@ -436,7 +436,7 @@ void ComboManager::OnComboAttackVfx() {
     auto* vfx = VFXManagerScript::vfx_Instance.get();
     if (vfx && receiver)
         playEffectAt(vfx->combo.get(), receiver->transform().position(), receiver->transform().rotation());
-    world().transcript(fmt::format("combo hit effect on {}", receiver ? receiver->name() : "nobody"));
+    world().transcriptf("combo hit effect on {}", receiver ? receiver->name() : "nobody");
     Vibrate();
 }
 
@@ -515,7 +515,7 @@ void ComboManager::RoundEnd(const std::string& winnerSide) {
         fe->transform().setRotation(enemyMark->rotation());
     }
     winnerPerson = winnerSide;
-    world().transcript(fmt::format("bout over: {} wins", winnerSide));
+    world().transcriptf("bout over: {} wins", winnerSide);
     stageFighters();
     engine::GameObject* winnerBody = playerWins ? comboPlayer() : comboEnemyFighter();
     engine::GameObject* loserBody = playerWins ? comboEnemyFighter() : comboPlayer();
@@ -554,7 +554,7 @@ void ComboManager::WaitForLoser() {
     lookAt(winnerBody, loserBody);
     setBoolOn(winnerBody, "Win", true);
     setBoolOn(loserBody, "Lose", true);
-    world().transcript(fmt::format("end poses: {} wins", winnerPerson));
+    world().transcriptf("end poses: {} wins", winnerPerson);
     if (UI* ui = UI::ui_Intance.get()) {
         if (auto* music = componentOf<engine::AudioSource>(ui->music.get())) music->setEnabled(false);
         ui->LastCounter();
@@ -642,7 +642,7 @@ void ComboManager::ChairTableAttack(const std::string& side) {
     }
     zoomPivot(2);
     playSound(world(), pickSound, transform().position(), 1.0f);
-    world().transcript(fmt::format("ground-weapon attack staged: {} picks up a weapon", side));
+    world().transcriptf("ground-weapon attack staged: {} picks up a weapon", side);
 }
 
 void ComboManager::AttackCallFunc_Enemy() {
@@ -652,7 +652,7 @@ void ComboManager::AttackCallFunc_Enemy() {
 void ComboManager::OnAttackComplete() {
     comboInPlay = false;
     releaseFighters();
-    world().transcript(fmt::format("ground-weapon attack over: {} is done", chairTablePerson));
+    world().transcriptf("ground-weapon attack over: {} is done", chairTablePerson);
     chairTablePerson = "";
     chairAttackPressed = false;
     isChairNear = isTableNear = isStairNear = false;
@@ -707,8 +707,8 @@ void ComboManager::SecondPlayerCall() {
     lookAt(comboPlayer(), tempPos.get());
     isSecondCall = true;
     tagCameraOut();
-    world().transcript(fmt::format("tag call: player {} walks to the tag spot for partner {}", lm->playerRand,
-                                   lm->s_playerRand));
+    world().transcriptf("tag call: player {} walks to the tag spot for partner {}", lm->playerRand,
+                        lm->s_playerRand);
 }
 
 void ComboManager::SecondEnemyCall() {
@@ -721,8 +721,8 @@ void ComboManager::SecondEnemyCall() {
     lookAt(comboEnemyFighter(), tempPos_E.get());
     isSecondCallForEnemy = true;
     tagCameraOut();
-    world().transcript(fmt::format("tag call: opponent {} walks to the tag spot for partner {}", lm->enemyRand_1,
-                                   lm->s_enemyRand));
+    world().transcriptf("tag call: opponent {} walks to the tag spot for partner {}", lm->enemyRand_1,
+                        lm->s_enemyRand);
 }
 
 void ComboManager::partnerSteps() {
@@ -813,7 +813,7 @@ void ComboManager::partnerSwap(bool playerSide) {
         isEnemyEnter = true;
         isEnemyChange = !isEnemyChange;
     }
-    world().transcript(fmt::format("tag: {} {} steps out, {} walks in", playerSide ? "player" : "opponent", o, n));
+    world().transcriptf("tag: {} {} steps out, {} walks in", playerSide ? "player" : "opponent", o, n);
 }
 
 void ComboManager::partnerArrives(bool playerSide) {
@@ -850,7 +850,7 @@ void ComboManager::partnerArrives(bool playerSide) {
         lm->playerRand = n;
     else
         lm->enemyRand_1 = n;
-    world().transcript(fmt::format("tag: {} {} is in the ring", playerSide ? "player" : "opponent", n));
+    world().transcriptf("tag: {} {} is in the ring", playerSide ? "player" : "opponent", n);
     OnComboClick(playerSide ? "Player" : "Enemy");
 }
 

@@ -80,7 +80,7 @@ void HitReaction::SetupHealth() {
     }
     const bool isPlayer = gameObject().compareTag("Player");
     name_ = isPlayer ? "Player" : "Enemy";
-    world().transcript(fmt::format("{} ({}) is beaten: health {:g}", name(), name_, stats->Health));
+    world().transcriptf("{} ({}) is beaten: health {:g}", name(), name_, stats->Health);
     // The knock-out bell: the fighter is down for the round keeper, and the moment slows.
     WaitForBell();
     if (auto* rig = stats->UserCam ? stats->UserCam->getComponent<CameraRig>() : nullptr) rig->ShakeCamera(0.03f, 0.7f);
@@ -122,7 +122,7 @@ void HitReaction::HitReact(int HitID) {
     if (targetStats->Block) {
         if (const auto* clip = pick(random(), BlockSFXlow)) playSound(world(), *clip, here, 1.0f);
         if (!Online) targetStats->Stamina = std::max(0.0f, targetStats->Stamina - 3.0f * Damage);
-        world().transcript(fmt::format("{} blocks a blow of {}", target->name(), name()));
+        world().transcriptf("{} blocks a blow of {}", target->name(), name());
         return;
     }
     if (targetAnimator->getFloat("Attacking") == 0.0f) {
@@ -152,8 +152,8 @@ void HitReaction::HitReact(int HitID) {
                 }
             }
         }
-        world().transcript(fmt::format("{} lands a blow on {} (hit {}, damage {:.2f})", name(), target->name(), HitID,
-                                       Damage));
+        world().transcriptf("{} lands a blow on {} (hit {}, damage {:.2f})", name(), target->name(), HitID,
+                            Damage);
         if (auto* targetReaction = target->getComponent<HitReaction>()) targetReaction->TakeDamage(Damage);
     }
     blowEffects();
@@ -186,8 +186,8 @@ void HitReaction::TakeDamage(float damage) {
         stats->Health -= 2.0f * damage;
     else
         stats->Health -= damage - 1.0f;
-    world().transcript(fmt::format("{} ({}) takes damage {:g}: health {:g} -> {:g}", name(), sideOf(gameObject()),
-                                   damage, before, stats->Health));
+    world().transcriptf("{} ({}) takes damage {:g}: health {:g} -> {:g}", name(), sideOf(gameObject()),
+                        damage, before, stats->Health);
 }
 
 void HitReaction::TakeStamina(float damage) {

@@ -57,7 +57,7 @@ void Entery::onCollisionEnter(const engine::Collision& collision) {
     isComboOnExitPoint = true;
     cm->isEntryCombo = true;
     cm->hammerAttackHappening = true;
-    world().transcript(fmt::format("ring edge touched by {}", player ? "Player" : "Enemy"));
+    world().transcriptf("ring edge touched by {}", player ? "Player" : "Enemy");
     invoke(player ? "EntryForPlayer" : "EntryForEnemy", 2.0f);
 }
 
@@ -99,7 +99,7 @@ void Entery::begin(bool playerTouched) {
         enemyCenterTarget = false;
         setBoolOn(cp, "IsEnter", true);
     }
-    world().transcript(fmt::format("ring-edge entry: {} plays the entry", playerTouched ? "Player" : "Enemy"));
+    world().transcriptf("ring-edge entry: {} plays the entry", playerTouched ? "Player" : "Enemy");
     invokeRepeating("TargetFinder", 0.0001f, 0.1f);
 }
 

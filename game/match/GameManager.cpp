@@ -38,7 +38,7 @@ engine::GameObject* GameManager::spawn(engine::vec3 at) {
     engine::GameObject* o = world().instantiate(fx_prefabs[static_cast<std::size_t>(index_fx)]);
     o->transform().setPosition(at);
     o->transform().setRotation(engine::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    world().transcript(fmt::format("effect spawned: {} at ({:.2f}, {:.2f}, {:.2f})", o->name(), at.x, at.y, at.z));
+    world().transcriptf("effect spawned: {} at ({:.2f}, {:.2f}, {:.2f})", o->name(), at.x, at.y, at.z);
     return o;
 }
 

@@ -113,6 +113,22 @@ TEST_F(MatchKeys, ARebindingTakesEffectAtOnceAndTheOldKeyGoesToTheOtherAction) {
     hold("j", [&] { EXPECT_TRUE(punch.isPressed()); });
 }
 
+TEST_F(MatchKeys, ABindingChangedWhileItsKeyIsHeldMovesThePressAtOnce) {
+    // No key goes down or up between the frames: only the binding changes.
+    engine::Button& punch = buttonOf(*world, "PunchButton");
+    engine::Button& kick = buttonOf(*world, "KickButton");
+    world->input().queueKey("k", true);
+    frames(3);
+    ASSERT_TRUE(kick.isPressed());
+    ASSERT_EQ(bindKey(world->prefs(), *findKeyAction("Punch"), "k"), "");
+    frames(3);
+    EXPECT_TRUE(punch.isPressed()) << "the held K punches now";
+    EXPECT_FALSE(kick.isPressed()) << "and the kick, now on J, is let go";
+    world->input().queueKey("k", false);
+    frames(3);
+    EXPECT_FALSE(punch.isPressed());
+}
+
 TEST_F(MatchKeys, TheHintsNameTheBoundKeysUntilATouchIsSeen) {
     bindKey(world->prefs(), *findKeyAction("Punch"), "p");
     auto& controls = desktopControls(*world);
