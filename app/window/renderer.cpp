@@ -97,9 +97,10 @@ void main() {
 
 // The crowd, one instance a person, moved here the way view::crowdPose moves them: a torso and a
 // head (part 0 and 1), and the arms (parts 2 and 3, left and right) while they are on their feet.
-// The torso is a box turned to the ring, the head a disc turned to the camera and shaded as a ball
-// (its centre lit as the face seen head on, its rim as the ball's edge): a head is a dozen pixels
-// across, and a disc of 8 triangles is rounder there than a ball of 24 and half the triangles.
+// The torso is a box without its back (the side away from the ring), the head a disc turned to the
+// camera and shaded as a ball (its centre lit as the face seen head on, its rim as the ball's
+// edge): a head is a dozen pixels across, and a disc of 8 triangles is rounder there than a ball
+// of 24 and half the triangles.
 constexpr const char* kCrowdVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -126,9 +127,10 @@ void main() {
     vec3 along = vec3(iAxes.x, 0.0, iAxes.y), facing = vec3(iAxes.z, 0.0, iAxes.w);
     vec3 world, n, colour = iShirt.rgb;
     if (aPart < 0.5) {
-        // Across the row, up, away from the ring: turned as the unit box is, not mirrored.
+        // Across the row, up, away from the ring: turned as the unit box is, not mirrored. The box
+        // keeps its place in the hall (0.46 m along x, 0.3 m along z) on every side of the ring.
         vec3 across = cross(vec3(0.0, 1.0, 0.0), facing);
-        vec3 p = aPosition * vec3(0.46, 0.62, 0.3);
+        vec3 p = aPosition * (abs(facing.z) > 0.5 ? vec3(0.46, 0.62, 0.3) : vec3(0.3, 0.62, 0.46));
         world = base + vec3(0.0, 0.38 + bob, 0.0) + across * p.x + vec3(0.0, p.y, 0.0) + facing * p.z;
         n = across * aNormal.x + vec3(0.0, aNormal.y, 0.0) + facing * aNormal.z;
     } else if (aPart < 1.5) {
