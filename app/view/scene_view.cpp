@@ -306,17 +306,8 @@ void addRopes(Scene& s, const RingPlan& r) {
 void addRing(Scene& s, const RingPlan& r) {
     const vec3 c = r.centre;
     const float floorY = r.matTop - kRingHeight;
-    // The mat on top, and the apron skirt down to the arena floor: four panels, not a block, so
-    // the ring's whole area is not filled once more under the mat.
+    // The mat on top.
     s.box({c.x, r.matTop - 0.05f, c.z}, {2 * r.halfX + 0.04f, 0.1f, 2 * r.halfZ + 0.04f}, ArenaColors::mat);
-    {
-        const float h = kRingHeight - 0.1f, y = floorY + kRingHeight * 0.5f - 0.05f, t = 0.1f;
-        for (float side : {-1.0f, 1.0f}) {
-            s.box({c.x, y, c.z + side * (r.halfZ - t * 0.5f)}, {2 * r.halfX, h, t}, ArenaColors::apron);
-            s.box({c.x + side * (r.halfX - t * 0.5f), y, c.z}, {t, h, 2 * r.halfZ - 2 * t}, ArenaColors::apron);
-        }
-    }
-
     const vec3 corners[] = {{-r.postX, 0, -r.postZ}, {r.postX, 0, -r.postZ}, {r.postX, 0, r.postZ}, {-r.postX, 0, r.postZ}};
     for (const vec3& k : corners) {
         const vec3 base{c.x + k.x, floorY, c.z + k.z};
@@ -330,18 +321,43 @@ void addRing(Scene& s, const RingPlan& r) {
                     placed({base.x - 0.1f * glm::sign(k.x), r.matTop + h, base.z - 0.1f * glm::sign(k.z)}, {0.24f, 0.3f, 0.24f}),
                     pad);
     }
-    // The game's name along each side of the apron, read from outside the ring.
+    // The apron's skirt down to the arena floor: four panels, not a block, so the ring's whole area
+    // is not filled once more under the mat; and a band of the corner colours along its top.
+    {
+        const float h = kRingHeight - 0.1f, y = floorY + kRingHeight * 0.5f - 0.05f, t = 0.1f;
+        for (float side : {-1.0f, 1.0f}) {
+            s.box({c.x, y, c.z + side * (r.halfZ - t * 0.5f)}, {2 * r.halfX, h, t}, ArenaColors::apron);
+            s.box({c.x + side * (r.halfX - t * 0.5f), y, c.z}, {t, h, 2 * r.halfZ - 2 * t}, ArenaColors::apron);
+        }
+    }
     for (int side = 0; side < 4; ++side) {
+        const vec3 n = side == 0 ? vec3(0, 0, -1) : side == 1 ? vec3(1, 0, 0) : side == 2 ? vec3(0, 0, 1) : vec3(-1, 0, 0);
+        const float half = std::fabs(n.x) > 0.5f ? r.halfX : r.halfZ;
+        s.box(c + n * (half + 0.01f) + vec3(0, r.matTop - 0.16f, 0),
+              std::fabs(n.x) > 0.5f ? vec3(0.04f, 0.08f, 2 * r.halfZ) : vec3(2 * r.halfX, 0.08f, 0.04f),
+              side % 2 == 0 ? ArenaColors::redCorner : ArenaColors::blueCorner);
+    }
+    // The game's name along each side of the apron, read from outside the ring, in a piece of its
+    // own: it lies below the mat's edge and short of the corners, so from a camera over the mat it
+    // is hidden unless the camera looks down over that edge. It is seen only from above the line
+    // through the mat's outer edge E and the word's outermost top Q (in the plane across the side:
+    // out of the ring, and up).
+    for (int side = 0; side < 4; ++side) {
+        s.piece(*s.pieces);
         const vec3 n = side == 0 ? vec3(0, 0, -1) : side == 1 ? vec3(1, 0, 0) : side == 2 ? vec3(0, 0, 1) : vec3(-1, 0, 0);
         const vec3 right{-n.z, 0.0f, n.x};
         const float half = std::fabs(n.x) > 0.5f ? r.halfX : r.halfZ;
         const vec3 face = c + n * (half + 0.02f) + vec3(0, floorY + kRingHeight * 0.5f - 0.05f, 0);
         addWord(s, "WRESTLE", face, right, 0.62f, ArenaColors::lettering);
-        // A band of the corner colours along the top of the skirt.
-        s.box(c + n * (half + 0.01f) + vec3(0, r.matTop - 0.16f, 0),
-              std::fabs(n.x) > 0.5f ? vec3(0.04f, 0.08f, 2 * r.halfZ) : vec3(2 * r.halfX, 0.08f, 0.04f),
-              side % 2 == 0 ? ArenaColors::redCorner : ArenaColors::blueCorner);
+        HallPiece& p = s.pieces->back();
+        const float edgeS = glm::dot(c, n) + half + 0.02f;
+        const float outS = std::max(glm::dot(p.lo, n), glm::dot(p.hi, n));
+        const float drop = r.matTop - p.hi.y, thick = outS - edgeS;
+        if (drop <= 0.0f || thick <= 0.0f) continue;  // not below the edge: seen from anywhere
+        const vec3 normal = glm::normalize(n * drop + vec3(0, thick, 0));
+        p.seenFrom = vec4(normal, -glm::dot(normal, n * edgeS + vec3(0, r.matTop, 0)));
     }
+    s.piece(*s.pieces);
 
     // Steps up to the apron at one corner.
     for (int i = 0; i < 3; ++i) {
@@ -1018,6 +1034,26 @@ void MeshData::triangle(unsigned a, unsigned b, unsigned c) {
 }
 
 MeshData ballMesh(int stacks, int slices) { return sphere(stacks, slices); }
+
+MeshData headDisc(int sides) {
+    MeshData m;
+    m.vertex({0, 0, 0}, {0, 0, 1});
+    // The polygon's corners lie just outside the circle, so it covers as much as the ball would.
+    const float n = static_cast<float>(sides);
+    const float reach = std::sqrt(6.2831853f / (n * std::sin(6.2831853f / n)));
+    for (int j = 0; j < sides; ++j) {
+        const float t = 6.2831853f * static_cast<float>(j) / static_cast<float>(sides);
+        m.vertex({reach * std::cos(t), reach * std::sin(t), 0}, {std::cos(t), std::sin(t), 0});
+    }
+    // Wound as seen from +z: the normals at the rim lie in the plane, so the centre's decides.
+    for (unsigned j = 0; j < static_cast<unsigned>(sides); ++j) {
+        const unsigned a = 1 + j, b = 1 + (j + 1) % static_cast<unsigned>(sides);
+        const vec3 e = glm::cross(m.position(a) - m.position(0), m.position(b) - m.position(0));
+        if (e.z > 0.0f) m.indices.insert(m.indices.end(), {0u, a, b});
+        else m.indices.insert(m.indices.end(), {0u, b, a});
+    }
+    return m;
+}
 
 const MeshData& unitMesh(Mesh mesh) {
     static const MeshData meshes[] = {cube(), sphere(8, 12), cylinder(14), sphere(4, 6), softDisc(3, 16), cylinder(10, false)};

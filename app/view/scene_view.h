@@ -41,6 +41,10 @@ struct MeshData {
 const MeshData& unitMesh(Mesh mesh);
 // A ball of diameter 1 with that many rings from pole to pole and sides round.
 MeshData ballMesh(int stacks, int slices);
+// A flat disc of radius 1 in the xy plane facing +z, a fan of `sides` triangles round its centre,
+// with the normals of a ball's front half: +z at the centre, outwards in the plane at the rim. Turned
+// to the camera it is shaded as the ball it stands for.
+MeshData headDisc(int sides);
 
 // The hall's light: a key light from above, a fill from the other side, and the lamps' pool round
 // the ring (full inside `spotRadius` of `spotCentre`, dim beyond). The light is white, so a
@@ -90,6 +94,12 @@ struct HallVertex {
 struct HallPiece {
     std::uint32_t first = 0, count = 0;  // in `indices`
     engine::vec3 lo{0.0f}, hi{0.0f};
+    // Seen only from where dot(xyz, eye) + w > 0 (the hall unlifted); a plane of zeros: from
+    // anywhere. The apron's sides lie below the mat's edge: from most of the ring they are hidden.
+    engine::vec4 seenFrom{0.0f};
+    bool seenBy(engine::vec3 eye) const {
+        return seenFrom == engine::vec4(0.0f) || glm::dot(engine::vec3(seenFrom), eye) + seenFrom.w > 0.0f;
+    }
 };
 
 // One of the crowd: where they sit (the step under their feet), which way the ring is, their

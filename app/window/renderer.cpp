@@ -97,6 +97,10 @@ void main() {
 
 // The crowd, one instance a person, moved here the way view::crowdPose moves them: a torso and a
 // head (part 0 and 1), and the arms (parts 2 and 3, left and right) while they are on their feet.
+// The torso is a box without its back (the side away from the ring), the head a disc turned to the
+// camera and shaded as a ball (its centre lit as the face seen head on, its rim as the ball's
+// edge): a head is a dozen pixels across, and a disc of 8 triangles is rounder there than a ball
+// of 24 and half the triangles.
 constexpr const char* kCrowdVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -113,6 +117,7 @@ uniform vec3 uKey;
 uniform vec3 uFill;
 uniform vec3 uSpotCentre;
 uniform float uSpotRadius;
+uniform vec3 uEye;
 out vec4 vColor;
 void main() {
     float wave = sin(uTime * (iShirt.w + 4.0 * uUp) + iBase.w);
@@ -122,12 +127,19 @@ void main() {
     vec3 along = vec3(iAxes.x, 0.0, iAxes.y), facing = vec3(iAxes.z, 0.0, iAxes.w);
     vec3 world, n, colour = iShirt.rgb;
     if (aPart < 0.5) {
-        vec3 size = vec3(0.46, 0.62, 0.3);
-        world = base + vec3(0.0, 0.38 + bob, 0.0) + aPosition * size;
-        n = normalize(aNormal / size);
+        // Across the row, up, away from the ring: turned as the unit box is, not mirrored. The box
+        // keeps its place in the hall (0.46 m along x, 0.3 m along z) on every side of the ring.
+        vec3 across = cross(vec3(0.0, 1.0, 0.0), facing);
+        vec3 p = aPosition * (abs(facing.z) > 0.5 ? vec3(0.46, 0.62, 0.3) : vec3(0.3, 0.62, 0.46));
+        world = base + vec3(0.0, 0.38 + bob, 0.0) + across * p.x + vec3(0.0, p.y, 0.0) + facing * p.z;
+        n = across * aNormal.x + vec3(0.0, aNormal.y, 0.0) + facing * aNormal.z;
     } else if (aPart < 1.5) {
-        world = base + vec3(0.0, 0.84 + bob, 0.0) + aPosition * 0.22;
-        n = aNormal;
+        vec3 centre = base + vec3(0.0, 0.84 + bob, 0.0);
+        vec3 toEye = normalize(uEye - centre);
+        vec3 right = normalize(cross(vec3(0.0, 1.0, 0.0), toEye));
+        vec3 up = cross(toEye, right);
+        world = centre + (right * aPosition.x + up * aPosition.y) * 0.11;
+        n = normalize(right * aNormal.x + up * aNormal.y + toEye * aNormal.z);
         colour = iSkin.rgb;
     } else {
         float arm = aPart < 2.5 ? -1.0 : 1.0;
@@ -594,23 +606,26 @@ void Renderer::buildMeshes() {
         }
     }
 
-    // One of the crowd: the torso (a unit box) and the head (a coarse ball), then the two arms
-    // (unit boxes); each vertex a position, a normal and which part it is.
+    // One of the crowd: the torso (a unit box) and the head (a disc), then the two arms (unit
+    // boxes); each vertex a position, a normal and which part it is.
     std::vector<float> person;
     std::vector<unsigned> personIndices;
-    // Nobody sees the underside of a torso: it sits on the step.
-    auto addPart = [&](const view::MeshData& d, float part, bool bottom = true) {
+    // Nobody sees the underside of a torso (it sits on the step) nor its back (it faces the ring,
+    // and every camera is on the ring's side of the stands).
+    auto addPart = [&](const view::MeshData& d, float part, bool hidden = false) {
         const auto base = static_cast<unsigned>(person.size() / 7);
         for (unsigned i = 0; i < d.count(); ++i) {
             const vec3 p = d.position(i), n = d.normal(i);
             person.insert(person.end(), {p.x, p.y, p.z, n.x, n.y, n.z, part});
         }
-        for (std::size_t t = 0; t < d.indices.size(); t += 3)
-            if (bottom || d.normal(d.indices[t]).y > -0.9f)
-                for (std::size_t k = 0; k < 3; ++k) personIndices.push_back(base + d.indices[t + k]);
+        for (std::size_t t = 0; t < d.indices.size(); t += 3) {
+            const vec3 n = d.normal(d.indices[t]);
+            if (hidden && (n.y < -0.9f || n.z > 0.9f)) continue;
+            for (std::size_t k = 0; k < 3; ++k) personIndices.push_back(base + d.indices[t + k]);
+        }
     };
-    addPart(view::unitMesh(view::Mesh::Cube), 0.0f, false);
-    addPart(view::ballMesh(3, 6), 1.0f);  // a head a few pixels across
+    addPart(view::unitMesh(view::Mesh::Cube), 0.0f, true);
+    addPart(view::headDisc(8), 1.0f);
     crowdBodyIndices_ = static_cast<GLsizei>(personIndices.size());
     addPart(view::unitMesh(view::Mesh::Cube), 2.0f);
     addPart(view::unitMesh(view::Mesh::Cube), 3.0f);
@@ -746,16 +761,17 @@ void Renderer::drawHall(const view::SceneFrame& scene, const glm::mat4& viewProj
     glUniform1f(at(hallProgram_, "uLift"), scene.hallLift);
     glBindVertexArray(hallVao_);
     const vec3 lift(0.0f, scene.hallLift, 0.0f);
+    const vec3 eye = vec3(scene.cameraToWorld[3]) - lift;
+    const auto seen = [&](const view::HallPiece& p) { return p.seenBy(eye) && boxInView(planes_, p.lo + lift, p.hi + lift); };
     // Pieces in view next to each other go in one draw.
     for (std::size_t i = 0; i < pieces.size();) {
-        if (!boxInView(planes_, pieces[i].lo + lift, pieces[i].hi + lift)) {
+        if (!seen(pieces[i])) {
             ++i;
             continue;
         }
         const std::uint32_t first = pieces[i].first;
         std::uint32_t end = first + pieces[i].count;
-        for (++i; i < pieces.size() && pieces[i].first == end && boxInView(planes_, pieces[i].lo + lift, pieces[i].hi + lift); ++i)
-            end += pieces[i].count;
+        for (++i; i < pieces.size() && pieces[i].first == end && seen(pieces[i]); ++i) end += pieces[i].count;
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(end - first), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first * sizeof(std::uint32_t))));
     }
@@ -774,6 +790,8 @@ void Renderer::drawCrowd(const view::SceneFrame& scene, const glm::mat4& viewPro
     glUniform3f(at(crowdProgram_, "uFill"), light.fill.x, light.fill.y, light.fill.z);
     glUniform3f(at(crowdProgram_, "uSpotCentre"), scene.spotCentre.x, scene.spotCentre.y, scene.spotCentre.z);
     glUniform1f(at(crowdProgram_, "uSpotRadius"), scene.spotRadius);
+    const vec3 eye(scene.cameraToWorld[3]);
+    glUniform3f(at(crowdProgram_, "uEye"), eye.x, eye.y, eye.z);
     glBindVertexArray(crowdVao_);
     glBindBuffer(GL_ARRAY_BUFFER, crowdInstances_);
     const vec3 lift(0.0f, scene.hallLift, 0.0f);

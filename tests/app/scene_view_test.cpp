@@ -198,6 +198,98 @@ TEST_F(MatchView, TheHallsPiecesAndCrowdGroupsHoldAllTheyDraw) {
     EXPECT_EQ(describeScene(*world).hall, f.hall) << "kept from one frame to the next";
 }
 
+// A head of the crowd is a disc turned to the camera: every triangle must face it (wound as the
+// renderer's culling keeps), the disc round and as wide as the ball it stands for, and its normals
+// those of the ball's front half, so it is shaded as one.
+TEST(CrowdHead, TheDiscFacesItsFrontAndCoversTheBall) {
+    for (const int sides : {6, 8, 12}) {
+        SCOPED_TRACE(sides);
+        const MeshData d = headDisc(sides);
+        ASSERT_EQ(d.indices.size(), static_cast<std::size_t>(3 * sides));
+        float area = 0.0f;
+        for (std::size_t t = 0; t < d.indices.size(); t += 3) {
+            const vec3 a = d.position(d.indices[t]), b = d.position(d.indices[t + 1]), c = d.position(d.indices[t + 2]);
+            const float z = glm::cross(b - a, c - a).z;
+            EXPECT_GT(z, 0.0f) << "a triangle wound away from the front";
+            area += 0.5f * z;
+        }
+        EXPECT_NEAR(area, 3.14159265f, 0.03f) << "as much as the ball covers";
+        EXPECT_EQ(d.normal(0), vec3(0, 0, 1));
+        for (unsigned i = 1; i < d.count(); ++i) {
+            EXPECT_NEAR(d.normal(i).z, 0.0f, 1e-6f);
+            EXPECT_NEAR(glm::dot(glm::normalize(d.position(i)), d.normal(i)), 1.0f, 1e-5f) << "outwards at the rim";
+        }
+    }
+}
+
+// Whether the segment from a to b passes through the inside of the box from lo to hi.
+bool passesThrough(vec3 a, vec3 b, vec3 lo, vec3 hi) {
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int k = 0; k < 3; ++k) {
+        const float d = b[k] - a[k];
+        if (std::fabs(d) < 1e-9f) {
+            if (a[k] <= lo[k] || a[k] >= hi[k]) return false;
+            continue;
+        }
+        float u = (lo[k] - a[k]) / d, v = (hi[k] - a[k]) / d;
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+    }
+    return t0 < t1;
+}
+
+// A piece of the hall drawn only from some places must be hidden behind the ring from all the
+// others: a camera on the mat, or over it, sees none of the apron's sides, and a camera beyond a
+// side (or looking down over its edge) sees that side.
+TEST_F(MatchView, TheApronsSidesAreLeftOutOnlyWhereTheRingHidesThem) {
+    loadMatch();
+    const SceneFrame f = describeScene(*world);
+    ASSERT_TRUE(f.hall);
+    const Hall& hall = *f.hall;
+    // The ring as solid blocks: the mat on top (its edge a little proud of the skirt), the apron's
+    // skirt under it (its panels' outer faces 2 cm inside the mat's edge).
+    vec3 matLo(1e9f), matHi(-1e9f);
+    for (const HallVertex& v : hall.vertices)
+        if (glm::length(v.color - ArenaColors::mat) < 1e-5f) matLo = glm::min(matLo, v.position), matHi = glm::max(matHi, v.position);
+    ASSERT_LT(matLo.x, matHi.x);
+    const vec3 inset{0.001f}, skirtInset{0.021f, 0.0f, 0.021f};
+    const vec3 skirtLo = vec3(matLo.x, matHi.y - 1.2f, matLo.z) + skirtInset, skirtHi = vec3(matHi.x, matLo.y, matHi.z) - skirtInset;
+    const auto hidden = [&](vec3 eye, vec3 v) {
+        return passesThrough(eye, v, matLo + inset, matHi - inset) || passesThrough(eye, v, skirtLo, skirtHi + vec3(0, 0.001f, 0));
+    };
+    const vec3 centre = (matLo + matHi) * 0.5f;
+
+    int sides = 0;
+    for (const HallPiece& p : hall.nearPieces) {
+        if (p.seenFrom == engine::vec4(0.0f)) continue;
+        ++sides;
+        // The way out of the ring this piece lies.
+        const vec3 mid = (p.lo + p.hi) * 0.5f - centre;
+        const vec3 out = std::fabs(mid.x) > std::fabs(mid.z) ? vec3(glm::sign(mid.x), 0, 0) : vec3(0, 0, glm::sign(mid.z));
+        const float half = glm::dot(matHi - centre, glm::abs(out));
+        EXPECT_TRUE(p.seenBy(centre + out * (half + 3.0f) + vec3(0, 1.0f, 0))) << "from beyond its side";
+        EXPECT_TRUE(p.seenBy(centre + out * (half - 0.2f) + vec3(0, 2.5f, 0))) << "looking down over its edge";
+        EXPECT_FALSE(p.seenBy(centre + vec3(0, 2.0f, 0))) << "from the middle of the ring";
+        int hiddenEyes = 0;
+        for (float x = -1.0f; x <= 1.0f; x += 0.125f)
+            for (float z = -1.0f; z <= 1.0f; z += 0.125f)
+                for (float y : {0.3f, 1.0f, 2.0f, 3.5f, 5.0f, 7.0f}) {
+                    const vec3 eye = centre + vec3(x * (matHi.x - centre.x + 3.0f), y, z * (matHi.z - centre.z + 3.0f));
+                    if (p.seenBy(eye)) continue;
+                    ++hiddenEyes;
+                    for (std::uint32_t i = p.first; i < p.first + p.count; ++i) {
+                        const vec3 v = hall.vertices[hall.indices[i]].position;
+                        ASSERT_TRUE(hidden(eye, v))
+                            << "a corner of the apron at (" << v.x << ", " << v.y << ", " << v.z << ") is in sight of (" << eye.x
+                            << ", " << eye.y << ", " << eye.z << ")";
+                    }
+                }
+        EXPECT_GT(hiddenEyes, 100);
+    }
+    EXPECT_EQ(sides, 4);
+}
+
 TEST_F(MatchView, ABodyHeldUpRestsOnTheHandsThatHoldIt) {
     loadMatch();
     ASSERT_TRUE(world->click("playerComboButton").empty());
