@@ -697,7 +697,7 @@ void addFigure(Scene& s, Posed& p, float floorY) {
     const engine::Look& look = *p.look;
     const mat4& toWorld = p.toWorld;
     Figure& figure = p.figure;
-    s.out.bodies.push_back({toWorld, std::move(figure.body), p.world});
+    s.out.bodies.push_back({toWorld, figure.skin, figure.bones, p.world});
 
     // Soft shadows on the mat under the body's weight: the hips, the chest, the head and the
     // feet, each smaller and fainter the higher it is above the floor.

@@ -71,11 +71,15 @@ struct Glow {
     engine::vec4 color{1.0f};
 };
 
-// A wrestler's smooth body (see buildFigure), placed in the world by `model`.
+// A wrestler's smooth body (see buildFigure): its skin posed by its bones, placed in the world by
+// `model`.
 struct Body {
     glm::mat4 model{1.0f};
-    BodyMesh mesh;
+    std::shared_ptr<const BodySkin> skin;
+    BoneFrames bones{};   // in the fighter's frame
     Landmarks landmarks;  // where its joints are in the world
+    // The posed body in the fighter's frame (what the graphics card draws, worked out here).
+    BodyMesh mesh() const { return skin ? posedMesh(*skin, bones) : BodyMesh{}; }
 };
 
 // A vertex of the hall's fixed parts, with its light worked out once.

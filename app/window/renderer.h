@@ -77,7 +77,18 @@ private:
     static constexpr int kMeshes = 6;  // in the order of view::Mesh
     MeshBuffers meshes_[kMeshes];
     GLuint bodyProgram_ = 0;
-    GLuint bodyVao_ = 0, bodyVertices_ = 0, bodyIndices_ = 0;
+    // Each body's skin handed to OpenGL once and kept while it is drawn; a frame hands over only
+    // its bones.
+    struct SkinBuffers {
+        std::shared_ptr<const view::BodySkin> skin;
+        GLuint vao = 0, vertices = 0, indices = 0;
+        GLsizei count = 0;
+        long lastDrawn = 0;  // the frame it was last drawn in
+    };
+    const SkinBuffers& skinBuffers(const std::shared_ptr<const view::BodySkin>& skin);
+    static void dropSkin(SkinBuffers& b);
+    std::vector<SkinBuffers> skins_;
+    long frame_ = 0;
     GLuint solidProgram_ = 0, glowProgram_ = 0, textProgram_ = 0;
     GLuint hallProgram_ = 0, crowdProgram_ = 0, beamProgram_ = 0;
     GLuint hallVao_ = 0, hallVertices_ = 0, hallIndices_ = 0;

@@ -36,8 +36,8 @@ protected:
                (f.hall && std::any_of(f.hall->vertices.begin(), f.hall->vertices.end(),
                                       [&](const HallVertex& v) { return near(v.color); })) ||
                std::any_of(f.bodies.begin(), f.bodies.end(), [&](const Body& b) {
-                   return std::any_of(b.mesh.vertices.begin(), b.mesh.vertices.end(),
-                                      [&](const BodyVertex& v) { return near(v.color); });
+                   return b.skin && std::any_of(b.skin->vertices.begin(), b.skin->vertices.end(),
+                                                [&](const SkinVertex& v) { return near(v.color); });
                });
     }
     static vec2 screenOf(const SceneFrame& f, const engine::GameObject& o) {
@@ -209,7 +209,7 @@ TEST_F(MatchView, ABodyHeldUpRestsOnTheHandsThatHoldIt) {
         const Body& holder = f.bodies[0];
         const Body& lifted = f.bodies[1];
         float lowest = 1e9f;
-        for (const BodyVertex& v : lifted.mesh.vertices) lowest = std::min(lowest, vec3(lifted.model * engine::vec4(v.position, 1.0f)).y);
+        for (const BodyVertex& v : lifted.mesh().vertices) lowest = std::min(lowest, vec3(lifted.model * engine::vec4(v.position, 1.0f)).y);
         if (lowest < f.spotCentre.y + 1.0f) continue;  // on the mat, or on the way down to it in the slam
         ++held;
         const vec3 hands = (holder.landmarks.handL + holder.landmarks.handR) * 0.5f;
@@ -275,7 +275,7 @@ TEST_F(MatchView, AKnockedOutWrestlerFallsAsABodyOntoTheMat) {
         dusty += static_cast<int>(std::count_if(f.shadows.begin(), f.shadows.end(), [&](const Instance& i) {
             return i.mesh == Mesh::Blob && i.model[3][1] < mat + 0.4f && i.color.w > 0.0f;
         }));
-        for (const BodyVertex& v : body->mesh.vertices)
+        for (const BodyVertex& v : body->mesh().vertices)
             sunk = std::min(sunk, vec3(body->model * engine::vec4(v.position, 1.0f)).y - mat);
     }
     const SceneFrame after = describeScene(*world);
