@@ -56,10 +56,12 @@ struct SphereTemplate {
     }
 };
 
-constexpr int kSlices = 12;       // round a limb
-constexpr int kCapRings = 3;      // rings on each end cap of a limb, besides its pole
-// A limb thinner than this (a brow, the lips) is a pixel or two across even in a close view.
-constexpr float kThinLimb = 0.02f;
+// How round a limb is: its sides and the rings on each end cap (besides its pole). The sides are
+// as many as keep its outline within about 4 mm of round (a thick thigh 12, a forearm 9); the
+// caps, mostly hidden in the joints, are rounded in 45-degree steps. A limb thinner than 2 cm (a
+// brow, the lips) is a pixel or two across even in a close view.
+constexpr int kSlices = 12, kLeanSlices = 9, kCapRings = 2;
+constexpr float kLeanLimb = 0.06f, kThinLimb = 0.02f;
 constexpr int kThinSlices = 6, kThinCapRings = 1;
 
 // Builds a skin part by part, each in the frame of the bone it moves with.
@@ -91,7 +93,10 @@ struct Builder {
     // A limb on `bone` from `a` (radius ra) to `b` (radius rb) in its frame: two half-spheres
     // joined by a tapering tube, its seam turned by `across` (any direction not along the limb).
     // Returns the first of its vertices; the ones from `half` on are the half round b.
-    std::uint32_t capsule(Bone bone, vec3 a, vec3 b, float ra, float rb, vec3 color, vec3 across, std::uint32_t* half = nullptr) {
+    // A limb worn over another (tape on a forearm, a boot on a shin) is rounded as the one under it,
+    // `roundAs` its radius, so the two stay one inside the other all the way round.
+    std::uint32_t capsule(Bone bone, vec3 a, vec3 b, float ra, float rb, vec3 color, vec3 across,
+                          std::uint32_t* half = nullptr, float roundAs = 0.0f) {
         vec3 axis = b - a;
         const float length = glm::length(axis);
         axis = length > 1e-5f ? axis / length : vec3(0, 1, 0);
@@ -99,8 +104,10 @@ struct Builder {
         if (glm::length(u) < 1e-4f) u = std::fabs(axis.y) < 0.9f ? vec3(0, 1, 0) : vec3(1, 0, 0);
         u = glm::normalize(u - axis * glm::dot(u, axis));
         const vec3 w = glm::cross(axis, u);
-        const bool thin = std::max(ra, rb) < kThinLimb;
-        const int slices = thin ? kThinSlices : kSlices, capRings = thin ? kThinCapRings : kCapRings;
+        const float radius = roundAs > 0.0f ? roundAs : std::max(ra, rb);
+        const bool thin = radius < kThinLimb;
+        const int slices = thin ? kThinSlices : radius < kLeanLimb ? kLeanSlices : kSlices;
+        const int capRings = thin ? kThinCapRings : kCapRings;
         const auto base = static_cast<std::uint32_t>(skin.vertices.size());
         // Rings from the pole at a (latitude -90) to the pole at b (+90).
         int rings = 0;
@@ -129,8 +136,8 @@ struct Builder {
         return base;
     }
     // A limb along a bone, from `from` to `to` in its frame, its seam turned with the bone.
-    void limb(Bone bone, vec3 from, vec3 to, float ra, float rb, vec3 color) {
-        capsule(bone, from, to, ra, rb, color, {1, 0, 0});
+    void limb(Bone bone, vec3 from, vec3 to, float ra, float rb, vec3 color, float roundAs = 0.0f) {
+        capsule(bone, from, to, ra, rb, color, {1, 0, 0}, nullptr, roundAs);
     }
 };
 
@@ -215,7 +222,7 @@ BodySkin dress(const engine::Outfit& look) {
         b.ellipsoid(shoulder, {side * 0.01f, -0.03f, 0}, vec3(0.17f * k, 0.19f * k, 0.16f * k), skin);
         b.limb(shoulder, {0, -0.02f, 0}, {0, -0.3f, 0}, 0.072f * k, 0.055f * k, skin);
         b.limb(elbow, {0, 0, 0}, {0, -0.24f, 0}, 0.053f * k, 0.04f * k, skin);
-        if (look.wristTape) b.limb(elbow, {0, -0.17f, 0}, {0, -0.235f, 0}, 0.044f * k, 0.043f * k, trim);
+        if (look.wristTape) b.limb(elbow, {0, -0.17f, 0}, {0, -0.235f, 0}, 0.044f * k, 0.043f * k, trim, 0.053f * k);
         b.ellipsoid(elbow, {0, -0.29f, 0.005f}, {0.095f, 0.11f, 0.09f}, skin);
         b.ellipsoid(elbow, {0, -0.315f, 0.035f}, {0.08f, 0.05f, 0.04f}, skin * 0.93f);  // the knuckles
 
@@ -223,10 +230,10 @@ BodySkin dress(const engine::Outfit& look) {
         const Bone hip = sideBone(B::HipL, side), knee = sideBone(B::KneeL, side), ankle = sideBone(B::AnkleL, side);
         const vec3 thigh = look.trunks ? skin : tights;
         b.limb(hip, {0, 0.02f, 0}, {0, -kThigh, 0}, 0.105f * k, 0.068f * k, thigh);
-        if (look.trunks) b.limb(hip, {0, 0.02f, 0}, {0, -0.13f, 0}, 0.112f * k, 0.1f * k, tights);
+        if (look.trunks) b.limb(hip, {0, 0.02f, 0}, {0, -0.13f, 0}, 0.112f * k, 0.1f * k, tights, 0.105f * k);
         if (look.kneePads) b.ellipsoid(knee, {0, 0.0f, 0.035f}, {0.15f * k, 0.15f, 0.1f}, trim);
         b.limb(knee, {0, 0, 0}, {0, -kShin + 0.02f, 0}, 0.066f * k, 0.046f, look.trunks ? skin : tights);
-        b.limb(knee, {0, -0.2f, 0}, {0, -kShin + 0.02f, 0}, 0.062f * std::max(k, 0.9f), 0.056f, boots);
+        b.limb(knee, {0, -0.2f, 0}, {0, -kShin + 0.02f, 0}, 0.062f * std::max(k, 0.9f), 0.056f, boots, 0.066f * k);
         b.ellipsoid(ankle, {0, -0.02f, 0.05f}, {0.12f, 0.1f, 0.29f}, boots);
         b.ellipsoid(ankle, {0, -0.055f, 0.05f}, {0.125f, 0.03f, 0.3f}, boots * 0.6f);  // the sole
     }
