@@ -86,6 +86,18 @@ void main() {
 )";
 static_assert(view::kBoneCount == 13, "the body shader's bone array");
 
+// The bodies' shadows: see-through black, as dark at each corner as the patch says.
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in float aAlpha;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+    vColor = vec4(0.0, 0.0, 0.0, aAlpha);
+}
+)";
+
 // The hall's fixed parts, their light worked out when the hall was built.
 constexpr const char* kHallVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -456,6 +468,7 @@ Renderer::Renderer() {
     passes_.on = std::getenv("WRESTLE_PASS_TIMES") != nullptr;
     solidProgram_ = program(kSolidVertex, kSolidFragment);
     bodyProgram_ = program(kBodyVertex, kSolidFragment);
+    shadowProgram_ = program(kShadowVertex, kSolidFragment);
     hallProgram_ = program(kHallVertex, kSolidFragment);
     crowdProgram_ = program(kCrowdVertex, kSolidFragment);
     beamProgram_ = program(kBeamVertex, kSolidFragment);
@@ -517,6 +530,18 @@ Renderer::Renderer() {
         glVertexAttribDivisor(1 + i, 1);
     }
 
+    glGenVertexArrays(1, &shadowVao_);
+    glBindVertexArray(shadowVao_);
+    glGenBuffers(1, &shadowVertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVertices_);
+    glGenBuffers(1, &shadowIndices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIndices_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(view::ShadowPatch::Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(view::ShadowPatch::Vertex),
+                          reinterpret_cast<const void*>(offsetof(view::ShadowPatch::Vertex, alpha)));
+
     glGenVertexArrays(1, &textVao_);
     glBindVertexArray(textVao_);
     glGenBuffers(1, &textVertices_);
@@ -541,12 +566,15 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &glowInstances_);
     glDeleteVertexArrays(1, &glowVao_);
     for (SkinBuffers& b : skins_) dropSkin(b);
+    glDeleteBuffers(1, &shadowVertices_);
+    glDeleteBuffers(1, &shadowIndices_);
+    glDeleteVertexArrays(1, &shadowVao_);
     glDeleteBuffers(1, &textVertices_);
     glDeleteVertexArrays(1, &textVao_);
     for (GLuint b : {hallVertices_, hallIndices_, crowdMesh_, crowdMeshIndices_, crowdInstances_, beamVertices_, beamIndices_})
         glDeleteBuffers(1, &b);
     for (GLuint a : {hallVao_, crowdVao_, beamVao_}) glDeleteVertexArrays(1, &a);
-    for (GLuint p : {solidProgram_, bodyProgram_, glowProgram_, textProgram_, layerProgram_, hallProgram_, crowdProgram_,
+    for (GLuint p : {solidProgram_, bodyProgram_, shadowProgram_, glowProgram_, textProgram_, layerProgram_, hallProgram_, crowdProgram_,
                      beamProgram_})
         glDeleteProgram(p);
     if (uiLayer_.framebuffer) glDeleteFramebuffers(1, &uiLayer_.framebuffer);
@@ -931,6 +959,30 @@ void Renderer::drawBodies(const view::SceneFrame& scene, const glm::mat4& viewPr
         glBindVertexArray(b.vao);
         glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
     }
+}
+
+void Renderer::drawShadows(const std::vector<view::ShadowPatch>& patches, const glm::mat4& viewProj) {
+    shadowVertexData_.clear();
+    shadowIndexData_.clear();
+    for (const view::ShadowPatch& p : patches) {
+        const auto base = static_cast<std::uint32_t>(shadowVertexData_.size());
+        shadowVertexData_.insert(shadowVertexData_.end(), p.vertices.begin(), p.vertices.end());
+        for (const std::uint32_t i : p.indices) shadowIndexData_.push_back(base + i);
+    }
+    if (shadowIndexData_.empty()) return;
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(at(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(shadowVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertexData_.size() * sizeof(view::ShadowPatch::Vertex)),
+                 shadowVertexData_.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndexData_.size() * sizeof(std::uint32_t)),
+                 shadowIndexData_.data(), GL_STREAM_DRAW);
+    // A patch lies flat, seen from above: neither of its sides is turned away.
+    glDisable(GL_CULL_FACE);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndexData_.size()), GL_UNSIGNED_INT, nullptr);
+    glEnable(GL_CULL_FACE);
 }
 
 void Renderer::drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& view, const glm::mat4& proj) {
@@ -1345,6 +1397,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         glDepthMask(GL_FALSE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         drawInstances(scene.shadows, viewProj, false);
+        drawShadows(scene.bodyShadows, viewProj);
         passes_.mark("shadows");
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         if (scene.hall) drawBeams(scene, viewProj);

@@ -283,6 +283,40 @@ TEST(Looks, EveryPoseMovesOneSkinWithItsBones) {
     }
 }
 
+TEST(Shadows, APatchIsAsDarkAsItsDiscsLaidOneOverTheOther) {
+    // Each disc fades from its strength at the centre to nothing at its rim, smoothly.
+    auto fall = [](float t) { const float f = 1.0f - t; return f * f * (3.0f - 2.0f * f); };
+    const ShadowDisc hips{{0, 0, 0}, 0.4f, 0.4f}, chest{{0.2f, 0, 0}, 0.35f, 0.3f}, foot{{3.0f, 0, 0}, 0.2f, 0.35f};
+    const std::vector<ShadowDisc> discs{hips, chest, foot};
+    const struct {
+        engine::vec2 at;
+        float dark;
+    } cases[] = {
+        {{0, 0}, 1.0f - (1.0f - 0.4f) * (1.0f - 0.3f * fall(0.2f / 0.35f))},
+        {{0.2f, 0.2f}, 1.0f - (1.0f - 0.4f * fall(std::sqrt(0.08f) / 0.4f)) * (1.0f - 0.3f * fall(0.2f / 0.35f))},
+        {{-0.4f, 0}, 0.0f},  // the hips' rim
+        {{1.5f, 0}, 0.0f},   // between the discs
+        {{3.0f, 0}, 0.35f},  // the foot's alone
+    };
+    for (const auto& c : cases) EXPECT_NEAR(shadowAt(discs, c.at), c.dark, 1e-4f) << c.at.x << ", " << c.at.y;
+    const ShadowPatch patch = shadowPatch(discs);
+    ASSERT_FALSE(patch.indices.empty());
+    for (const ShadowPatch::Vertex& v : patch.vertices)
+        ASSERT_NEAR(v.alpha, shadowAt(discs, {v.position.x, v.position.z}), 1e-5f);
+    // Only where it darkens anything: no triangle in the clear gap between the hips and the foot.
+    for (std::size_t i = 0; i < patch.indices.size(); i += 3) {
+        float darkest = 0.0f, x = 0.0f;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const ShadowPatch::Vertex& v = patch.vertices[patch.indices[i + k]];
+            darkest = std::max(darkest, v.alpha);
+            x += v.position.x / 3.0f;
+        }
+        EXPECT_GE(darkest, 0.5f / 255.0f) << "a triangle that darkens nothing";
+        EXPECT_FALSE(x > 0.7f && x < 2.7f) << "a triangle at x " << x;
+    }
+    EXPECT_TRUE(shadowPatch({}).indices.empty());
+}
+
 TEST(Looks, EachBodyWearsItsOutfitWhereItShows) {
     for (const engine::Outfit& o : fighterLooks()) {
         const Figure f = buildFigure(poseAt(poses(), Move::Idle, 0.0f, true), o);

@@ -56,14 +56,18 @@ TEST_F(MatchView, TheCameraSeesTheRingAndBothFightersInTheirColours) {
     EXPECT_FALSE(wears(f, lookFor("Player1").primary)) << "benched wrestlers are not drawn";
     EXPECT_TRUE(wears(f, ArenaColors::mat));
     EXPECT_TRUE(wears(f, ArenaColors::rope));
-    ASSERT_GE(f.shadows.size(), 2u);
+    ASSERT_EQ(f.bodyShadows.size(), 2u) << "a shadow for each body";
     for (const char* name : {"Player0", "EnemyE1"}) {
         const vec3 at = world->find(name)->transform().position();
-        const auto under = std::count_if(f.shadows.begin(), f.shadows.end(), [&](const Instance& i) {
-            const vec3 c(i.model[3]);
-            return i.mesh == Mesh::SoftDisc && glm::length(vec3(c.x - at.x, 0, c.z - at.z)) < 1.2f && std::fabs(c.y - at.y) < 0.05f;
+        const auto shadow = std::find_if(f.bodyShadows.begin(), f.bodyShadows.end(), [&](const ShadowPatch& p) {
+            return std::count_if(p.discs.begin(), p.discs.end(), [&](const ShadowDisc& d) {
+                       return glm::length(vec3(d.centre.x - at.x, 0, d.centre.z - at.z)) < 1.2f && std::fabs(d.centre.y - at.y) < 0.05f;
+                   }) >= 5;
         });
-        EXPECT_GE(under, 5) << "soft shadows on the mat under " << name << "'s hips, chest, head and feet";
+        ASSERT_NE(shadow, f.bodyShadows.end()) << "soft shadows on the mat under " << name << "'s hips, chest, head and feet";
+        EXPECT_GT(shadowAt(shadow->discs, {at.x, at.z}), 0.3f) << "dark under " << name;
+        EXPECT_FALSE(shadow->indices.empty());
+        for (const ShadowPatch::Vertex& v : shadow->vertices) ASSERT_NEAR(v.position.y, at.y, 0.05f) << "on the mat";
     }
     EXPECT_EQ(f.crowdExcitement, 0.0f) << "the crowd sits and watches the start";
 
