@@ -1188,7 +1188,7 @@ void Renderer::shapesOf(const engine::UiDrawItem& item, const UiEntry& entry, co
         if (st.color.w > 0.0f) add(st.rect, st.rotation, st.shape, st.radius, st.ring);
 }
 
-void Renderer::redrawUi(const std::vector<engine::UiDrawItem>& ui) {
+void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     UiLayer& layer = uiLayer_;
     if (!layer.framebuffer || layer.width != canvas_.width || layer.height != canvas_.height) {
         if (!layer.framebuffer) glGenFramebuffers(1, &layer.framebuffer);
@@ -1295,15 +1295,8 @@ void Renderer::redrawUi(const std::vector<engine::UiDrawItem>& ui) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         layer.valid = true;
     }
+    passes_.mark("hud redrawn");
     canvas_ = onScreen;
-}
-
-void Renderer::layUiOver() {
-    UiLayer& layer = uiLayer_;
-    if (!layer.valid) return;
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
 
     // Laid over the picture in strips of tiles, only where an item colours something: round
     // buttons not in their corners, rings not in their middles.
@@ -1344,18 +1337,11 @@ void Renderer::layUiOver() {
 
 void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,
                     const std::vector<view::OverlayBox>& overlay, int width, int height) {
-    passes_.start();
-    // The HUD's layer is drawn again first, while OpenGL has nothing else in hand: copying what
-    // changed into the texture that is laid over waits for everything handed over before it, so
-    // after the picture it held this thread until a software renderer had filled the whole picture.
-    canvas_ = view::fitCanvas(width, height);
-    uiProgramInUse_ = 0;
-    redrawUi(panelFade_.apply(ui));
-    passes_.mark("hud redrawn");
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     const vec4 bg = scene.hasCamera ? scene.background : vec4(0.08f, 0.08f, 0.1f, 1.0f);
     glClearColor(bg.x, bg.y, bg.z, 1.0f);
+    passes_.start();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     passes_.mark("clear");
 
@@ -1427,7 +1413,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
 
     canvas_ = view::fitCanvas(width, height);
     uiProgramInUse_ = 0;
-    layUiOver();
+    drawUi(panelFade_.apply(ui));
     passes_.mark("hud laid over");
     glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
     glDisable(GL_CULL_FACE);

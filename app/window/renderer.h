@@ -69,10 +69,9 @@ private:
                  engine::FillMethod fill, float amount, bool reversed, float ring = 0.0f);
     void drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
                   engine::vec4 color, Face face = Face::Text);
-    // The UI's items drawn into uiLayer_, again only where they changed since the last frame; and
+    // The UI's items drawn into uiLayer_, again only where they changed since the last frame, and
     // the layer laid over the picture where it has anything.
-    void redrawUi(const std::vector<engine::UiDrawItem>& ui);
-    void layUiOver();
+    void drawUi(const std::vector<engine::UiDrawItem>& ui);
     void drawUiItem(const engine::UiDrawItem& item, std::size_t index);
     void setClip(const std::optional<engine::Rect>& clip);
 
@@ -133,7 +132,7 @@ private:
     };
     struct UiLayer {
         GLuint framebuffer = 0, texture = 0;
-        GLuint shown = 0;  // a copy of `texture`, the one laid over (see redrawUi)
+        GLuint shown = 0;  // a copy of `texture`, the one laid over (see drawUi)
         int width = 0, height = 0;
         bool valid = false;
         std::vector<UiEntry> entries;
