@@ -3,7 +3,9 @@
 // their animator plays: the clip's pose name and how far through the clip it is.
 //
 // A figure lives in its fighter's own frame: the feet on y = 0, +z the way it faces, +x its right.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -55,8 +57,41 @@ struct BodyVertex {
 // tape, a mask) in the outfit's colours. The build widens the trunk and thickens the limbs.
 struct BodyMesh {
     std::vector<BodyVertex> vertices;
-    std::vector<std::uint32_t> indices;  // triangles, outward faces wound counter-clockwise in a right-handed frame
+    std::vector<std::uint32_t> indices;  // triangles, outward faces wind counter-clockwise in a right-handed frame
 };
+
+// The bones a body's parts move with. Every part hangs from one of them, but for the neck, whose
+// lower half moves with the chest and upper half with the head.
+enum class Bone : std::uint8_t {
+    Pelvis, Chest, Head,
+    ShoulderL, ElbowL, HipL, KneeL, AnkleL,
+    ShoulderR, ElbowR, HipR, KneeR, AnkleR,
+};
+constexpr int kBoneCount = 13;
+// Each bone's place and turn in the fighter's frame, for one pose: a point of a bone's own frame
+// times its matrix is where it is in the fighter's.
+using BoneFrames = std::array<glm::mat4, kBoneCount>;
+
+// A vertex of a body's skin, in the frame of the bone it moves with.
+struct SkinVertex {
+    engine::vec3 position{0.0f};
+    engine::vec3 normal{0.0f, 1.0f, 0.0f};
+    engine::vec3 color{1.0f};
+    float bone = 0.0f;  // a Bone, as the vertex attribute the graphics card reads
+};
+
+// A wrestler's body in the frames of its bones: the same triangles whatever the pose, so it is
+// built once for an outfit and a pose only moves its bones (see posedMesh).
+struct BodySkin {
+    std::vector<SkinVertex> vertices;
+    std::vector<std::uint32_t> indices;  // as BodyMesh's, once posed
+};
+
+// The skin of `outfit`, built on first asking and kept (for the few dozen outfits last asked for),
+// so every body in that outfit shares it.
+std::shared_ptr<const BodySkin> skinOf(const engine::Outfit& outfit);
+// The skin posed by `bones`, in the fighter's frame.
+BodyMesh posedMesh(const BodySkin& skin, const BoneFrames& bones);
 
 // Points of a posed figure in the fighter's frame, for the shadow and for anyone checking a pose.
 struct Landmarks {
@@ -66,10 +101,15 @@ struct Landmarks {
 };
 
 struct Figure {
-    BodyMesh body;
+    std::shared_ptr<const BodySkin> skin;
+    BoneFrames bones{};
     Landmarks landmarks;
+    // The body as it stands in this pose, in the fighter's frame.
+    BodyMesh mesh() const { return skin ? posedMesh(*skin, bones) : BodyMesh{}; }
 };
 
+// The figure of `outfit` in `pose`: its skin, where its bones are (set down on the floor unless
+// the pose holds it up) and its landmarks.
 Figure buildFigure(const engine::Pose& pose, const engine::Outfit& outfit);
 
 // The joints of a posed figure's trunk and arms, for whoever checks where its limbs go: the same

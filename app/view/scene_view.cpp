@@ -1,6 +1,7 @@
 #include "app/view/scene_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -713,7 +714,7 @@ void addFigure(Scene& s, Posed& p, float floorY) {
     const engine::Look& look = *p.look;
     const mat4& toWorld = p.toWorld;
     Figure& figure = p.figure;
-    s.out.bodies.push_back({toWorld, std::move(figure.body), p.world});
+    s.out.bodies.push_back({toWorld, figure.skin, figure.bones, p.world});
 
     // Soft shadows on the mat under the body's weight: the hips, the chest, the head and the
     // feet, each smaller and fainter the higher it is above the floor.
@@ -723,14 +724,15 @@ void addFigure(Scene& s, Posed& p, float floorY) {
         float size, strength;
     } casters[] = {{l.pelvis, 0.75f, 0.42f}, {l.chest, 0.7f, 0.3f}, {l.head, 0.4f, 0.22f},
                    {l.footL, 0.34f, 0.35f}, {l.footR, 0.34f, 0.35f}, {l.handL, 0.22f, 0.15f}, {l.handR, 0.22f, 0.15f}};
+    std::vector<ShadowDisc> discs;
     for (const auto& c : casters) {
         const vec3 at = vec3(toWorld * vec4(c.point, 1.0f));
         const float height = std::max(0.0f, at.y - floorY);
         const float fade = std::clamp(1.0f - height / 3.0f, 0.15f, 1.0f);
         const float size = c.size * (1.0f + 0.35f * height);
-        s.out.shadows.push_back({Mesh::SoftDisc, placed({at.x, floorY + 0.004f, at.z}, {size, 1.0f, size}),
-                                 {0.0f, 0.0f, 0.0f, c.strength * fade}});
+        discs.push_back({{at.x, floorY + 0.004f, at.z}, size * 0.5f, c.strength * fade});
     }
+    s.out.bodyShadows.push_back(shadowPatch(std::move(discs)));
     s.out.fighters.push_back(look.name());
 }
 
@@ -1058,6 +1060,50 @@ MeshData headDisc(int sides) {
 const MeshData& unitMesh(Mesh mesh) {
     static const MeshData meshes[] = {cube(), sphere(8, 12), cylinder(14), sphere(4, 6), softDisc(3, 16), cylinder(10, false)};
     return meshes[static_cast<int>(mesh)];
+}
+
+float shadowAt(const std::vector<ShadowDisc>& discs, vec2 xz) {
+    float through = 1.0f;  // of the floor's light, what the discs let through
+    for (const ShadowDisc& d : discs) {
+        const float t = glm::length(xz - vec2(d.centre.x, d.centre.z)) / std::max(d.radius, 1e-4f);
+        if (t >= 1.0f) continue;
+        const float f = 1.0f - t;
+        through *= 1.0f - std::clamp(d.strength, 0.0f, 1.0f) * f * f * (3.0f - 2.0f * f);
+    }
+    return 1.0f - through;
+}
+
+ShadowPatch shadowPatch(std::vector<ShadowDisc> discs) {
+    ShadowPatch patch;
+    patch.discs = std::move(discs);
+    if (patch.discs.empty()) return patch;
+    vec2 lo(1e9f), hi(-1e9f);
+    float y = 0.0f;
+    for (const ShadowDisc& d : patch.discs) {
+        lo = glm::min(lo, vec2(d.centre.x, d.centre.z) - vec2(d.radius));
+        hi = glm::max(hi, vec2(d.centre.x, d.centre.z) + vec2(d.radius));
+        y = std::max(y, d.centre.y);
+    }
+    // Corners about 6 cm apart: a hand's disc, the smallest, is still round.
+    constexpr float kStep = 0.06f;
+    const vec2 extent = hi - lo;
+    const int nx = std::clamp(static_cast<int>(std::ceil(extent.x / kStep)), 2, 48);
+    const int nz = std::clamp(static_cast<int>(std::ceil(extent.y / kStep)), 2, 48);
+    for (int j = 0; j <= nz; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            const vec2 at = lo + extent * vec2(static_cast<float>(i) / static_cast<float>(nx), static_cast<float>(j) / static_cast<float>(nz));
+            patch.vertices.push_back({{at.x, y, at.y}, shadowAt(patch.discs, at)});
+        }
+    constexpr float kUnseen = 0.5f / 255.0f;
+    const auto row = static_cast<std::uint32_t>(nx + 1);
+    for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(nz); ++j)
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(nx); ++i) {
+            const std::uint32_t a = j * row + i, b = a + 1, c = a + row, d = c + 1;
+            for (const std::array<std::uint32_t, 3>& t : {std::array{a, b, d}, std::array{a, d, c}})
+                if (std::max({patch.vertices[t[0]].alpha, patch.vertices[t[1]].alpha, patch.vertices[t[2]].alpha}) >= kUnseen)
+                    patch.indices.insert(patch.indices.end(), t.begin(), t.end());
+        }
+    return patch;
 }
 
 HallLight hallLight(vec3 spotCentre, float spotRadius) {

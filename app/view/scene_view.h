@@ -75,12 +75,40 @@ struct Glow {
     engine::vec4 color{1.0f};
 };
 
-// A wrestler's smooth body (see buildFigure), placed in the world by `model`.
+// A wrestler's smooth body (see buildFigure): its skin posed by its bones, placed in the world by
+// `model`.
 struct Body {
     glm::mat4 model{1.0f};
-    BodyMesh mesh;
+    std::shared_ptr<const BodySkin> skin;
+    BoneFrames bones{};   // in the fighter's frame
     Landmarks landmarks;  // where its joints are in the world
+    // The posed body in the fighter's frame (what the graphics card draws, worked out here).
+    BodyMesh mesh() const { return skin ? posedMesh(*skin, bones) : BodyMesh{}; }
 };
+
+// A soft round shadow on the floor: darkest (`strength`) at its centre, fading smoothly to nothing
+// at `radius`.
+struct ShadowDisc {
+    engine::vec3 centre{0.0f};
+    float radius = 0.5f;
+    float strength = 0.3f;
+};
+// How dark the discs make the floor at `xz`, laid one over the other as see-through black.
+float shadowAt(const std::vector<ShadowDisc>& discs, engine::vec2 xz);
+
+// A body's shadow on the mat, in the world: the discs under its hips, chest, head, feet and hands
+// as one see-through patch, dark at each corner as the discs together are there, so the floor
+// under it is darkened once rather than once for every disc.
+struct ShadowPatch {
+    struct Vertex {
+        engine::vec3 position{0.0f};
+        float alpha = 0.0f;
+    };
+    std::vector<ShadowDisc> discs;
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;  // triangles, only where some corner is dark
+};
+ShadowPatch shadowPatch(std::vector<ShadowDisc> discs);
 
 // A vertex of the hall's fixed parts, with its light worked out once.
 struct HallVertex {
@@ -173,6 +201,7 @@ struct SceneFrame {
     std::vector<Instance> solids;   // lit and opaque: what moves (the ropes, the props, the shapes)
     std::vector<Body> bodies;       // lit and opaque, each in its own colours
     std::vector<Instance> shadows;  // dark and see-through, drawn over the floor
+    std::vector<ShadowPatch> bodyShadows;  // the bodies' shadows, drawn over the floor after `shadows`
     std::vector<Glow> glows;        // added onto what is behind them
     std::vector<std::string> fighters;  // the names of the figures' objects drawn, in the order drawn
 };

@@ -51,13 +51,16 @@ void main() {
 }
 )";
 
-// The wrestlers' bodies: one mesh each, in the colours of its vertices, lit as the solids are.
+// The wrestlers' bodies: each skin kept on the graphics card in the frames of its bones, moved
+// here by the pose's bone matrices (the body's place in the world times each bone's frame), in the
+// colours of its vertices, lit as the solids are.
 constexpr const char* kBodyVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
+layout(location = 3) in float aBone;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
+uniform mat4 uBones[13];
 uniform vec3 uKey;
 uniform vec3 uFill;
 uniform vec3 uSpotCentre;
@@ -65,9 +68,10 @@ uniform float uSpotRadius;
 uniform vec3 uEye;
 out vec4 vColor;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    mat4 bone = uBones[int(aBone + 0.5)];
+    vec4 world = bone * vec4(aPosition, 1.0);
     gl_Position = uViewProj * world;
-    vec3 n = normalize(mat3(uModel) * aNormal);
+    vec3 n = normalize(mat3(bone) * aNormal);
     float light = 0.3 + 0.62 * max(dot(n, uKey), 0.0) + 0.2 * max(dot(n, uFill), 0.0);
     // A rim of light from the lamps behind, so a body stands out of the dark hall.
     vec3 toEye = normalize(uEye - world.xyz);
@@ -78,6 +82,19 @@ void main() {
         light *= mix(0.45, 1.0, 1.0 - smoothstep(uSpotRadius * 0.8, uSpotRadius * 1.6, d));
     }
     vColor = vec4(aColor * light, 1.0);
+}
+)";
+static_assert(view::kBoneCount == 13, "the body shader's bone array");
+
+// The bodies' shadows: see-through black, as dark at each corner as the patch says.
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in float aAlpha;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+    vColor = vec4(0.0, 0.0, 0.0, aAlpha);
 }
 )";
 
@@ -463,6 +480,7 @@ Renderer::Renderer() {
     passes_.on = std::getenv("WRESTLE_PASS_TIMES") != nullptr;
     solidProgram_ = program(kSolidVertex, kSolidFragment);
     bodyProgram_ = program(kBodyVertex, kSolidFragment);
+    shadowProgram_ = program(kShadowVertex, kSolidFragment);
     hallProgram_ = program(kHallVertex, kSolidFragment);
     crowdProgram_ = program(kCrowdVertex, kSolidFragment);
     beamProgram_ = program(kBeamVertex, kSolidFragment);
@@ -524,17 +542,17 @@ Renderer::Renderer() {
         glVertexAttribDivisor(1 + i, 1);
     }
 
-    glGenVertexArrays(1, &bodyVao_);
-    glBindVertexArray(bodyVao_);
-    glGenBuffers(1, &bodyVertices_);
-    glBindBuffer(GL_ARRAY_BUFFER, bodyVertices_);
-    glGenBuffers(1, &bodyIndices_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bodyIndices_);
-    for (GLuint i = 0; i < 3; ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, 3, GL_FLOAT, GL_FALSE, sizeof(view::BodyVertex),
-                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(3 * i * sizeof(float))));
-    }
+    glGenVertexArrays(1, &shadowVao_);
+    glBindVertexArray(shadowVao_);
+    glGenBuffers(1, &shadowVertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVertices_);
+    glGenBuffers(1, &shadowIndices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIndices_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(view::ShadowPatch::Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(view::ShadowPatch::Vertex),
+                          reinterpret_cast<const void*>(offsetof(view::ShadowPatch::Vertex, alpha)));
 
     glGenVertexArrays(1, &textVao_);
     glBindVertexArray(textVao_);
@@ -559,15 +577,16 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &quadVao_);
     glDeleteBuffers(1, &glowInstances_);
     glDeleteVertexArrays(1, &glowVao_);
-    glDeleteBuffers(1, &bodyVertices_);
-    glDeleteBuffers(1, &bodyIndices_);
-    glDeleteVertexArrays(1, &bodyVao_);
+    for (SkinBuffers& b : skins_) dropSkin(b);
+    glDeleteBuffers(1, &shadowVertices_);
+    glDeleteBuffers(1, &shadowIndices_);
+    glDeleteVertexArrays(1, &shadowVao_);
     glDeleteBuffers(1, &textVertices_);
     glDeleteVertexArrays(1, &textVao_);
     for (GLuint b : {hallVertices_, hallIndices_, crowdMesh_, crowdMeshIndices_, crowdInstances_, beamVertices_, beamIndices_})
         glDeleteBuffers(1, &b);
     for (GLuint a : {hallVao_, crowdVao_, beamVao_}) glDeleteVertexArrays(1, &a);
-    for (GLuint p : {solidProgram_, bodyProgram_, glowProgram_, textProgram_, layerProgram_, hallProgram_, crowdProgram_,
+    for (GLuint p : {solidProgram_, bodyProgram_, shadowProgram_, glowProgram_, textProgram_, layerProgram_, hallProgram_, crowdProgram_,
                      beamProgram_})
         glDeleteProgram(p);
     if (uiLayer_.framebuffer) glDeleteFramebuffers(1, &uiLayer_.framebuffer);
@@ -896,7 +915,47 @@ void Renderer::drawInstances(const std::vector<view::Instance>& instances, const
     if (lit && !order_.empty()) passes_.mark(kLayerNames[std::clamp(order_.back().first / kMeshes, 0, 3)]);
 }
 
+void Renderer::dropSkin(SkinBuffers& b) {
+    glDeleteBuffers(1, &b.vertices);
+    glDeleteBuffers(1, &b.indices);
+    glDeleteVertexArrays(1, &b.vao);
+    b = {};
+}
+
+const Renderer::SkinBuffers& Renderer::skinBuffers(const std::shared_ptr<const view::BodySkin>& skin) {
+    for (SkinBuffers& b : skins_)
+        if (b.skin == skin) {
+            b.lastDrawn = frame_;
+            return b;
+        }
+    // A skin not drawn for a while (its wrestler left the ring) gives its buffers to the new one.
+    constexpr long kUnusedFrames = 600;
+    auto spare = std::find_if(skins_.begin(), skins_.end(), [&](const SkinBuffers& b) { return frame_ - b.lastDrawn > kUnusedFrames; });
+    if (spare != skins_.end()) dropSkin(*spare);
+    SkinBuffers& b = spare != skins_.end() ? *spare : skins_.emplace_back();
+    b.skin = skin;
+    b.lastDrawn = frame_;
+    b.count = static_cast<GLsizei>(skin->indices.size());
+    glGenVertexArrays(1, &b.vao);
+    glBindVertexArray(b.vao);
+    glGenBuffers(1, &b.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin->vertices.size() * sizeof(view::SkinVertex)),
+                 skin->vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &b.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin->indices.size() * sizeof(std::uint32_t)),
+                 skin->indices.data(), GL_STATIC_DRAW);
+    for (GLuint i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, i < 3 ? 3 : 1, GL_FLOAT, GL_FALSE, sizeof(view::SkinVertex),
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(3 * i * sizeof(float))));
+    }
+    return b;
+}
+
 void Renderer::drawBodies(const view::SceneFrame& scene, const glm::mat4& viewProj) {
+    ++frame_;
     if (scene.bodies.empty()) return;
     glUseProgram(bodyProgram_);
     const view::HallLight light = view::hallLight(scene.spotCentre, scene.spotRadius);
@@ -908,18 +967,40 @@ void Renderer::drawBodies(const view::SceneFrame& scene, const glm::mat4& viewPr
     glUniform3f(at(bodyProgram_, "uSpotCentre"), scene.spotCentre.x, scene.spotCentre.y, scene.spotCentre.z);
     glUniform1f(at(bodyProgram_, "uSpotRadius"), scene.spotRadius);
     glUniform3f(at(bodyProgram_, "uEye"), eye.x, eye.y, eye.z);
-    glBindVertexArray(bodyVao_);
+    const GLint bones = at(bodyProgram_, "uBones");
     for (const view::Body& body : scene.bodies) {
-        if (body.mesh.indices.empty()) continue;
-        glUniformMatrix4fv(at(bodyProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(body.model));
-        glBindBuffer(GL_ARRAY_BUFFER, bodyVertices_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(body.mesh.vertices.size() * sizeof(view::BodyVertex)),
-                     body.mesh.vertices.data(), GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bodyIndices_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(body.mesh.indices.size() * sizeof(std::uint32_t)),
-                     body.mesh.indices.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(body.mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+        if (!body.skin || body.skin->indices.empty()) continue;
+        const SkinBuffers& b = skinBuffers(body.skin);
+        glm::mat4 placed[view::kBoneCount];
+        for (int i = 0; i < view::kBoneCount; ++i) placed[i] = body.model * body.bones[static_cast<std::size_t>(i)];
+        glUniformMatrix4fv(bones, view::kBoneCount, GL_FALSE, glm::value_ptr(placed[0]));
+        glBindVertexArray(b.vao);
+        glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
     }
+}
+
+void Renderer::drawShadows(const std::vector<view::ShadowPatch>& patches, const glm::mat4& viewProj) {
+    shadowVertexData_.clear();
+    shadowIndexData_.clear();
+    for (const view::ShadowPatch& p : patches) {
+        const auto base = static_cast<std::uint32_t>(shadowVertexData_.size());
+        shadowVertexData_.insert(shadowVertexData_.end(), p.vertices.begin(), p.vertices.end());
+        for (const std::uint32_t i : p.indices) shadowIndexData_.push_back(base + i);
+    }
+    if (shadowIndexData_.empty()) return;
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(at(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(shadowVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertexData_.size() * sizeof(view::ShadowPatch::Vertex)),
+                 shadowVertexData_.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndexData_.size() * sizeof(std::uint32_t)),
+                 shadowIndexData_.data(), GL_STREAM_DRAW);
+    // A patch lies flat, seen from above: neither of its sides is turned away.
+    glDisable(GL_CULL_FACE);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndexData_.size()), GL_UNSIGNED_INT, nullptr);
+    glEnable(GL_CULL_FACE);
 }
 
 void Renderer::drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& view, const glm::mat4& proj) {
@@ -1334,6 +1415,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         glDepthMask(GL_FALSE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         drawInstances(scene.shadows, viewProj, false);
+        drawShadows(scene.bodyShadows, viewProj);
         passes_.mark("shadows");
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         if (scene.hall) drawBeams(scene, viewProj);

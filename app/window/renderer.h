@@ -63,6 +63,7 @@ private:
     void drawHall(const view::SceneFrame& scene, const glm::mat4& viewProj, const std::vector<view::HallPiece>& pieces);
     void drawCrowd(const view::SceneFrame& scene, const glm::mat4& viewProj);
     void drawBeams(const view::SceneFrame& scene, const glm::mat4& viewProj);
+    void drawShadows(const std::vector<view::ShadowPatch>& patches, const glm::mat4& viewProj);
     void drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& view, const glm::mat4& proj);
     void drawBox(const engine::Rect& rect, float rotation, engine::vec4 color, view::UiShape shape, float radius,
                  engine::FillMethod fill, float amount, bool reversed, float ring = 0.0f);
@@ -77,7 +78,21 @@ private:
     static constexpr int kMeshes = 6;  // in the order of view::Mesh
     MeshBuffers meshes_[kMeshes];
     GLuint bodyProgram_ = 0;
-    GLuint bodyVao_ = 0, bodyVertices_ = 0, bodyIndices_ = 0;
+    // Each body's skin handed to OpenGL once and kept while it is drawn; a frame hands over only
+    // its bones.
+    struct SkinBuffers {
+        std::shared_ptr<const view::BodySkin> skin;
+        GLuint vao = 0, vertices = 0, indices = 0;
+        GLsizei count = 0;
+        long lastDrawn = 0;  // the frame it was last drawn in
+    };
+    const SkinBuffers& skinBuffers(const std::shared_ptr<const view::BodySkin>& skin);
+    static void dropSkin(SkinBuffers& b);
+    std::vector<SkinBuffers> skins_;
+    long frame_ = 0;
+    GLuint shadowProgram_ = 0, shadowVao_ = 0, shadowVertices_ = 0, shadowIndices_ = 0;
+    std::vector<view::ShadowPatch::Vertex> shadowVertexData_;
+    std::vector<std::uint32_t> shadowIndexData_;
     GLuint solidProgram_ = 0, glowProgram_ = 0, textProgram_ = 0;
     GLuint hallProgram_ = 0, crowdProgram_ = 0, beamProgram_ = 0;
     GLuint hallVao_ = 0, hallVertices_ = 0, hallIndices_ = 0;

@@ -108,7 +108,7 @@ TEST_P(ComboContact, EveryBlowLandsAndTheLiftedBodyLiesOnTheHands) {
         }
         // Off the mat, the body lies on the holder's hands: its back on their midpoint.
         float lowest = 1e9f;
-        for (const BodyVertex& v : r->mesh.vertices) lowest = std::min(lowest, vec3(r->model * engine::vec4(v.position, 1.0f)).y);
+        for (const BodyVertex& v : r->mesh().vertices) lowest = std::min(lowest, vec3(r->model * engine::vec4(v.position, 1.0f)).y);
         if (lowest > f.spotCentre.y + 1.0f) {
             ++held;
             const vec3 hands = (a->landmarks.handL + a->landmarks.handR) * 0.5f, hips = r->landmarks.pelvis;

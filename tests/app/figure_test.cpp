@@ -217,7 +217,7 @@ TEST(Looks, TheWrestlersColoursAreTellableApartAndFromTheRing) {
 float chestWidth(const engine::Outfit& outfit) {
     const Figure f = buildFigure(poseAt(poses(), Move::Idle, 0.0f, true), outfit);
     float lo = 9.0f, hi = -9.0f;
-    for (const BodyVertex& v : f.body.vertices)
+    for (const BodyVertex& v : f.mesh().vertices)
         if (std::fabs(v.position.y - f.landmarks.chest.y) < 0.05f && std::fabs(v.position.z - f.landmarks.chest.z) < 0.3f)
             lo = std::min(lo, v.position.x), hi = std::max(hi, v.position.x);
     return hi - lo;
@@ -229,9 +229,10 @@ vec3 seenAlong(const Figure& f, vec3 origin, vec3 direction) {
     const vec3 d = glm::normalize(direction);
     float first = 1e9f;
     vec3 colour(-1.0f);
-    const auto& v = f.body.vertices;
-    for (std::size_t i = 0; i + 2 < f.body.indices.size(); i += 3) {
-        const BodyVertex &a = v[f.body.indices[i]], &b = v[f.body.indices[i + 1]], &c = v[f.body.indices[i + 2]];
+    const BodyMesh body = f.mesh();
+    const auto& v = body.vertices;
+    for (std::size_t i = 0; i + 2 < body.indices.size(); i += 3) {
+        const BodyVertex &a = v[body.indices[i]], &b = v[body.indices[i + 1]], &c = v[body.indices[i + 2]];
         const vec3 e1 = b.position - a.position, e2 = c.position - a.position, p = glm::cross(d, e2);
         const float det = glm::dot(e1, p);
         if (std::fabs(det) < 1e-9f) continue;
@@ -246,12 +247,83 @@ vec3 seenAlong(const Figure& f, vec3 origin, vec3 direction) {
     return colour;
 }
 
+TEST(Looks, EveryPoseMovesOneSkinWithItsBones) {
+    const engine::Outfit& outfit = fighterLooks()[2];
+    const auto skin = skinOf(outfit);
+    ASSERT_TRUE(skin && !skin->indices.empty());
+    EXPECT_EQ(skinOf(engine::Outfit(outfit)), skin) << "an equal outfit shares the skin";
+    EXPECT_NE(skinOf(fighterLooks()[3]), skin);
+    // The hands, feet and head a pose puts somewhere are where its skin is drawn: a part on the
+    // wrong bone shows as a fist or a boot left behind.
+    const struct {
+        Move move;
+        float t;
+    } cases[] = {{Move::Idle, 0.0f}, {Move::Jab, 0.5f}, {Move::RoundKick, 0.5f}, {Move::Uppercut, 0.6f},
+                 {Move::Fall, 1.0f}, {Move::ComboSlam, 0.5f}, {Move::GetUpProne, 0.3f}};
+    for (const auto& c : cases) {
+        const engine::Pose pose = poseAt(poses(), c.move, c.t, false);
+        const Figure f = buildFigure(pose, outfit);
+        EXPECT_EQ(f.skin, skin) << "a pose moves the bones, not the triangles";
+        const BodyMesh body = f.mesh();
+        ASSERT_EQ(body.vertices.size(), skin->vertices.size());
+        auto nearest = [&](vec3 p) {
+            float d = 1e9f;
+            for (const BodyVertex& v : body.vertices) d = std::min(d, glm::length(v.position - p));
+            return d;
+        };
+        const Landmarks& l = f.landmarks;
+        for (const vec3& p : {l.handL, l.handR, l.footL, l.footR}) EXPECT_LT(nearest(p), 0.07f) << moveName(c.move);
+        EXPECT_LT(nearest(l.head), 0.14f) << moveName(c.move);
+        float lowest = 1e9f;
+        for (const BodyVertex& v : body.vertices) lowest = std::min(lowest, v.position.y);
+        if (pose.air <= 0.0f && pose.lift == 0.0f) {
+            EXPECT_NEAR(lowest, 0.0f, 1e-4f) << moveName(c.move) << " rests on the floor";
+        }
+        for (const BodyVertex& v : body.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+    }
+}
+
+TEST(Shadows, APatchIsAsDarkAsItsDiscsLaidOneOverTheOther) {
+    // Each disc fades from its strength at the centre to nothing at its rim, smoothly.
+    auto fall = [](float t) { const float f = 1.0f - t; return f * f * (3.0f - 2.0f * f); };
+    const ShadowDisc hips{{0, 0, 0}, 0.4f, 0.4f}, chest{{0.2f, 0, 0}, 0.35f, 0.3f}, foot{{3.0f, 0, 0}, 0.2f, 0.35f};
+    const std::vector<ShadowDisc> discs{hips, chest, foot};
+    const struct {
+        engine::vec2 at;
+        float dark;
+    } cases[] = {
+        {{0, 0}, 1.0f - (1.0f - 0.4f) * (1.0f - 0.3f * fall(0.2f / 0.35f))},
+        {{0.2f, 0.2f}, 1.0f - (1.0f - 0.4f * fall(std::sqrt(0.08f) / 0.4f)) * (1.0f - 0.3f * fall(0.2f / 0.35f))},
+        {{-0.4f, 0}, 0.0f},  // the hips' rim
+        {{1.5f, 0}, 0.0f},   // between the discs
+        {{3.0f, 0}, 0.35f},  // the foot's alone
+    };
+    for (const auto& c : cases) EXPECT_NEAR(shadowAt(discs, c.at), c.dark, 1e-4f) << c.at.x << ", " << c.at.y;
+    const ShadowPatch patch = shadowPatch(discs);
+    ASSERT_FALSE(patch.indices.empty());
+    for (const ShadowPatch::Vertex& v : patch.vertices)
+        ASSERT_NEAR(v.alpha, shadowAt(discs, {v.position.x, v.position.z}), 1e-5f);
+    // Only where it darkens anything: no triangle in the clear gap between the hips and the foot.
+    for (std::size_t i = 0; i < patch.indices.size(); i += 3) {
+        float darkest = 0.0f, x = 0.0f;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const ShadowPatch::Vertex& v = patch.vertices[patch.indices[i + k]];
+            darkest = std::max(darkest, v.alpha);
+            x += v.position.x / 3.0f;
+        }
+        EXPECT_GE(darkest, 0.5f / 255.0f) << "a triangle that darkens nothing";
+        EXPECT_FALSE(x > 0.7f && x < 2.7f) << "a triangle at x " << x;
+    }
+    EXPECT_TRUE(shadowPatch({}).indices.empty());
+}
+
 TEST(Looks, EachBodyWearsItsOutfitWhereItShows) {
     for (const engine::Outfit& o : fighterLooks()) {
         const Figure f = buildFigure(poseAt(poses(), Move::Idle, 0.0f, true), o);
-        ASSERT_EQ(f.body.indices.size() % 3, 0u);
-        EXPECT_TRUE(std::all_of(f.body.indices.begin(), f.body.indices.end(),
-                                [&](std::uint32_t i) { return i < f.body.vertices.size(); }));
+        const BodyMesh body = f.mesh();
+        ASSERT_EQ(body.indices.size() % 3, 0u);
+        EXPECT_TRUE(std::all_of(body.indices.begin(), body.indices.end(),
+                                [&](std::uint32_t i) { return i < body.vertices.size(); }));
         const Landmarks& l = f.landmarks;
         const vec3 ahead{0, 0, -1};  // looking at the wrestler from the front
         const vec3 belly = glm::mix(l.pelvis, l.chest, 0.5f), thigh = glm::mix(l.hipL, l.kneeL, 0.6f);

@@ -36,8 +36,8 @@ protected:
                (f.hall && std::any_of(f.hall->vertices.begin(), f.hall->vertices.end(),
                                       [&](const HallVertex& v) { return near(v.color); })) ||
                std::any_of(f.bodies.begin(), f.bodies.end(), [&](const Body& b) {
-                   return std::any_of(b.mesh.vertices.begin(), b.mesh.vertices.end(),
-                                      [&](const BodyVertex& v) { return near(v.color); });
+                   return b.skin && std::any_of(b.skin->vertices.begin(), b.skin->vertices.end(),
+                                                [&](const SkinVertex& v) { return near(v.color); });
                });
     }
     static vec2 screenOf(const SceneFrame& f, const engine::GameObject& o) {
@@ -56,14 +56,18 @@ TEST_F(MatchView, TheCameraSeesTheRingAndBothFightersInTheirColours) {
     EXPECT_FALSE(wears(f, lookFor("Player1").primary)) << "benched wrestlers are not drawn";
     EXPECT_TRUE(wears(f, ArenaColors::mat));
     EXPECT_TRUE(wears(f, ArenaColors::rope));
-    ASSERT_GE(f.shadows.size(), 2u);
+    ASSERT_EQ(f.bodyShadows.size(), 2u) << "a shadow for each body";
     for (const char* name : {"Player0", "EnemyE1"}) {
         const vec3 at = world->find(name)->transform().position();
-        const auto under = std::count_if(f.shadows.begin(), f.shadows.end(), [&](const Instance& i) {
-            const vec3 c(i.model[3]);
-            return i.mesh == Mesh::SoftDisc && glm::length(vec3(c.x - at.x, 0, c.z - at.z)) < 1.2f && std::fabs(c.y - at.y) < 0.05f;
+        const auto shadow = std::find_if(f.bodyShadows.begin(), f.bodyShadows.end(), [&](const ShadowPatch& p) {
+            return std::count_if(p.discs.begin(), p.discs.end(), [&](const ShadowDisc& d) {
+                       return glm::length(vec3(d.centre.x - at.x, 0, d.centre.z - at.z)) < 1.2f && std::fabs(d.centre.y - at.y) < 0.05f;
+                   }) >= 5;
         });
-        EXPECT_GE(under, 5) << "soft shadows on the mat under " << name << "'s hips, chest, head and feet";
+        ASSERT_NE(shadow, f.bodyShadows.end()) << "soft shadows on the mat under " << name << "'s hips, chest, head and feet";
+        EXPECT_GT(shadowAt(shadow->discs, {at.x, at.z}), 0.3f) << "dark under " << name;
+        EXPECT_FALSE(shadow->indices.empty());
+        for (const ShadowPatch::Vertex& v : shadow->vertices) ASSERT_NEAR(v.position.y, at.y, 0.05f) << "on the mat";
     }
     EXPECT_EQ(f.crowdExcitement, 0.0f) << "the crowd sits and watches the start";
 
@@ -301,7 +305,7 @@ TEST_F(MatchView, ABodyHeldUpRestsOnTheHandsThatHoldIt) {
         const Body& holder = f.bodies[0];
         const Body& lifted = f.bodies[1];
         float lowest = 1e9f;
-        for (const BodyVertex& v : lifted.mesh.vertices) lowest = std::min(lowest, vec3(lifted.model * engine::vec4(v.position, 1.0f)).y);
+        for (const BodyVertex& v : lifted.mesh().vertices) lowest = std::min(lowest, vec3(lifted.model * engine::vec4(v.position, 1.0f)).y);
         if (lowest < f.spotCentre.y + 1.0f) continue;  // on the mat, or on the way down to it in the slam
         ++held;
         const vec3 hands = (holder.landmarks.handL + holder.landmarks.handR) * 0.5f;
@@ -367,7 +371,7 @@ TEST_F(MatchView, AKnockedOutWrestlerFallsAsABodyOntoTheMat) {
         dusty += static_cast<int>(std::count_if(f.shadows.begin(), f.shadows.end(), [&](const Instance& i) {
             return i.mesh == Mesh::Blob && i.model[3][1] < mat + 0.4f && i.color.w > 0.0f;
         }));
-        for (const BodyVertex& v : body->mesh.vertices)
+        for (const BodyVertex& v : body->mesh().vertices)
             sunk = std::min(sunk, vec3(body->model * engine::vec4(v.position, 1.0f)).y - mat);
     }
     const SceneFrame after = describeScene(*world);
