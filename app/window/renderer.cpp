@@ -443,6 +443,16 @@ struct UiMeshes {
     }
 };
 
+// A vertex array with a vertex buffer and an index buffer of its own, all three left bound.
+void makeIndexedArray(GLuint& vao, GLuint& vertices, GLuint& indices) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    glGenBuffers(1, &indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+}
+
 }  // namespace
 
 void Renderer::PassTimes::start() {
@@ -542,12 +552,7 @@ Renderer::Renderer() {
         glVertexAttribDivisor(1 + i, 1);
     }
 
-    glGenVertexArrays(1, &shadowVao_);
-    glBindVertexArray(shadowVao_);
-    glGenBuffers(1, &shadowVertices_);
-    glBindBuffer(GL_ARRAY_BUFFER, shadowVertices_);
-    glGenBuffers(1, &shadowIndices_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIndices_);
+    makeIndexedArray(shadowVao_, shadowVertices_, shadowIndices_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(view::ShadowPatch::Vertex), nullptr);
     glEnableVertexAttribArray(1);
@@ -671,12 +676,7 @@ void Renderer::buildMeshes() {
         glVertexAttribDivisor(i, 1);
     }
 
-    glGenVertexArrays(1, &hallVao_);
-    glBindVertexArray(hallVao_);
-    glGenBuffers(1, &hallVertices_);
-    glBindBuffer(GL_ARRAY_BUFFER, hallVertices_);
-    glGenBuffers(1, &hallIndices_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, hallIndices_);
+    makeIndexedArray(hallVao_, hallVertices_, hallIndices_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(view::HallVertex), nullptr);
     glEnableVertexAttribArray(1);
@@ -686,12 +686,7 @@ void Renderer::buildMeshes() {
     glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(view::HallVertex),
                           reinterpret_cast<const void*>(offsetof(view::HallVertex, light)));
 
-    glGenVertexArrays(1, &beamVao_);
-    glBindVertexArray(beamVao_);
-    glGenBuffers(1, &beamVertices_);
-    glBindBuffer(GL_ARRAY_BUFFER, beamVertices_);
-    glGenBuffers(1, &beamIndices_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, beamIndices_);
+    makeIndexedArray(beamVao_, beamVertices_, beamIndices_);
     for (GLuint i = 0, offset = 0; i < 3; offset += i == 2 ? 4 : 3, ++i) {
         glEnableVertexAttribArray(i);
         glVertexAttribPointer(i, i == 2 ? 4 : 3, GL_FLOAT, GL_FALSE, 10 * sizeof(float),

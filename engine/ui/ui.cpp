@@ -58,6 +58,20 @@ const GameObject* rootCanvasObject(const GameObject& o) {
     return root;
 }
 
+// One rect down the chain: `rt` laid out in the rect `l` has reached so far.
+void layOutOne(Layout& l, const RectTransform& rt) {
+    const vec2 psize = l.local.size();
+    const vec2 amin = l.local.min + rt.anchorMin * psize;
+    const vec2 amax = l.local.min + rt.anchorMax * psize;
+    const vec2 size = (amax - amin) + rt.sizeDelta;
+    const vec2 pivotPos = amin + (amax - amin) * rt.pivot + rt.anchoredPosition;
+    l.local = {pivotPos - size * rt.pivot, pivotPos + size * (vec2(1.0f) - rt.pivot)};
+    const vec2 s(rt.transform().localScale());
+    // canvas(p) = parent((p - pivot) * s + pivot)
+    l.offset = l.scale * pivotPos * (vec2(1.0f) - s) + l.offset;
+    l.scale = l.scale * s;
+}
+
 Layout layoutOf(const GameObject& o) {
     const ChainUp chain(o);
     // Everything from the top-most canvas down; above it nothing counts.
@@ -72,18 +86,7 @@ Layout layoutOf(const GameObject& o) {
         if (const auto* canvas = chain[top]->getComponent<Canvas>()) l.local.max.y -= std::clamp(canvas->clearTop, 0.0f, kCanvasSize.y);
     for (std::size_t i = top; i-- > 0;) {
         const GameObject& at = *chain[i];
-        const RectTransform* rt = at.getComponent<RectTransform>();
-        if (!rt) continue;
-        const vec2 psize = l.local.size();
-        const vec2 amin = l.local.min + rt->anchorMin * psize;
-        const vec2 amax = l.local.min + rt->anchorMax * psize;
-        const vec2 size = (amax - amin) + rt->sizeDelta;
-        const vec2 pivotPos = amin + (amax - amin) * rt->pivot + rt->anchoredPosition;
-        l.local = {pivotPos - size * rt->pivot, pivotPos + size * (vec2(1.0f) - rt->pivot)};
-        const vec2 s(at.transform().localScale());
-        // canvas(p) = parent((p - pivot) * s + pivot)
-        l.offset = l.scale * pivotPos * (vec2(1.0f) - s) + l.offset;
-        l.scale = l.scale * s;
+        if (const RectTransform* rt = at.getComponent<RectTransform>()) layOutOne(l, *rt);
     }
     return l;
 }
@@ -244,17 +247,7 @@ Rect RectTransform::rect() const {
     const Chain& ch = chain();
     Layout l;
     if (ch.top) l.local.max.y -= std::clamp(ch.top->clearTop, 0.0f, kCanvasSize.y);
-    for (const RectTransform* rt : ch.rects) {
-        const vec2 psize = l.local.size();
-        const vec2 amin = l.local.min + rt->anchorMin * psize;
-        const vec2 amax = l.local.min + rt->anchorMax * psize;
-        const vec2 size = (amax - amin) + rt->sizeDelta;
-        const vec2 pivotPos = amin + (amax - amin) * rt->pivot + rt->anchoredPosition;
-        l.local = {pivotPos - size * rt->pivot, pivotPos + size * (vec2(1.0f) - rt->pivot)};
-        const vec2 sc(rt->transform().localScale());
-        l.offset = l.scale * pivotPos * (vec2(1.0f) - sc) + l.offset;
-        l.scale = l.scale * sc;
-    }
+    for (const RectTransform* rt : ch.rects) layOutOne(l, *rt);
     return l.toCanvas(l.local);
 }
 
