@@ -244,7 +244,12 @@ void LevelSelections::tagHud() {
 void LevelSelections::update() {
     if (engine::GameObject* cover = fade.get(); cover && cover->activeSelf()) cover->setActive(false);
     if (!enableUpdate) return;
-    const bool tagTeam = read(prefs(), keys::Players) == 2 && read(prefs(), keys::GamePlay) == "SinglePlayer";
+    // The kind of match, read from the saved game again only once something was written to it.
+    if (const engine::PrefStore& store = prefs(); store.changeStamp() != modeStamp_) {
+        tagTeam_ = read(store, keys::Players) == 2 && read(store, keys::GamePlay) == "SinglePlayer";
+        modeStamp_ = store.changeStamp();
+    }
+    const bool tagTeam = tagTeam_;
     if (tagTeam) {
         tagHud();
     } else {

@@ -52,6 +52,12 @@ public:
     void start() override;
     void update() override;
 
+private:
+    std::uint64_t modeStamp_ = 0;  // the saved game's stamp tagTeam_ was read at (stamps start at 1)
+    bool tagTeam_ = false;
+
+public:
+
     void Scenario01();
     void Scenario02();
     void Scenario03();

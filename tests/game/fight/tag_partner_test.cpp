@@ -95,6 +95,21 @@ TEST_F(TagPartnerTest, TheOpponentTagsItsPartnerOnceWhenWornDown) {
               1);
 }
 
+// The line-up keeper reads the kind of match from the saved game only when it was written to:
+// a write must still reach it on the next frame.
+TEST_F(TagPartnerTest, TheKindOfMatchWrittenDuringTheBoutHoldsFromTheNextFrame) {
+    tagLevel();
+    loadMatch();
+    seconds(1.2);
+    prefs->setInt("Players", 1);
+    enemyStats().Health = 45.0f;
+    frames(2);
+    EXPECT_FALSE(cm().isSecondCallForEnemy);
+    prefs->setInt("Players", 2);
+    frames(1);
+    EXPECT_TRUE(cm().isSecondCallForEnemy);
+}
+
 TEST_F(TagPartnerTest, WithoutPartnersTheButtonIsNotOfferedAndDoesNotPulse) {
     prefs->setInt("Players", 1);
     prefs->setString("Enemy2", "No_Enemy");
