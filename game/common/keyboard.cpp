@@ -59,6 +59,13 @@ bool reaches(const engine::World& world, vec2 point, const engine::UiPointerHand
     return g && handler && g->handlerFor(engine::UiPointerHandler::Down) == handler;
 }
 
+// Whether the joystick on `area` (the "LeftController" object) is live and takes a touch at its centre.
+bool stickOfInReach(const engine::World& world, const engine::GameObject* area) {
+    if (!area) return false;
+    auto* stick = area->getComponent<LeftAndroidController>();
+    return stick && stick->isActiveAndEnabled() && reaches(world, stick->pointerCenter(), stick);
+}
+
 // The live, interactable, uncovered button of that name; null when there is none.
 engine::Selectable* buttonInReach(const engine::World& world, std::string_view name) {
     engine::GameObject* o = world.find(name);
@@ -171,18 +178,10 @@ engine::GameObject* DesktopControls::Named::find(const engine::World& world) {
     return nullptr;
 }
 
-bool DesktopControls::stickInReach(const engine::World& world) {
-    engine::GameObject* area = stickArea_.find(world);
-    if (!area) return false;
-    auto* stick = area->getComponent<LeftAndroidController>();
-    return stick && stick->isActiveAndEnabled() && reaches(world, stick->pointerCenter(), stick);
-}
+bool DesktopControls::stickInReach(const engine::World& world) { return stickOfInReach(world, stickArea_.find(world)); }
 
 bool DesktopControls::joystickInReach(const engine::World& world) {
-    engine::GameObject* area = world.find("LeftController");
-    if (!area) return false;
-    auto* stick = area->getComponent<LeftAndroidController>();
-    return stick && stick->isActiveAndEnabled() && reaches(world, stick->pointerCenter(), stick);
+    return stickOfInReach(world, world.find("LeftController"));
 }
 
 std::vector<engine::Selectable*> DesktopControls::focusable(const engine::World& world) {
