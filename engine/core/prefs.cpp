@@ -25,6 +25,21 @@ int PrefStore::getInt(const std::string& key, int defaultValue) const {
     return defaultValue;
 }
 
+int PrefStore::keptInt(std::string_view key, int defaultValue) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(key.data());
+    KeptInt& slot = kept_[(at ^ (at >> 7) ^ key.size()) % kKeptSlots];
+    if (slot.stamp == stamp_ && slot.defaultValue == defaultValue && std::string_view(slot.key) == key) return slot.value;
+    const std::string name(key);
+    const auto it = values_.find(name);
+    // A string under the key is warned about at every read, as getInt() does: that answer is not kept.
+    if (it != values_.end() && !std::holds_alternative<int>(it->second)) return getInt(name, defaultValue);
+    slot.key = name;
+    slot.defaultValue = defaultValue;
+    slot.value = it == values_.end() ? defaultValue : std::get<int>(it->second);
+    slot.stamp = stamp_;
+    return slot.value;
+}
+
 std::string PrefStore::getString(const std::string& key) const {
     const auto it = values_.find(key);
     if (it == values_.end()) return {};

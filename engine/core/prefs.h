@@ -1,10 +1,12 @@
 #pragma once
 // The preference store: integer and string values by case-sensitive key.
 // Reads come from an in-memory copy, so a write is seen by the very next read anywhere.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace engine {
@@ -17,6 +19,10 @@ public:
 
     // A key never written, or holding a string, reads as `defaultValue` (the latter is logged).
     int getInt(const std::string& key, int defaultValue = 0) const;
+    // The same answer as getInt(), for the keys read every frame: the value is kept per key until
+    // the store changes, so a read that is not the first since a write needs no search. (The store
+    // is read and written on the game's thread only.)
+    int keptInt(std::string_view key, int defaultValue = 0) const;
     // A key never written, or holding an integer, reads as "" (the latter is logged).
     std::string getString(const std::string& key) const;
     void setInt(const std::string& key, int value);
@@ -39,6 +45,17 @@ protected:
 private:
     static std::uint64_t nextStamp();
     std::uint64_t stamp_ = nextStamp();
+
+    // keptInt()'s answers: a key's slot is picked by where its characters lie, and the slot
+    // answers only for the same characters, the same default and the store's present stamp.
+    struct KeptInt {
+        std::string key;
+        int defaultValue = 0;
+        int value = 0;
+        std::uint64_t stamp = 0;  // stamps start at 1
+    };
+    static constexpr std::size_t kKeptSlots = 64;
+    mutable std::array<KeptInt, kKeptSlots> kept_{};
 };
 
 // A store that forgets everything when it goes away: tests and throw-away runs.

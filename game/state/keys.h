@@ -1,6 +1,7 @@
 #pragma once
 // Every saved key of the game, declared once with its type and the value a fresh installation reads.
-// Components read and write the store directly through these; there is no cache in between.
+// Components read and write the store directly through these; an integer read is kept only until
+// the store's next change, so every read sees the very last write.
 #include <array>
 #include <initializer_list>
 #include <optional>
@@ -19,10 +20,10 @@ struct StringKey {
     std::string_view name;
 };
 
-inline int read(const engine::PrefStore& prefs, IntKey key) { return prefs.getInt(std::string(key.name), key.defaultValue); }
+inline int read(const engine::PrefStore& prefs, IntKey key) { return prefs.keptInt(key.name, key.defaultValue); }
 // A reader that passes a default of its own.
 inline int read(const engine::PrefStore& prefs, IntKey key, int defaultValue) {
-    return prefs.getInt(std::string(key.name), defaultValue);
+    return prefs.keptInt(key.name, defaultValue);
 }
 inline std::string read(const engine::PrefStore& prefs, StringKey key) { return prefs.getString(std::string(key.name)); }
 inline void write(engine::PrefStore& prefs, IntKey key, int value) { prefs.setInt(std::string(key.name), value); }
