@@ -324,6 +324,15 @@ void DesktopControls::navigate(engine::World& world) {
     }
 }
 
+bool DesktopControls::focusAtRest(const engine::World& world, const KeyReads& reads) const {
+    // navigate() then finds no focus to keep, shows none, names none, and clears the one already
+    // cleared; the fight's side clears it too.
+    if (focusShown_ || reads.press || !lastFocus_.expired()) return false;
+    if (std::find(reads.moveDown.begin(), reads.moveDown.end(), true) != reads.moveDown.end()) return false;
+    const auto* ui = world.findSystem<engine::UiSystem>();
+    return ui && !ui->focused();
+}
+
 void DesktopControls::endFrame(engine::World& world) {
     engine::Input& in = world.input();
     if (buttons_.size() != kActions.size()) buttons_.resize(kActions.size());
@@ -343,8 +352,17 @@ void DesktopControls::endFrame(engine::World& world) {
     const engine::GameObject* keyLine = keyLine_.find(world);
     engine::GameObject* panel = pausePanel_.find(world);
     const bool paused = panel != nullptr;
-    const bool stickUp = stickInReach(world);
-    const bool inFight = stickUp || (keyLine && !paused);
+    const bool fightByKeys = keyLine && !paused;
+    // Whether the joystick can be pushed: a press at its centre is hit-tested against every widget,
+    // so it is worked out only in a frame that reads it, and once. Nothing before its first read
+    // moves a widget (what is done here is queued for the next frame), so the answer is the one a
+    // look at the start of the frame gives.
+    int stickKnown = -1;
+    const auto stickUp = [&] {
+        if (stickKnown < 0) stickKnown = stickInReach(world) ? 1 : 0;
+        return stickKnown == 1;
+    };
+    const auto inFight = [&] { return fightByKeys || stickUp(); };
     if (reads.escape) {
         if (engine::Selectable* resume = panel ? buttonInReach(world, "ResumeButton") : nullptr)
             pressAt(world, resume->pointerCenter(), kFocusPointer);
@@ -355,16 +373,27 @@ void DesktopControls::endFrame(engine::World& world) {
             in.queueKey("escape", false);
         }
     }
-    if (!inFight && reads.padB) {
+    if (reads.padB && !inFight()) {
         in.queueKey("escape", true);
         in.queueKey("escape", false);
     }
 
-    // The joystick: the bound direction keys, the arrows and the controller.
+    // The joystick: the bound direction keys, the arrows and the controller. With no push and the
+    // knob not held, driving it does nothing either way.
     const vec2 direction = reads.direction;
-    if (stickUp || stick_.down) driveStick(world, stickUp ? direction : vec2(0.0f));
-    if (!inFight) navigate(world);
-    else world.system<engine::UiSystem>().setFocused(nullptr);
+    if (direction == vec2(0.0f)) {
+        if (stick_.down) driveStick(world, direction);
+    } else if (stickUp()) {
+        driveStick(world, direction);
+    } else if (stick_.down) {
+        driveStick(world, vec2(0.0f));
+    }
+    // The focus: with none shown, none held, none named last and no key to move or press it, the
+    // menus' navigation and the fight's clearing both leave everything as it is.
+    if (!focusAtRest(world, reads)) {
+        if (!inFight()) navigate(world);
+        else world.system<engine::UiSystem>().setFocused(nullptr);
+    }
 
     // The on-screen buttons: pressed while their key is held, let go where they were pressed.
     for (std::size_t i = kDirections; i < kActions.size(); ++i) {
@@ -372,8 +401,8 @@ void DesktopControls::endFrame(engine::World& world) {
         Held& b = buttons_[i];
         const int pointer = kFirstButtonPointer + static_cast<int>(i);
         // Off the fight the controller's A and B belong to the focus and the back key.
-        const bool padCounts = inFight || (a.padButton != "pad a" && a.padButton != "pad b");
-        const bool held = reads.keyHeld[i] || (padCounts && reads.padHeld[i]);
+        const bool held =
+            reads.keyHeld[i] || (reads.padHeld[i] && ((a.padButton != "pad a" && a.padButton != "pad b") || inFight()));
         if (held && !b.down) {
             if (engine::Selectable* target = buttonInReach(world, a.target)) {
                 b.down = true;

@@ -161,6 +161,8 @@ private:
         std::array<bool, kKeyActions.size()> padHeld{};  // the action's controller button is held
     };
     const KeyReads& keyReads(const engine::Input& in, const std::array<std::string, kKeyActions.size()>& keys);
+    // True when moving the focus or clearing it would change nothing this frame.
+    bool focusAtRest(const engine::World& world, const KeyReads& reads) const;
 
     struct Held {
         bool down = false;

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/ui/ui.h"
 #include "game/common/DesktopSettings.h"
 #include "game/common/keyboard.h"
@@ -95,6 +97,52 @@ TEST_F(MatchKeys, DirectionKeysPushTheJoystickAndLetItGo) {
         for (const char* k : c.keys) world->input().queueKey(k, false);
         frames(3);
         EXPECT_TRUE(LeftAndroidController::idle()) << "the joystick rests once the keys are up";
+    }
+}
+
+TEST_F(MatchKeys, AHeldDirectionLetsTheJoystickGoWhileItIsCoveredAndPushesItAgainAfter) {
+    // The key stays held throughout: only the screen changes between the frames.
+    GameObject* area = world->find("LeftController");
+    auto* stick = area->getComponent<LeftAndroidController>();
+    GameObject* hud = &area->transform().parent()->gameObject();
+    GameObject* screen = scenes::panel(*world, hud, "TestCover", scenes::kWhite);
+    screen->setActive(false);
+    // A small patch off the joystick, moved over its centre by its rect's fields alone.
+    GameObject* patch = scenes::widget(*world, hud, "TestPatch", vec2(1.0f), vec2(-60.0f), vec2(80.0f));
+    scenes::picture(patch, "", scenes::kWhite);
+    auto* patchRect = patch->getComponent<engine::RectTransform>();
+    const vec2 centre = stick->pointerCenter();
+    const struct {
+        const char* what;
+        std::function<void()> cover, uncover;
+    } cases[] = {
+        {"a panel over the screen", [&] { screen->setActive(true); }, [&] { screen->setActive(false); }},
+        {"a patch moved over its centre",
+         [&] {
+             patchRect->anchorMin = patchRect->anchorMax = vec2(0.0f);
+             patchRect->anchoredPosition = centre;
+         },
+         [&] {
+             patchRect->anchorMin = patchRect->anchorMax = vec2(1.0f);
+             patchRect->anchoredPosition = vec2(-60.0f);
+         }},
+        {"the joystick switched off", [&] { stick->setEnabled(false); }, [&] { stick->setEnabled(true); }},
+        {"its area switched off", [&] { area->setActive(false); }, [&] { area->setActive(true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->input().queueKey("d", true);
+        frames(3);
+        ASSERT_NEAR(stick->FinalDirection.x, 1.0f, 0.02f) << "D pushes the joystick";
+        c.cover();
+        frames(3);
+        EXPECT_TRUE(LeftAndroidController::idle()) << "the covered joystick is let go";
+        c.uncover();
+        frames(3);
+        EXPECT_NEAR(stick->FinalDirection.x, 1.0f, 0.02f) << "the still held D pushes it again";
+        world->input().queueKey("d", false);
+        frames(3);
+        EXPECT_TRUE(LeftAndroidController::idle());
     }
 }
 
