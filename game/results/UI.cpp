@@ -124,7 +124,11 @@ void UI::start() {
 }
 
 void UI::update() {
-    setCoinTexts(" " + std::to_string(read(prefs(), keys::Coin)));
+    if (const int balance = read(prefs(), keys::Coin); balance != shownBalance_ || balanceText_.empty()) {
+        shownBalance_ = balance;
+        balanceText_ = " " + std::to_string(balance);
+    }
+    setCoinTexts(balanceText_);
     // Whatever set the clock going again, the open pause panel stops it.
     if (pausePanel && pausePanel->activeInHierarchy()) world().time().timeScale = 0.0f;
 }
@@ -139,8 +143,9 @@ void UI::onDestroy() {
 }
 
 void UI::setCoinTexts(const std::string& value) {
-    for (const auto& t : {Upper_Text, Upper_Text_Failed, Upper_Text_Paused})
-        if (engine::Text* text = t.get()) text->text = value;
+    // A text that already says it is left alone.
+    for (const engine::Ref<engine::Text>* t : {&Upper_Text, &Upper_Text_Failed, &Upper_Text_Paused})
+        if (engine::Text* text = t->get(); text && text->text != value) text->text = value;
 }
 
 void UI::setMusic(bool on) {

@@ -122,6 +122,9 @@ private:
 
     bool counting_ = false;  // a count is under way: a second claim, reward or skip pays nothing
     bool leaving_ = false;   // the next scene is chosen
+    // The balance as update() last wrote it, made into its text again only when the balance moves.
+    int shownBalance_ = 0;
+    std::string balanceText_;
 };
 
 // The revive offer on the HUD: once a match, when the player's wrestler is worn down to
