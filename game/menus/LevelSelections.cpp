@@ -256,7 +256,7 @@ void LevelSelections::update() {
         enable(p2.get(), false);
         enable(E2.get(), false);
         enable(E2Frame.get(), false);
-        for (const ObjRef& badge : {_P1, _P2, _E1, _E2}) setActive(badge.get(), false);
+        for (const ObjRef* badge : {&_P1, &_P2, &_E1, &_E2}) setActive(badge->get(), false);
         for (engine::Image* portrait : {p1.get(), p2.get(), E1.get(), E2.get()}) setTouchable(portrait, false);
     }
 
