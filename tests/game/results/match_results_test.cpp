@@ -3,6 +3,7 @@
 // them, the rating prompt's third win, the rewards paid once each, and the revive.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/sim/audio.h"
@@ -67,6 +68,29 @@ TEST_F(MatchResultsTest, TheBannerNamesTheLevelAndClearsTwoSecondsIn) {
         EXPECT_EQ(text(ui.level_no_text), shownLevel);
         seconds(0.2);
         EXPECT_EQ(text(ui.level_no_text), "");
+    }
+}
+
+TEST_F(MatchResultsTest, TheCoinTextsFollowTheBalanceFromTheNextFrameWhateverChangedThem) {
+    write(*prefs, keys::Coin, 0);
+    UI& ui = openMatch();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* shown;
+    } cases[] = {
+        {"a balance of nothing", [] {}, " 0"},
+        {"the balance written", [&] { write(*prefs, keys::Coin, 900); }, " 900"},
+        {"a text written over by another hand", [&] { ui.Upper_Text->text = "123"; }, " 900"},
+        {"the same balance written again", [&] { write(*prefs, keys::Coin, 900); }, " 900"},
+        {"the balance back to nothing", [&] { write(*prefs, keys::Coin, 0); }, " 0"},
+        {"a paused text emptied", [&] { ui.Upper_Text_Paused->text.clear(); }, " 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        frames(1);
+        for (const auto* t : {&ui.Upper_Text, &ui.Upper_Text_Failed, &ui.Upper_Text_Paused}) EXPECT_EQ(text(*t), c.shown);
     }
 }
 
