@@ -77,24 +77,26 @@ void Input::queueScroll(vec2 canvasPoint, vec2 delta) {
     queue_.push_back(std::move(q));
 }
 
-std::vector<Input::Queued> Input::beginFrame() {
+const std::vector<Input::Queued>& Input::beginFrame() {
     if (!downThisFrame_.empty() || !upThisFrame_.empty()) ++keyStamp_;
     downThisFrame_.clear();
     upThisFrame_.clear();
     pointerDownThisFrame_ = false;
-    std::vector<Queued> events;
+    // The last frame's list, emptied, becomes the queue: the two lists keep their room between
+    // frames instead of a fresh one being made for every frame with events.
+    frameEvents_.clear();
     {
         std::lock_guard lock(mutex_);
-        events = std::exchange(queue_, {});
+        frameEvents_.swap(queue_);
         frameOpen_ = true;
     }
     if (outsideObserver_) {
         std::vector<Queued> outside;
-        for (const Queued& q : events)
+        for (const Queued& q : frameEvents_)
             if (!q.fromFrame) outside.push_back(q);
         if (!outside.empty()) outsideObserver_(outside);
     }
-    return events;
+    return frameEvents_;
 }
 
 void Input::endFrame() {

@@ -134,7 +134,8 @@ private:
     friend class World;
     // Clears the per-frame key edges and hands back this frame's events; events queued from now
     // until endFrame are the game's own.
-    std::vector<Queued> beginFrame();
+    // The list holds until the next beginFrame().
+    const std::vector<Queued>& beginFrame();
     void endFrame();
     void applyKey(const std::string& key, bool down);
     // Around each physics step: presses latched for the steps are let go once one has seen them.
@@ -151,6 +152,7 @@ private:
     InputMap map_;
     std::mutex mutex_;
     std::vector<Queued> queue_;
+    std::vector<Queued> frameEvents_;  // the events beginFrame() handed out
     bool frameOpen_ = false;  // under mutex_
     std::function<void(const std::vector<Queued>&)> outsideObserver_;
     std::set<std::string, std::less<>> held_, downThisFrame_, upThisFrame_;

@@ -175,10 +175,13 @@ void World::runPhase(FrameList& list, const char* name) {
 void MainThreadQueue::post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     work_.push_back(std::move(work));
+    posted_.store(true, std::memory_order_release);
 }
 
 std::vector<std::function<void()>> MainThreadQueue::take() {
+    if (!posted_.load(std::memory_order_acquire)) return {};
     std::lock_guard lock(mutex_);
+    posted_.store(false, std::memory_order_relaxed);
     return std::exchange(work_, {});
 }
 

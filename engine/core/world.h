@@ -2,6 +2,7 @@
 // The world: every object of the loaded scene and of the surviving objects, the scenes and their
 // build list, time, timed calls, routines, input, random numbers, the preference store and the
 // transcript. One frame is World::tick; see it for the order of the phases.
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <iterator>
@@ -37,6 +38,9 @@ private:
     std::vector<std::function<void()>> take();
     std::mutex mutex_;
     std::vector<std::function<void()>> work_;
+    // Set with each post: a frame with nothing posted takes nothing without the lock. A post that
+    // races the look is taken by the next frame, as if it came a moment later.
+    std::atomic<bool> posted_{false};
 };
 
 using SceneBuilder = std::function<void(World&)>;
