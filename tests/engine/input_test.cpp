@@ -57,6 +57,44 @@ TEST_F(InputTest, ClickByNameGoesThroughThePointerToTheTopMostWidget) {
     EXPECT_TRUE(free->events.empty());
 }
 
+// A pad that, when pressed, presses another place in turn (as the desktop keys press buttons).
+class RelayPad : public Pad {
+public:
+    vec2 relayTo{0.0f};
+    void onPointerDown(const PointerEvent& e) override {
+        Pad::onPointerDown(e);
+        world().input().queuePointer(engine::PointerPhase::Down, relayTo, 7);
+        world().input().queuePointer(engine::PointerPhase::Up, relayTo, 7);
+    }
+};
+
+TEST_F(InputTest, EventsQueuedWhileAFrameHandlesItsOwnArriveOnceInTheNextFrame) {
+    auto* relay = world->createObject("relay")->addComponent<RelayPad>();
+    relay->min = {0, 0};
+    relay->max = {100, 100};
+    relay->relayTo = {550, 550};
+    Pad* target = pad("target", {500, 500}, {600, 600});
+    std::vector<std::size_t> seenFromOutside;
+    world->input().setOutsideObserver(
+        [&](const std::vector<engine::Input::Queued>& events) { seenFromOutside.push_back(events.size()); });
+    const struct {
+        std::vector<std::string> relay, target;
+    } frames_[] = {
+        {{"down", "up", "click"}, {}},
+        {{"down", "up", "click"}, {"down", "up", "click"}},
+        {{"down", "up", "click"}, {"down", "up", "click"}},
+    };
+    world->click("relay");
+    for (const auto& f : frames_) {
+        SCOPED_TRACE(testing::PrintToString(f.target));
+        frames(1);
+        EXPECT_EQ(relay->events, f.relay);
+        EXPECT_EQ(target->events, f.target);
+    }
+    EXPECT_THAT(seenFromOutside, testing::ElementsAre(2u)) << "only the outside click is told, once";
+    world->input().setOutsideObserver({});
+}
+
 TEST_F(InputTest, ClickOnAMissingInactiveOrDeafObjectIsRefusedWithAReason) {
     pad("hidden", {0, 0}, {10, 10})->gameObject().setActive(false);
     world->createObject("label");
