@@ -39,7 +39,8 @@ float BannerClearance::topStrip(const engine::World&) {
 
 void BannerClearance::lateUpdate() {
     const float strip = topStrip(world());
-    for (engine::Canvas* canvas : world().system<engine::UiSystem>().rootCanvasesOf(world()))
+    if (!ui_) ui_ = &world().system<engine::UiSystem>();
+    for (engine::Canvas* canvas : ui_->rootCanvasesOf(world()))
         if (canvas->clearTop != strip && !survives(canvas->gameObject())) canvas->clearTop = strip;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 
 namespace engine {
+class UiSystem;
 class World;
 }
 
@@ -18,6 +19,10 @@ public:
     // How far down from the top of the canvas the banner on screen reaches, its painted frame and
     // label included; 0 when no banner is up along the top.
     static float topStrip(const engine::World& world);
+
+private:
+    // The world's UI system, made on first use and kept: a world's systems last as long as it.
+    engine::UiSystem* ui_ = nullptr;
 };
 
 }  // namespace game
