@@ -145,6 +145,7 @@ const DesktopControls::KeyReads& DesktopControls::keyReads(const engine::Input& 
     for (std::size_t i = kDirections; i < kActions.size(); ++i) {
         r.keyHeld[i] = in.getKey(keys[i]);
         r.padHeld[i] = in.getKey(kActions[i].padButton);
+        r.anyHeld = r.anyHeld || r.keyHeld[i] || r.padHeld[i];
     }
     reads_ = r;
     readsKeyStamp_ = in.keyStamp();
@@ -240,6 +241,7 @@ void DesktopControls::releaseAll(engine::World& world) {
                                        kFirstButtonPointer + static_cast<int>(&b - buttons_.data()));
             b.down = false;
         }
+    buttonsDown_ = 0;
     driveStick(world, vec2(0.0f));
 }
 
@@ -395,7 +397,9 @@ void DesktopControls::endFrame(engine::World& world) {
         else world.system<engine::UiSystem>().setFocused(nullptr);
     }
 
-    // The on-screen buttons: pressed while their key is held, let go where they were pressed.
+    // The on-screen buttons: pressed while their key is held, let go where they were pressed. With
+    // no key held and none down there is nothing to press or let go.
+    if (!reads.anyHeld && buttonsDown_ == 0) return;
     for (std::size_t i = kDirections; i < kActions.size(); ++i) {
         const KeyAction& a = kActions[i];
         Held& b = buttons_[i];
@@ -406,11 +410,13 @@ void DesktopControls::endFrame(engine::World& world) {
         if (held && !b.down) {
             if (engine::Selectable* target = buttonInReach(world, a.target)) {
                 b.down = true;
+                ++buttonsDown_;
                 b.at = target->pointerCenter();
                 in.queuePointer(engine::PointerPhase::Down, b.at, pointer);
             }
         } else if (!held && b.down) {
             b.down = false;
+            --buttonsDown_;
             in.queuePointer(engine::PointerPhase::Up, b.at, pointer);
         }
     }

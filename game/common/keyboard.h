@@ -159,6 +159,7 @@ private:
         engine::vec2 direction{0.0f};    // the joystick's push from the held direction keys
         std::array<bool, kKeyActions.size()> keyHeld{};  // the action's bound key is held
         std::array<bool, kKeyActions.size()> padHeld{};  // the action's controller button is held
+        bool anyHeld = false;  // some action's key or controller button is held
     };
     const KeyReads& keyReads(const engine::Input& in, const std::array<std::string, kKeyActions.size()>& keys);
     // True when moving the focus or clearing it would change nothing this frame.
@@ -169,6 +170,7 @@ private:
         engine::vec2 at{0.0f};
     };
     std::vector<Held> buttons_;
+    int buttonsDown_ = 0;  // how many of buttons_ are down
     Held stick_;
     engine::vec2 stickAim_{0.0f};
     float reach_ = 1.0f;
