@@ -53,8 +53,9 @@ void Input::queueKey(std::string key, bool down) {
     q.isKey = true;
     q.key = std::move(key);
     q.down = down;
-    q.fromFrame = frameOpen_;
+    q.fromFrame = frameOpen_.load(std::memory_order_relaxed);
     queue_.push_back(std::move(q));
+    queued_.store(true, std::memory_order_release);
 }
 
 void Input::queuePointer(PointerPhase phase, vec2 canvasPoint, int pointer) {
@@ -63,8 +64,9 @@ void Input::queuePointer(PointerPhase phase, vec2 canvasPoint, int pointer) {
     q.phase = phase;
     q.position = canvasPoint;
     q.pointer = pointer;
-    q.fromFrame = frameOpen_;
+    q.fromFrame = frameOpen_.load(std::memory_order_relaxed);
     queue_.push_back(std::move(q));
+    queued_.store(true, std::memory_order_release);
 }
 
 void Input::queueScroll(vec2 canvasPoint, vec2 delta) {
@@ -73,8 +75,9 @@ void Input::queueScroll(vec2 canvasPoint, vec2 delta) {
     q.position = canvasPoint;
     q.isScroll = true;
     q.delta = delta;
-    q.fromFrame = frameOpen_;
+    q.fromFrame = frameOpen_.load(std::memory_order_relaxed);
     queue_.push_back(std::move(q));
+    queued_.store(true, std::memory_order_release);
 }
 
 const std::vector<Input::Queued>& Input::beginFrame() {
@@ -85,11 +88,14 @@ const std::vector<Input::Queued>& Input::beginFrame() {
     // The last frame's list, emptied, becomes the queue: the two lists keep their room between
     // frames instead of a fresh one being made for every frame with events.
     frameEvents_.clear();
-    {
+    // A frame with nothing queued takes nothing without the lock. What another thread queues while
+    // this looks is taken by the next frame, as if it came a moment later.
+    if (queued_.load(std::memory_order_acquire)) {
         std::lock_guard lock(mutex_);
         frameEvents_.swap(queue_);
-        frameOpen_ = true;
+        queued_.store(false, std::memory_order_relaxed);
     }
+    frameOpen_.store(true, std::memory_order_relaxed);
     if (outsideObserver_) {
         std::vector<Queued> outside;
         for (const Queued& q : frameEvents_)
@@ -99,10 +105,7 @@ const std::vector<Input::Queued>& Input::beginFrame() {
     return frameEvents_;
 }
 
-void Input::endFrame() {
-    std::lock_guard lock(mutex_);
-    frameOpen_ = false;
-}
+void Input::endFrame() { frameOpen_.store(false, std::memory_order_relaxed); }
 
 void Input::applyKey(const std::string& key, bool down) {
     if (down) {

@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard and pointer input. Events are queued by the window, the input script or a test and
 // applied at the start of the next frame; pointer events are routed to the top-most widget.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <functional>
@@ -153,7 +154,9 @@ private:
     std::mutex mutex_;
     std::vector<Queued> queue_;
     std::vector<Queued> frameEvents_;  // the events beginFrame() handed out
-    bool frameOpen_ = false;  // under mutex_
+    // Set and cleared by the frame's own thread only; read by whoever queues (under mutex_).
+    std::atomic<bool> frameOpen_{false};
+    std::atomic<bool> queued_{false};  // something went into queue_ since the frame last took it
     std::function<void(const std::vector<Queued>&)> outsideObserver_;
     std::set<std::string, std::less<>> held_, downThisFrame_, upThisFrame_;
     std::set<std::string, std::less<>> unseenByStep_;  // pressed since the last physics step
