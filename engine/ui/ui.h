@@ -424,6 +424,9 @@ public:
     // null when none has it or it is gone.
     Selectable* focused() const;
     void setFocused(Selectable* widget);
+    // False only when no widget was given the focus since it was last cleared (focused() is then
+    // null too); a focus on a widget that has since gone still counts.
+    bool focusHeld() const { return !focused_.expired(); }
 
     // Every root canvas, live or not, as last gathered for the world's hierarchy version: the list
     // holds while no object changes parent, gains or loses a component, or goes.

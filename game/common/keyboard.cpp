@@ -332,7 +332,7 @@ bool DesktopControls::focusAtRest(const engine::World& world, const KeyReads& re
     if (focusShown_ || reads.press || !lastFocus_.expired()) return false;
     if (std::find(reads.moveDown.begin(), reads.moveDown.end(), true) != reads.moveDown.end()) return false;
     const auto* ui = world.findSystem<engine::UiSystem>();
-    return ui && !ui->focused();
+    return ui && !ui->focusHeld();
 }
 
 void DesktopControls::endFrame(engine::World& world) {
