@@ -139,6 +139,7 @@ const DesktopControls::KeyReads& DesktopControls::keyReads(const engine::Input& 
     for (std::size_t d = 0; d < kDirections; ++d) {
         const auto& fixed = kFixedDirections[d];
         r.moveDown[d] = anyDown(in, {fixed[0], fixed[1], fixed[2]});
+        r.anyMoveDown = r.anyMoveDown || r.moveDown[d];
         if (in.getKey(keys[d]) || in.getKey(fixed[0]) || in.getKey(fixed[1]) || in.getKey(fixed[2]))
             r.direction += kDirectionVectors[d];
     }
@@ -329,8 +330,7 @@ void DesktopControls::navigate(engine::World& world) {
 bool DesktopControls::focusAtRest(const engine::World& world, const KeyReads& reads) const {
     // navigate() then finds no focus to keep, shows none, names none, and clears the one already
     // cleared; the fight's side clears it too.
-    if (focusShown_ || reads.press || !lastFocus_.expired()) return false;
-    if (std::find(reads.moveDown.begin(), reads.moveDown.end(), true) != reads.moveDown.end()) return false;
+    if (focusShown_ || reads.press || reads.anyMoveDown || !lastFocus_.expired()) return false;
     const auto* ui = world.findSystem<engine::UiSystem>();
     return ui && !ui->focusHeld();
 }

@@ -160,6 +160,7 @@ private:
         std::array<bool, kKeyActions.size()> keyHeld{};  // the action's bound key is held
         std::array<bool, kKeyActions.size()> padHeld{};  // the action's controller button is held
         bool anyHeld = false;  // some action's key or controller button is held
+        bool anyMoveDown = false;  // some entry of moveDown
     };
     const KeyReads& keyReads(const engine::Input& in, const std::array<std::string, kKeyActions.size()>& keys);
     // True when moving the focus or clearing it would change nothing this frame.
