@@ -1318,9 +1318,8 @@ void Renderer::redrawUiLayer(const std::vector<engine::UiDrawItem>& ui) {
         // The picture lays over a copy of what changed, never the texture drawn into: on llvmpipe,
         // laying over the very texture the layer is drawn into cost this thread several
         // milliseconds a frame on two cores, whether the layer was drawn into that frame or not.
-        // (llvmpipe waits for all that was handed over before it to be filled, both before it
-        // samples a texture drawn into and before it copies one: so the layer is drawn again and
-        // copied first in the frame, when nothing else waits to be filled.)
+        // (llvmpipe waits here for all that was handed over before to be filled, as it does before
+        // it samples a texture drawn into.)
         glBindTexture(GL_TEXTURE_2D, layer.shown);
         for (const PixelBox& d : dirty) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1373,18 +1372,11 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
     // The frame before was finished before this one is drawn (the window swaps it first): its
     // buffers are free again.
     streamsUsed_ = 0;
-    passes_.start();
-    // The HUD's layer first: what of it changed is drawn again and copied for laying over while
-    // nothing else is being filled (see redrawUiLayer).
-    canvas_ = view::fitCanvas(width, height);
-    uiProgramInUse_ = 0;
-    redrawUiLayer(panelFade_.apply(ui));
-    passes_.mark("hud redrawn");
-
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     const vec4 bg = scene.hasCamera ? scene.background : vec4(0.08f, 0.08f, 0.1f, 1.0f);
     glClearColor(bg.x, bg.y, bg.z, 1.0f);
+    passes_.start();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     passes_.mark("clear");
 
@@ -1454,10 +1446,13 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         glDisable(GL_DEPTH_TEST);
     }
 
+    canvas_ = view::fitCanvas(width, height);
     uiProgramInUse_ = 0;
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
+    // The HUD's layer is drawn again after the picture: drawn first in the frame, while nothing
+    // else was being filled, this thread no longer waited for the picture in it, but no fewer
+    // frames were late (see bench/README.md).
+    redrawUiLayer(panelFade_.apply(ui));
+    passes_.mark("hud redrawn");
     layUiOver();
     passes_.mark("hud laid over");
     glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
