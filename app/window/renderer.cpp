@@ -443,31 +443,6 @@ struct UiMeshes {
     }
 };
 
-// The per-instance attributes of a unit mesh from the array buffer bound: the model matrix (four
-// columns) and the colour.
-void instanceAttributes() {
-    for (GLuint i = 0; i < 5; ++i)
-        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
-                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(4 * i * sizeof(float))));
-}
-// A glow's position and size, and its colour, from the array buffer bound.
-void glowAttributes() {
-    for (GLuint i = 0; i < 2; ++i)
-        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(4 * i * sizeof(float))));
-}
-// A shadow patch's corner and how dark it is, from the array buffer bound.
-void shadowAttributes() {
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(view::ShadowPatch::Vertex), nullptr);
-    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(view::ShadowPatch::Vertex),
-                          reinterpret_cast<const void*>(offsetof(view::ShadowPatch::Vertex, alpha)));
-}
-// A point on the canvas and a texture coordinate (texts, the HUD's layer), from the array buffer bound.
-void quadAttributes() {
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
-}
-
 // A vertex array with a vertex buffer and an index buffer of its own, all three left bound.
 void makeIndexedArray(GLuint& vao, GLuint& vertices, GLuint& indices) {
     glGenVertexArrays(1, &vao);
@@ -571,20 +546,30 @@ Renderer::Renderer() {
     glBufferData(GL_ARRAY_BUFFER, sizeof centred, centred, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &glowInstances_);
+    glBindBuffer(GL_ARRAY_BUFFER, glowInstances_);
     for (GLuint i = 0; i < 2; ++i) {
         glEnableVertexAttribArray(1 + i);
+        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(4 * i * sizeof(float))));
         glVertexAttribDivisor(1 + i, 1);
     }
 
-    // The shadows' and the texts' vertices come from buffers of the frame's too.
-    glGenVertexArrays(1, &shadowVao_);
-    glBindVertexArray(shadowVao_);
+    makeIndexedArray(shadowVao_, shadowVertices_, shadowIndices_);
     glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(view::ShadowPatch::Vertex), nullptr);
     glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(view::ShadowPatch::Vertex),
+                          reinterpret_cast<const void*>(offsetof(view::ShadowPatch::Vertex, alpha)));
+
     glGenVertexArrays(1, &textVao_);
     glBindVertexArray(textVao_);
+    glGenBuffers(1, &textVertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
     glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
     glBindVertexArray(0);
 }
 
@@ -593,14 +578,18 @@ Renderer::~Renderer() {
     for (MeshBuffers& m : meshes_) {
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
+        glDeleteBuffers(1, &m.instances);
         glDeleteVertexArrays(1, &m.vao);
     }
     glDeleteBuffers(1, &quadVertices_);
     glDeleteVertexArrays(1, &quadVao_);
+    glDeleteBuffers(1, &glowInstances_);
     glDeleteVertexArrays(1, &glowVao_);
     for (SkinBuffers& b : skins_) dropSkin(b);
+    glDeleteBuffers(1, &shadowVertices_);
+    glDeleteBuffers(1, &shadowIndices_);
     glDeleteVertexArrays(1, &shadowVao_);
-    if (!streams_.empty()) glDeleteBuffers(static_cast<GLsizei>(streams_.size()), streams_.data());
+    glDeleteBuffers(1, &textVertices_);
     glDeleteVertexArrays(1, &textVao_);
     for (GLuint b : {hallVertices_, hallIndices_, crowdMesh_, crowdMeshIndices_, crowdInstances_, beamVertices_, beamIndices_})
         glDeleteBuffers(1, &b);
@@ -633,10 +622,13 @@ void Renderer::buildMeshes() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(unsigned)),
                      d.indices.data(), GL_STATIC_DRAW);
         m.indexCount = static_cast<GLsizei>(d.indices.size());
-        // Per instance: the model matrix (four columns) and the colour, from a buffer of the frame's
-        // (see streamed).
+        // Per instance: the model matrix (four columns) and the colour.
+        glGenBuffers(1, &m.instances);
+        glBindBuffer(GL_ARRAY_BUFFER, m.instances);
         for (GLuint i = 0; i < 5; ++i) {
             glEnableVertexAttribArray(2 + i);
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
+                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(4 * i * sizeof(float))));
             glVertexAttribDivisor(2 + i, 1);
         }
     }
@@ -870,16 +862,6 @@ void Renderer::drawBeams(const view::SceneFrame& scene, const glm::mat4& viewPro
     }
 }
 
-void Renderer::streamed(GLenum target, const void* data, std::size_t bytes) {
-    if (streamsUsed_ == streams_.size()) {
-        GLuint b = 0;
-        glGenBuffers(1, &b);
-        streams_.push_back(b);
-    }
-    glBindBuffer(target, streams_[streamsUsed_++]);
-    glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
-}
-
 void Renderer::drawInstances(const std::vector<view::Instance>& instances, const glm::mat4& viewProj, bool lit) {
     glUseProgram(solidProgram_);
     glUniformMatrix4fv(at(solidProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -921,8 +903,9 @@ void Renderer::drawInstances(const std::vector<view::Instance>& instances, const
         MeshBuffers& mesh = meshes_[key % kMeshes];
         glUniform1i(at(solidProgram_, "uSoft"), key % kMeshes == static_cast<int>(view::Mesh::SoftDisc) ? 1 : 0);
         glBindVertexArray(mesh.vao);
-        streamed(GL_ARRAY_BUFFER, scratch_.data(), scratch_.size() * sizeof(float));
-        instanceAttributes();
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                     GL_STREAM_DRAW);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(next - run));
         run = next;
@@ -1006,9 +989,12 @@ void Renderer::drawShadows(const std::vector<view::ShadowPatch>& patches, const 
     glUseProgram(shadowProgram_);
     glUniformMatrix4fv(at(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glBindVertexArray(shadowVao_);
-    streamed(GL_ARRAY_BUFFER, shadowVertexData_.data(), shadowVertexData_.size() * sizeof(view::ShadowPatch::Vertex));
-    shadowAttributes();
-    streamed(GL_ELEMENT_ARRAY_BUFFER, shadowIndexData_.data(), shadowIndexData_.size() * sizeof(std::uint32_t));
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertexData_.size() * sizeof(view::ShadowPatch::Vertex)),
+                 shadowVertexData_.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndexData_.size() * sizeof(std::uint32_t)),
+                 shadowIndexData_.data(), GL_STREAM_DRAW);
     // A patch lies flat, seen from above: neither of its sides is turned away.
     glDisable(GL_CULL_FACE);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndexData_.size()), GL_UNSIGNED_INT, nullptr);
@@ -1025,8 +1011,9 @@ void Renderer::drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& 
     glUniformMatrix4fv(at(glowProgram_, "uView"), 1, GL_FALSE, glm::value_ptr(view));
     glUniformMatrix4fv(at(glowProgram_, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
     glBindVertexArray(glowVao_);
-    streamed(GL_ARRAY_BUFFER, scratch_.data(), scratch_.size() * sizeof(float));
-    glowAttributes();
+    glBindBuffer(GL_ARRAY_BUFFER, glowInstances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(glows.size()));
 }
 
@@ -1111,8 +1098,9 @@ void Renderer::drawText(std::string_view text, float fontSize, const engine::Rec
     glBindTexture(GL_TEXTURE_2D, atlas);
     glUniform1i(at(textProgram_, "uAtlas"), 0);
     glBindVertexArray(textVao_);
-    streamed(GL_ARRAY_BUFFER, scratch_.data(), scratch_.size() * sizeof(float));
-    quadAttributes();
+    glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
     const auto count = static_cast<GLsizei>(scratch_.size() / 4);
     // A dark outline a pixel wide keeps light text readable on light ground, and dark text on dark.
     const float px = 1.0f / canvas_.scale();
@@ -1216,7 +1204,7 @@ void Renderer::shapesOf(const engine::UiDrawItem& item, const UiEntry& entry, co
         if (st.color.w > 0.0f) add(st.rect, st.rotation, st.shape, st.radius, st.ring);
 }
 
-void Renderer::redrawUiLayer(const std::vector<engine::UiDrawItem>& ui) {
+void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     UiLayer& layer = uiLayer_;
     if (!layer.framebuffer || layer.width != canvas_.width || layer.height != canvas_.height) {
         if (!layer.framebuffer) glGenFramebuffers(1, &layer.framebuffer);
@@ -1318,18 +1306,16 @@ void Renderer::redrawUiLayer(const std::vector<engine::UiDrawItem>& ui) {
         // The picture lays over a copy of what changed, never the texture drawn into: on llvmpipe,
         // laying over the very texture the layer is drawn into cost this thread several
         // milliseconds a frame on two cores, whether the layer was drawn into that frame or not.
-        // (llvmpipe waits here for all that was handed over before to be filled, as it does before
-        // it samples a texture drawn into.)
+        // (On llvmpipe this thread waits here, and at a text's upload into a buffer a draw still
+        // reads, until all the picture handed over before is filled: see bench/README.md on why
+        // that was left.)
         glBindTexture(GL_TEXTURE_2D, layer.shown);
         for (const PixelBox& d : dirty) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         layer.valid = true;
     }
+    passes_.mark("hud redrawn");
     canvas_ = onScreen;
-}
-
-void Renderer::layUiOver() {
-    const UiLayer& layer = uiLayer_;
 
     // Laid over the picture in strips of tiles, only where an item colours something: round
     // buttons not in their corners, rings not in their middles.
@@ -1362,16 +1348,14 @@ void Renderer::layUiOver() {
     glUniform1i(layerTexture_, 0);
     glUniform2f(layerSize_, static_cast<float>(layer.width), static_cast<float>(layer.height));
     glBindVertexArray(textVao_);
-    streamed(GL_ARRAY_BUFFER, scratch_.data(), scratch_.size() * sizeof(float));
-    quadAttributes();
+    glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 4));
 }
 
 void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,
                     const std::vector<view::OverlayBox>& overlay, int width, int height) {
-    // The frame before was finished before this one is drawn (the window swaps it first): its
-    // buffers are free again.
-    streamsUsed_ = 0;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     const vec4 bg = scene.hasCamera ? scene.background : vec4(0.08f, 0.08f, 0.1f, 1.0f);
@@ -1448,12 +1432,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
 
     canvas_ = view::fitCanvas(width, height);
     uiProgramInUse_ = 0;
-    // The HUD's layer is drawn again after the picture: drawn first in the frame, while nothing
-    // else was being filled, this thread no longer waited for the picture in it, but no fewer
-    // frames were late (see bench/README.md).
-    redrawUiLayer(panelFade_.apply(ui));
-    passes_.mark("hud redrawn");
-    layUiOver();
+    drawUi(panelFade_.apply(ui));
     passes_.mark("hud laid over");
     glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
     glDisable(GL_CULL_FACE);

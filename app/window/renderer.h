@@ -54,7 +54,7 @@ public:
 
 private:
     struct MeshBuffers {
-        GLuint vao = 0, vertices = 0, indices = 0;
+        GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
         GLsizei indexCount = 0;
     };
     void buildMeshes();
@@ -72,10 +72,9 @@ private:
                  engine::FillMethod fill, float amount, bool reversed, float ring = 0.0f);
     void drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
                   engine::vec4 color, Face face = Face::Text);
-    // The UI's items drawn into uiLayer_, again only where they changed since the last frame; then
+    // The UI's items drawn into uiLayer_, again only where they changed since the last frame, and
     // the layer laid over the picture where it has anything.
-    void redrawUiLayer(const std::vector<engine::UiDrawItem>& ui);
-    void layUiOver();
+    void drawUi(const std::vector<engine::UiDrawItem>& ui);
     void drawUiItem(const engine::UiDrawItem& item, std::size_t index);
     void setClip(const std::optional<engine::Rect>& clip);
 
@@ -94,7 +93,7 @@ private:
     static void dropSkin(SkinBuffers& b);
     std::vector<SkinBuffers> skins_;
     long frame_ = 0;
-    GLuint shadowProgram_ = 0, shadowVao_ = 0;
+    GLuint shadowProgram_ = 0, shadowVao_ = 0, shadowVertices_ = 0, shadowIndices_ = 0;
     std::vector<view::ShadowPatch::Vertex> shadowVertexData_;
     std::vector<std::uint32_t> shadowIndexData_;
     GLuint solidProgram_ = 0, glowProgram_ = 0, textProgram_ = 0;
@@ -118,16 +117,8 @@ private:
     GLuint uiProgramInUse_ = 0;
     std::pair<GLint, GLsizei> uiQuad_, uiFrame_, uiAnnulus_;  // first vertex and count in quadVertices_
     GLuint quadVao_ = 0, quadVertices_ = 0;
-    GLuint glowVao_ = 0;
-    GLuint textVao_ = 0;
-    // What is handed over anew each frame (instances, shadows, glows, texts, the HUD's tiles) goes
-    // into a buffer of its own, used once a frame: llvmpipe waits for every draw handed over so far
-    // to be filled before it writes into a buffer a draw still reads, even one given fresh data of
-    // the same size (each text of the HUD drawn again, each frame's tiles of the layer), where a
-    // buffer of the frame before is free again once that frame was swapped.
-    void streamed(GLenum target, const void* data, std::size_t bytes);
-    std::vector<GLuint> streams_;
-    std::size_t streamsUsed_ = 0;
+    GLuint glowVao_ = 0, glowInstances_ = 0;
+    GLuint textVao_ = 0, textVertices_ = 0;
     view::CanvasViewport canvas_;
     TextRenderer text_;
     std::vector<float> scratch_;
