@@ -457,14 +457,14 @@ void makeIndexedArray(GLuint& vao, GLuint& vertices, GLuint& indices) {
 
 void Renderer::PassTimes::start() {
     if (!on) return;
-    glFinish();
+    if (waits) glFinish();
     last = std::chrono::steady_clock::now();
     ++frames;
 }
 
 void Renderer::PassTimes::mark(const char* pass) {
     if (!on) return;
-    glFinish();
+    if (waits) glFinish();
     const auto now = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(now - last).count();
     last = now;
@@ -487,7 +487,10 @@ std::string Renderer::PassTimes::report() const {
 }
 
 Renderer::Renderer() {
-    passes_.on = std::getenv("WRESTLE_PASS_TIMES") != nullptr;
+    if (const char* passTimes = std::getenv("WRESTLE_PASS_TIMES")) {
+        passes_.on = true;
+        passes_.waits = std::string_view(passTimes) != "cpu";
+    }
     solidProgram_ = program(kSolidVertex, kSolidFragment);
     bodyProgram_ = program(kBodyVertex, kSolidFragment);
     shadowProgram_ = program(kShadowVertex, kSolidFragment);
@@ -1303,6 +1306,9 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         // The picture lays over a copy of what changed, never the texture drawn into: on llvmpipe,
         // laying over the very texture the layer is drawn into cost this thread several
         // milliseconds a frame on two cores, whether the layer was drawn into that frame or not.
+        // (On llvmpipe this thread waits here, and at a text's upload into a buffer a draw still
+        // reads, until all the picture handed over before is filled: see bench/README.md on why
+        // that was left.)
         glBindTexture(GL_TEXTURE_2D, layer.shown);
         for (const PixelBox& d : dirty) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

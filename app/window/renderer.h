@@ -39,8 +39,11 @@ public:
     // With WRESTLE_PASS_TIMES set in the environment, every pass waits for OpenGL to finish it and
     // is timed; the means per frame are printed to the standard error when the renderer goes.
     // (The waiting slows the frames down: for finding where a frame's time goes, not for play.)
+    // WRESTLE_PASS_TIMES=cpu times the passes without waiting: how long this thread takes to hand
+    // each over, waits of OpenGL's own included.
     struct PassTimes {
         bool on = false;
+        bool waits = true;
         std::chrono::steady_clock::time_point last;
         std::vector<std::pair<const char*, double>> totals;  // milliseconds, summed over the frames
         long frames = 0;
