@@ -134,6 +134,9 @@ private:
     // `normalized` holds the current state's normalised time once an exit time has asked for it.
     bool transitionHolds(const AnimTransition& t, std::optional<double>& normalized) const;
     void takeTransition();
+    // Parameter writes that note a change of value (see changed_).
+    void writeBool(int index, bool value);
+    void writeFloat(int index, float value);
     void step(float dt);
     // False when the step must stop (see the file comment).
     bool raiseEvents(const AnimClip& clip, double from, double to, bool fromStart, std::uint64_t epoch);
@@ -161,6 +164,15 @@ private:
     mutable std::array<NameSlot, kNameSlots> nameSlots_{};
     mutable std::set<std::string, std::less<>> warned_;
     std::set<std::string, std::less<>> unresolved_;
+    // A look for a transition that found none stays true while the state is the same, none of the
+    // parameters its transitions read has changed and the state's time is short of every exit
+    // time among them: then the next look is not made. A parameter's bit (its index modulo 64) is
+    // set in changed_ whenever a write gives it another value.
+    void noteChanged(int index) { changed_ |= std::uint64_t{1} << (static_cast<unsigned>(index) & 63u); }
+    int quietState_ = -1;             // the state of that look; -1 when there is none to trust
+    std::uint64_t quietReads_ = 0;    // the bits of the parameters its transitions read
+    double quietExitTime_ = 0.0;      // the least exit time among them (infinite for none)
+    std::uint64_t changed_ = 0;       // parameters written with another value since that look
 };
 
 // Steps the world's enabled animators in the order they were enabled. Animators enabled during a
