@@ -80,8 +80,10 @@ void CameraRig::follow() {
         if (!Enemy) Enemy = sets->Enemy;
         return;
     }
-    Player = sets->LocalPlayer;
-    Enemy = sets->Enemy;
+    // Taken again only when the round keeper's wrestler is another one: the same target needs no
+    // new reference.
+    if (Player.get() != sets->LocalPlayer.get()) Player = sets->LocalPlayer;
+    if (Enemy.get() != sets->Enemy.get()) Enemy = sets->Enemy;
     const ComboManager* cm = ComboManager::cm_Instance.get();
     if (!cm || !Player || !Enemy) return;
     engine::GameObject* cp = LevelManager::activeComboPlayer();
