@@ -29,15 +29,16 @@ const detail::HookThunks kVirtualHooks{[](Component& c) { c.fixedUpdate(); }, []
 
 void World::FrameList::insert(Component* c, detail::HookThunk run) {
     // Nearly always the newest component, so it goes last.
-    const FrameItem item{c, c->serial_, run};
-    if (items.empty() || items.back().serial < item.serial) {
-        items.push_back(item);
+    const std::uint64_t serial = c->serial_;
+    if (serials.empty() || serials.back() < serial) {
+        items.push_back({c, run});
+        serials.push_back(serial);
         return;
     }
-    const auto at = std::lower_bound(items.begin(), items.end(), item,
-                                     [](const FrameItem& x, const FrameItem& y) { return x.serial < y.serial; });
-    const auto index = static_cast<std::size_t>(at - items.begin());
-    items.insert(at, item);
+    const auto at = std::lower_bound(serials.begin(), serials.end(), serial);
+    const auto index = static_cast<std::size_t>(at - serials.begin());
+    serials.insert(at, serial);
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), FrameItem{c, run});
     if (index < next) ++next;  // joined behind a walk: it waits for the next one
 }
 
@@ -51,9 +52,12 @@ void World::FrameList::compact(std::uint8_t kind, Gone&& gone) {
             if (i < next) --walk;
             continue;
         }
-        items[kept++] = items[i];
+        items[kept] = items[i];
+        serials[kept] = serials[i];
+        ++kept;
     }
     items.resize(kept);
+    serials.resize(kept);
     next = walk;
     stale = false;
 }
@@ -110,26 +114,28 @@ void World::runPhase(FrameList& list, const char* name) {
         // start (or the first made during this phase). Its place is kept here and handed to the
         // list before each hook; when a hook made components join or leave a list, everything is
         // looked at again.
-        while (startList_.next < startList_.items.size() && startList_.items[startList_.next].serial <= at)
+        while (startList_.next < startList_.items.size() && startList_.serials[startList_.next] <= at)
             ++startList_.next;
         std::uint64_t limit = bound;
-        if (startList_.next < startList_.items.size()) limit = std::min(limit, startList_.items[startList_.next].serial);
+        if (startList_.next < startList_.items.size()) limit = std::min(limit, startList_.serials[startList_.next]);
         std::size_t i = list.next;
-        while (i < list.items.size() && list.items[i].serial <= at) ++i;  // joined behind the walk
+        while (i < list.items.size() && list.serials[i] <= at) ++i;  // joined behind the walk
         const FrameItem* const items = list.items.data();
+        const std::uint64_t* const serials = list.serials.data();
         const std::size_t count = list.items.size();
+        // Where it stops: the first item at or past the limit.
+        const std::size_t end = static_cast<std::size_t>(std::lower_bound(serials + i, serials + count, limit) - serials);
         const std::uint64_t changes = listChanges_;
         // Fetch a few components ahead, whatever the list's length (the list says where they
         // are, not what they hold): even a walk that fits the caches waits on each one otherwise.
         constexpr std::size_t kAhead = 16;
-        const std::size_t fetchUntil = count > kAhead ? count - kAhead : 0;
+        const std::size_t fetchUntil = end > kAhead ? end - kAhead : 0;
+        const std::size_t from = i;
         bool changed = false;
-        while (i < count) {
+        while (i < end) {
             const FrameItem& item = items[i];
-            if (item.serial >= limit) break;
             Component& c = *item.component;
             const detail::HookThunk run = item.run;
-            at = item.serial;
             list.next = ++i;
             if (i < fetchUntil) __builtin_prefetch(&items[i + kAhead].component->live_);
             visit(c, run);
@@ -138,34 +144,42 @@ void World::runPhase(FrameList& list, const char* name) {
                 break;
             }
         }
-        if (changed) continue;
+        if (changed) {
+            // The lists may have grown (and moved) under the hook; one that joined before the
+            // walk's place moved the place along with it.
+            at = list.serials[list.next - 1];
+            continue;
+        }
+        if (i > from) at = serials[i - 1];
         list.next = i;
-        if (limit == bound && (i == count || items[i].serial >= bound)) return;
+        if (limit == bound && (i == count || serials[i] >= bound)) return;
         // The next component of either list, in creation order; starts first.
         const auto peek = [&](FrameList& l) -> const FrameItem* {
             while (l.next < l.items.size()) {
-                const FrameItem& item = l.items[l.next];
-                if (item.serial >= bound) return nullptr;
-                if (item.serial > at) return &item;
+                const std::uint64_t serial = l.serials[l.next];
+                if (serial >= bound) return nullptr;
+                if (serial > at) return &l.items[l.next];
                 ++l.next;
             }
             return nullptr;
         };
         const FrameItem* h = peek(list);
         const FrameItem* s = peek(startList_);
+        const std::uint64_t hSerial = h ? list.serials[list.next] : 0;
+        const std::uint64_t sSerial = s ? startList_.serials[startList_.next] : 0;
         if (!h && !s) return;
-        if (s && (!h || s->serial < h->serial)) {
+        if (s && (!h || sSerial < hSerial)) {
             Component& c = *s->component;
-            at = s->serial;
+            at = sSerial;
             ++startList_.next;
             if (c.live_ && !c.destroying_) runStart(c);
             continue;
         }
         Component& c = *h->component;
         const detail::HookThunk run = h->run;
-        at = h->serial;
+        at = hSerial;
         ++list.next;
-        if (s && s->serial == at) ++startList_.next;
+        if (s && sSerial == at) ++startList_.next;
         visit(c, run);
     }
 }
@@ -629,7 +643,7 @@ void World::tick(double realDelta) {
         input_.beginStep();
         time_.deltaTime = time_.fixedDeltaTime;
         runPhase(fixedList_, "fixedUpdate");
-        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(*this, time_.fixedDeltaTime);
+        for (std::size_t i = 0; i < fixedSystems_.size(); ++i) fixedSystems_[i]->fixedStep(*this, time_.fixedDeltaTime);
         input_.endStep();
         time_.inFixedStep = false;
         time_.deltaTime = frameDeltaTime;
@@ -644,15 +658,15 @@ void World::tick(double realDelta) {
     routines_.resumeDue();
 
     // Animators: states, clip events, root motion.
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->animate(*this, time_.deltaTime);
+    for (std::size_t i = 0; i < animateSystems_.size(); ++i) animateSystems_[i]->animate(*this, time_.deltaTime);
 
     // lateUpdate (the cameras follow here).
     {
         const std::uint64_t bound = nextComponentSerial_;
         compactLists();
         for (lateList_.next = 0; lateList_.next < lateList_.items.size();) {
+            if (lateList_.serials[lateList_.next] >= bound) break;
             const FrameItem item = lateList_.items[lateList_.next];
-            if (item.serial >= bound) break;
             ++lateList_.next;
             Component& c = *item.component;
             if (c.live_ && c.started_ && !c.destroying_) guarded(c, "lateUpdate", [&c, &item] { item.run(c); });
@@ -667,7 +681,7 @@ void World::tick(double realDelta) {
     }
     std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.object.expired(); });
     flushDestroys();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame(*this);
+    for (std::size_t i = 0; i < endFrameSystems_.size(); ++i) endFrameSystems_[i]->endFrame(*this);
 
     // A requested scene load, last.
     if (pendingScene_) doSceneLoad(*std::move(pendingScene_));
