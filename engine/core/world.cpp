@@ -123,8 +123,11 @@ void World::runPhase(FrameList& list, const char* name) {
         const FrameItem* const items = list.items.data();
         const std::uint64_t* const serials = list.serials.data();
         const std::size_t count = list.items.size();
-        // Where it stops: the first item at or past the limit.
-        const std::size_t end = static_cast<std::size_t>(std::lower_bound(serials + i, serials + count, limit) - serials);
+        // Where it stops: the first item at or past the limit; mostly the end of the list.
+        const std::size_t end =
+            i == count || serials[count - 1] < limit
+                ? count
+                : static_cast<std::size_t>(std::lower_bound(serials + i, serials + count, limit) - serials);
         const std::uint64_t changes = listChanges_;
         // Fetch a few components ahead, whatever the list's length (the list says where they
         // are, not what they hold): even a walk that fits the caches waits on each one otherwise.
