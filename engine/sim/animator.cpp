@@ -1,6 +1,7 @@
 #include "engine/sim/animator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +31,9 @@ const std::vector<std::string>& AnimatorStateInfo::tags() const {
 // ---------------------------------------------------------------- Animator
 
 void Animator::setController(std::shared_ptr<const AnimatorController> controller) {
+    static std::atomic<std::uint64_t> stamps{0};
     controller_ = std::move(controller);
+    controllerStamp_ = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
     nameSlots_ = {};
     resetOnEnable_ = false;
     reset();
@@ -161,6 +164,41 @@ void Animator::setTrigger(std::string_view name) {
 
 void Animator::resetTrigger(std::string_view name) {
     if (const int i = param(name, {AnimParameterType::Trigger}, "resetTrigger"); i >= 0) writeBool(i, false);
+}
+
+int Animator::paramOf(const Param& p, std::initializer_list<AnimParameterType> types, const char* call) const {
+    if (p.stamp_ == controllerStamp_ && p.index_ >= 0 && std::find(types.begin(), types.end(), p.type_) != types.end())
+        return p.index_;
+    const int index = param(p.name_, types, call);
+    if (index >= 0) {
+        p.stamp_ = controllerStamp_;
+        p.index_ = index;
+        p.type_ = controller_->parameters()[static_cast<std::size_t>(index)].type;
+    }
+    return index;
+}
+
+void Animator::setBool(const Param& p, bool value) {
+    if (const int i = paramOf(p, {AnimParameterType::Bool}, "setBool"); i >= 0) writeBool(i, value);
+}
+
+void Animator::setFloat(const Param& p, float value) {
+    if (const int i = paramOf(p, {AnimParameterType::Float}, "setFloat"); i >= 0) writeFloat(i, value);
+}
+
+bool Animator::getBool(const Param& p) const {
+    const int i = paramOf(p, {AnimParameterType::Bool, AnimParameterType::Trigger}, "getBool");
+    return i >= 0 && values_[static_cast<std::size_t>(i)].b;
+}
+
+int Animator::getInt(const Param& p) const {
+    const int i = paramOf(p, {AnimParameterType::Int}, "getInt");
+    return i >= 0 ? values_[static_cast<std::size_t>(i)].i : 0;
+}
+
+float Animator::getFloat(const Param& p) const {
+    const int i = paramOf(p, {AnimParameterType::Float}, "getFloat");
+    return i >= 0 ? values_[static_cast<std::size_t>(i)].f : 0.0f;
 }
 
 void Animator::writeBool(int index, bool value) {

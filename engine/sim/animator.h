@@ -94,6 +94,28 @@ public:
     int getInt(std::string_view name) const;
     float getFloat(std::string_view name) const;
 
+    // A parameter asked for by name every frame: found once, then used by its place for as long
+    // as the animator it was found in keeps the same controller (a stamp taken at every
+    // setController, never shared by two animators, tells). One per caller and parameter; the
+    // name must outlive it. The calls below behave exactly as the ones by name, warnings included.
+    class Param {
+    public:
+        explicit constexpr Param(std::string_view name) : name_(name) {}
+        std::string_view name() const { return name_; }
+
+    private:
+        friend class Animator;
+        std::string_view name_;
+        mutable std::uint64_t stamp_ = 0;  // of the animator and controller it was found in
+        mutable int index_ = -1;
+        mutable AnimParameterType type_ = AnimParameterType::Float;
+    };
+    void setBool(const Param& p, bool value);
+    void setFloat(const Param& p, float value);
+    bool getBool(const Param& p) const;
+    int getInt(const Param& p) const;
+    float getFloat(const Param& p) const;
+
     // Jumps to a state at a normalised time, as a transition would (its events are raised from
     // there on). An unknown state is logged as a warning and changes nothing.
     void play(std::string_view state, float normalizedTime = 0.0f);
@@ -130,6 +152,8 @@ private:
     int refuse(std::string_view name, int index, const char* call) const;
     // The index of parameter `name` in the controller, or -1 (see nameSlots_).
     int parameterIndex(std::string_view name) const;
+    // As param, for a Param: its kept place when it was found here and is of a wanted type.
+    int paramOf(const Param& p, std::initializer_list<AnimParameterType> types, const char* call) const;
     bool conditionHolds(const AnimCondition& c) const;
     // `normalized` holds the current state's normalised time once an exit time has asked for it.
     bool transitionHolds(const AnimTransition& t, std::optional<double>& normalized) const;
@@ -143,6 +167,7 @@ private:
     bool deliver(const AnimEvent& e, std::uint64_t epoch);
 
     std::shared_ptr<const AnimatorController> controller_;
+    std::uint64_t controllerStamp_ = 0;  // new from a count of all animators at every setController
     std::vector<Value> values_;
     int state_ = -1;
     double time_ = 0.0;        // clip seconds since entering the state; counts every cycle of a loop

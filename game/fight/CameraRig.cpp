@@ -128,7 +128,7 @@ void CameraRig::zoom() {
     if (!mount) return;
     const auto* pivot = pivots_.of(PivotPoint.get());
     const ComboManager* cm = ComboManager::cm_Instance.get();
-    const bool close = (pivot && pivot->getInt("Zoom") == 2) || (cm && !cm->winnerPerson.empty());
+    const bool close = (pivot && pivot->getInt(zoom_) == 2) || (cm && !cm->winnerPerson.empty());
     engine::Transform& t = mount->transform();
     t.setLocalPosition(glm::mix(t.localPosition(), close ? closeMount : normalMount, mountEase));
     const engine::vec3 ahead = mountAim - t.localPosition();

@@ -994,6 +994,87 @@ TEST_F(AnimatorTest, AParameterAskedForAgainByNameIsTheOneOfThatNameNow) {
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "getInt(\"n\") ignored: it is a float parameter"));
 }
 
+struct KeptParamCase {
+    const char* name;
+    std::function<void(Animator& first, Animator& second)> change;
+    bool onSecond;  // the change leaves the kept parameter to be asked of the second animator
+};
+
+class KeptParamTest : public AnimatorTest, public testing::WithParamInterface<KeptParamCase> {};
+
+// A parameter found once and kept answers, after each change, as the same call by name would:
+// the same values, the same writes, and the same warnings.
+TEST_P(KeptParamTest, AnswersAsTheCallByNameAfterEachChange) {
+    const KeptParamCase& c = GetParam();
+    Rig one = make(twoStates("[]"), "one");
+    Rig two = make(R"({"name": "Other", "parameters": [{"name": "t", "type": "trigger"}, {"name": "f", "type": "float",
+        "default": 4}, {"name": "b", "type": "bool", "default": true}, {"name": "n", "type": "int", "default": 8}],
+        "clips": [{"name": "k", "length": 2}], "states": [{"name": "X", "clip": "k"}]})",
+                   "two");
+    const Animator::Param b{"b"}, n{"n"}, f{"f"}, t{"t"};
+    // Found and used once, on the first animator.
+    one.animator->setBool(b, true);
+    one.animator->setFloat(f, 1.25f);
+    EXPECT_EQ(one.animator->getInt(n), 2);
+    c.change(*one.animator, *two.animator);
+    Animator& a = c.onSecond ? *two.animator : *one.animator;
+    const std::size_t warningsBefore = log.count(engine::LogLevel::Warning);
+    const bool keptBool = a.getBool(b);
+    const int keptInt = a.getInt(n);
+    const float keptFloat = a.getFloat(f);
+    const bool keptTrigger = a.getBool(t);
+    const std::size_t keptWarnings = log.count(engine::LogLevel::Warning) - warningsBefore;
+    EXPECT_EQ(keptBool, a.getBool("b"));
+    EXPECT_EQ(keptInt, a.getInt("n"));
+    EXPECT_FLOAT_EQ(keptFloat, a.getFloat("f"));
+    EXPECT_EQ(keptTrigger, a.getBool("t"));
+    // The by-name calls warned no more: each name had had its one warning already.
+    EXPECT_EQ(log.count(engine::LogLevel::Warning) - warningsBefore, keptWarnings);
+    // A write through the kept parameter reaches the parameter of that name.
+    a.setFloat(f, -3.5f);
+    EXPECT_FLOAT_EQ(a.getFloat("f"), a.getFloat(f));
+    a.setBool(b, !a.getBool("b"));
+    EXPECT_EQ(a.getBool(b), a.getBool("b"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptParamTest,
+    testing::Values(
+        KeptParamCase{"NothingChanges", [](Animator&, Animator&) {}, false},
+        KeptParamCase{"ValuesWrittenByName",
+                      [](Animator& a, Animator&) {
+                          a.setBool("b", false);
+                          a.setInt("n", -4);
+                          a.setFloat("f", 9.0f);
+                          a.setTrigger("t");
+                      },
+                      false},
+        KeptParamCase{"AnotherAnimatorWithTheNamesElsewhere", [](Animator&, Animator&) {}, true},
+        KeptParamCase{"TheControllerOfTheOtherAnimator",
+                      [](Animator& a, Animator& other) { a.setController(other.controller()); }, false},
+        KeptParamCase{"TheSameControllerSetAgain",
+                      [](Animator& a, Animator&) {
+                          a.setFloat("f", 6.0f);
+                          a.setController(a.controller());
+                      },
+                      false},
+        KeptParamCase{"NoControllerAtAll", [](Animator& a, Animator&) { a.setController(nullptr); }, false},
+        KeptParamCase{"AControllerWithoutTheNames",
+                      [](Animator& a, Animator&) {
+                          a.setController(AnimatorController::parse(
+                              R"({"name": "Bare", "clips": [{"name": "k", "length": 1}], "states": [{"name": "S", "clip": "k"}]})",
+                              "test.json"));
+                      },
+                      false},
+        KeptParamCase{"TheObjectLeftAndCameBack",
+                      [](Animator& a, Animator&) {
+                          a.setFloat("f", 7.0f);
+                          a.gameObject().setActive(false);
+                          a.gameObject().setActive(true);
+                      },
+                      false}),
+    [](const testing::TestParamInfo<KeptParamCase>& p) { return p.param.name; });
+
 // ---- a look for a transition that found none, trusted while nothing it read has changed
 
 // A rests in a looping clip: B needs "go", C needs n > 2 and just over half the clip, any state goes
