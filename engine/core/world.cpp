@@ -27,18 +27,19 @@ const detail::HookThunks kVirtualHooks{[](Component& c) { c.fixedUpdate(); }, []
                                        [](Component& c) { c.lateUpdate(); }};
 }  // namespace
 
+std::uint64_t World::FrameItem::serial() const { return component->serial_; }
+
 void World::FrameList::insert(Component* c, detail::HookThunk run) {
     // Nearly always the newest component, so it goes last.
     const std::uint64_t serial = c->serial_;
-    if (serials.empty() || serials.back() < serial) {
+    if (items.empty() || items.back().serial() < serial) {
         items.push_back({c, run});
-        serials.push_back(serial);
         return;
     }
-    const auto at = std::lower_bound(serials.begin(), serials.end(), serial);
-    const auto index = static_cast<std::size_t>(at - serials.begin());
-    serials.insert(at, serial);
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), FrameItem{c, run});
+    const auto at = std::lower_bound(items.begin(), items.end(), serial,
+                                     [](const FrameItem& x, std::uint64_t s) { return x.serial() < s; });
+    const auto index = static_cast<std::size_t>(at - items.begin());
+    items.insert(at, FrameItem{c, run});
     if (index < next) ++next;  // joined behind a walk: it waits for the next one
 }
 
@@ -52,12 +53,9 @@ void World::FrameList::compact(std::uint8_t kind, Gone&& gone) {
             if (i < next) --walk;
             continue;
         }
-        items[kept] = items[i];
-        serials[kept] = serials[i];
-        ++kept;
+        items[kept++] = items[i];
     }
     items.resize(kept);
-    serials.resize(kept);
     next = walk;
     stale = false;
 }
@@ -114,20 +112,23 @@ void World::runPhase(FrameList& list, const char* name) {
         // start (or the first made during this phase). Its place is kept here and handed to the
         // list before each hook; when a hook made components join or leave a list, everything is
         // looked at again.
-        while (startList_.next < startList_.items.size() && startList_.serials[startList_.next] <= at)
+        while (startList_.next < startList_.items.size() && startList_.items[startList_.next].serial() <= at)
             ++startList_.next;
         std::uint64_t limit = bound;
-        if (startList_.next < startList_.items.size()) limit = std::min(limit, startList_.serials[startList_.next]);
+        if (startList_.next < startList_.items.size())
+            limit = std::min(limit, startList_.items[startList_.next].serial());
         std::size_t i = list.next;
-        while (i < list.items.size() && list.serials[i] <= at) ++i;  // joined behind the walk
+        while (i < list.items.size() && list.items[i].serial() <= at) ++i;  // joined behind the walk
         const FrameItem* const items = list.items.data();
-        const std::uint64_t* const serials = list.serials.data();
         const std::size_t count = list.items.size();
         // Where it stops: the first item at or past the limit; mostly the end of the list.
         const std::size_t end =
-            i == count || serials[count - 1] < limit
+            i == count || items[count - 1].serial() < limit
                 ? count
-                : static_cast<std::size_t>(std::lower_bound(serials + i, serials + count, limit) - serials);
+                : static_cast<std::size_t>(
+                      std::lower_bound(items + i, items + count, limit,
+                                       [](const FrameItem& x, std::uint64_t s) { return x.serial() < s; }) -
+                      items);
         const std::uint64_t changes = listChanges_;
         // Fetch a few components ahead, whatever the list's length (the list says where they
         // are, not what they hold): even a walk that fits the caches waits on each one otherwise.
@@ -150,16 +151,16 @@ void World::runPhase(FrameList& list, const char* name) {
         if (changed) {
             // The lists may have grown (and moved) under the hook; one that joined before the
             // walk's place moved the place along with it.
-            at = list.serials[list.next - 1];
+            at = list.items[list.next - 1].serial();
             continue;
         }
-        if (i > from) at = serials[i - 1];
+        if (i > from) at = items[i - 1].serial();
         list.next = i;
-        if (limit == bound && (i == count || serials[i] >= bound)) return;
+        if (limit == bound && (i == count || items[i].serial() >= bound)) return;
         // The next component of either list, in creation order; starts first.
         const auto peek = [&](FrameList& l) -> const FrameItem* {
             while (l.next < l.items.size()) {
-                const std::uint64_t serial = l.serials[l.next];
+                const std::uint64_t serial = l.items[l.next].serial();
                 if (serial >= bound) return nullptr;
                 if (serial > at) return &l.items[l.next];
                 ++l.next;
@@ -168,8 +169,8 @@ void World::runPhase(FrameList& list, const char* name) {
         };
         const FrameItem* h = peek(list);
         const FrameItem* s = peek(startList_);
-        const std::uint64_t hSerial = h ? list.serials[list.next] : 0;
-        const std::uint64_t sSerial = s ? startList_.serials[startList_.next] : 0;
+        const std::uint64_t hSerial = h ? h->serial() : 0;
+        const std::uint64_t sSerial = s ? s->serial() : 0;
         if (!h && !s) return;
         if (s && (!h || sSerial < hSerial)) {
             Component& c = *s->component;
@@ -212,6 +213,9 @@ World::World(WorldOptions options)
                                       what));
       }) {
     virtualClock_ = dynamic_cast<VirtualClock*>(clock_.get());
+    // Room for the systems a scene makes, so one made during a frame does not grow these.
+    constexpr std::size_t kSystemsExpected = 16;
+    for (auto* list : {&fixedSystems_, &animateSystems_, &endFrameSystems_}) list->reserve(kSystemsExpected);
     lastClock_ = clock_->now();
 }
 
@@ -668,8 +672,8 @@ void World::tick(double realDelta) {
         const std::uint64_t bound = nextComponentSerial_;
         compactLists();
         for (lateList_.next = 0; lateList_.next < lateList_.items.size();) {
-            if (lateList_.serials[lateList_.next] >= bound) break;
             const FrameItem item = lateList_.items[lateList_.next];
+            if (item.serial() >= bound) break;
             ++lateList_.next;
             Component& c = *item.component;
             if (c.live_ && c.started_ && !c.destroying_) guarded(c, "lateUpdate", [&c, &item] { item.run(c); });

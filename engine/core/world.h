@@ -272,15 +272,15 @@ private:
     // the list with `next`, which stays right when components join or leave during the walk.
     enum ListKind : std::uint8_t { kListFixed = 1, kListUpdate = 2, kListLate = 4, kListStart = 8 };
     // The walk reads only the items, one after the other, and touches a component only to run
-    // it; the components' serials lie beside them in a list of their own, in the same order, read
-    // where the walk starts, stops or has to look again.
+    // it; a component's serial (its place in the order) is read from it only where the walk
+    // starts, stops or has to look again.
     struct FrameItem {
         Component* component;
         detail::HookThunk run;  // the list's hook of the component's class
+        std::uint64_t serial() const;
     };
     struct FrameList {
-        std::vector<FrameItem> items;
-        std::vector<std::uint64_t> serials;  // of items[i]'s component, ascending
+        std::vector<FrameItem> items;  // by serial, ascending
         std::size_t next = 0;  // the next index a walk visits
         bool stale = false;    // holds components that are no longer live
         void insert(Component* c, detail::HookThunk run);
