@@ -610,6 +610,7 @@ void PhysicsSystem::deliverOne(World& world, const Event& e) {
     for (GameObject* o : receivers) {
         if (!o) continue;
         components.clear();
+        components.reserve(o->components().size());  // one allocation at most, and only the first time
         for (const auto& c : o->components())
             if (c->contactHooks() & hook) components.push_back(c);
         for (const auto& c : components) {
