@@ -134,12 +134,12 @@ void World::runPhase(FrameList& list, const char* name) {
         // are, not what they hold): even a walk that fits the caches waits on each one otherwise.
         constexpr std::size_t kAhead = 16;
         const std::size_t fetchUntil = end > kAhead ? end - kAhead : 0;
-        const std::size_t from = i;
         bool changed = false;
         while (i < end) {
             const FrameItem& item = items[i];
             Component& c = *item.component;
             const detail::HookThunk run = item.run;
+            at = c.serial_;  // on the line the hook reads anyway, and read before the hook may free it
             list.next = ++i;
             if (i < fetchUntil) __builtin_prefetch(&items[i + kAhead].component->live_);
             visit(c, run);
@@ -148,13 +148,7 @@ void World::runPhase(FrameList& list, const char* name) {
                 break;
             }
         }
-        if (changed) {
-            // The lists may have grown (and moved) under the hook; one that joined before the
-            // walk's place moved the place along with it.
-            at = list.items[list.next - 1].serial();
-            continue;
-        }
-        if (i > from) at = items[i - 1].serial();
+        if (changed) continue;
         list.next = i;
         if (limit == bound && (i == count || items[i].serial() >= bound)) return;
         // The next component of either list, in creation order; starts first.
