@@ -272,8 +272,8 @@ private:
     // the list with `next`, which stays right when components join or leave during the walk.
     enum ListKind : std::uint8_t { kListFixed = 1, kListUpdate = 2, kListLate = 4, kListStart = 8 };
     // The walk reads only the items, one after the other, and touches a component only to run
-    // it; a component's serial (its place in the order) is read from it only where the walk
-    // starts, stops or has to look again.
+    // it; a component's serial (its place in the order) is read from the component, on the line
+    // its hook reads anyway, or where the walk starts, stops or has to look again.
     struct FrameItem {
         Component* component;
         detail::HookThunk run;  // the list's hook of the component's class
