@@ -219,11 +219,12 @@ const detail::HookThunks* detail::hookThunksOfKind(std::uint32_t kind) {
 Component::Component() : typeName_(&kNoTypeName) {}
 
 void GameObject::attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint32_t kind,
-                        std::uint8_t frameHooks) {
+                        std::uint8_t frameHooks, std::uint8_t contactHooks) {
     c->object_ = this;
     c->kind_ = kind;
     c->typeName_ = &internedTypeName(type);
     c->frameHooks_ = frameHooks;
+    c->contactHooks_ = contactHooks;
     c->type_ = &type;
     Component& ref = *c;
     components_.push_back(std::move(c));

@@ -32,6 +32,9 @@ std::string typeNameOf(const std::type_info& type);
 namespace detail {
 // The frame hooks a component class overrides; the world visits a component only for those.
 inline constexpr std::uint8_t kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4;
+// The contact hooks a component class overrides: a contact's handlers are asked only of those.
+inline constexpr std::uint8_t kHookTriggerEnter = 1, kHookTriggerStay = 2, kHookTriggerExit = 4,
+                              kHookCollisionEnter = 8;
 // Runs one frame hook of a component whose class is known: what the frame lists keep per item, so
 // a walk calls the hook without first reading the component's table of virtual functions.
 using HookThunk = void (*)(Component&);
@@ -40,6 +43,8 @@ struct HookThunks {
 };
 template <class T>
 constexpr std::uint8_t frameHooksOf();
+template <class T>
+constexpr std::uint8_t contactHooksOf();
 template <class T>
 const HookThunks* hookThunksOf();
 // `c` as a T, or null when it is none (a dynamic cast, answered from memory for the classes
@@ -197,7 +202,8 @@ public:
         auto c = std::allocate_shared<T>(detail::ComponentAllocator<T, detail::frameHooksOf<T>() != 0>{},
                                          std::forward<Args>(args)...);
         T* raw = c.get();
-        attach(std::move(c), typeid(T), detail::componentKind<T>(), detail::frameHooksOf<T>());
+        attach(std::move(c), typeid(T), detail::componentKind<T>(), detail::frameHooksOf<T>(),
+               detail::contactHooksOf<T>());
         return raw;
     }
     template <class T>
@@ -243,7 +249,8 @@ public:
 private:
     friend class World;
     friend class Component;
-    void attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint32_t kind, std::uint8_t frameHooks);
+    void attach(std::shared_ptr<Component> c, const std::type_info& type, std::uint32_t kind, std::uint8_t frameHooks,
+                std::uint8_t contactHooks);
     template <class T>
     static void collectInChildren(GameObject& o, bool includeInactive, std::vector<T*>& out) {
         if (!includeInactive && !o.activeInHierarchy()) return;
@@ -283,6 +290,8 @@ public:
     // The engine's number for the class it was made as (detail::componentKind); every component
     // of a kind is of that very class, so what a class is never has to be asked twice.
     std::uint32_t kind() const { return kind_; }
+    // The contact hooks (detail::kHookTrigger*, kHookCollisionEnter) its class overrides.
+    std::uint8_t contactHooks() const { return contactHooks_; }
 
     bool enabled() const { return enabled_; }
     // Enabling an awoken component on an active object runs onEnable; disabling runs onDisable.
@@ -355,6 +364,8 @@ private:
     bool removed_ = false;         // its destroy has been carried out
     std::uint8_t frameHooks_ = 0;  // detail::kHook* it overrides
     std::uint8_t listed_ = 0;      // the world's frame lists that hold it (World::kList*)
+    std::uint8_t contactHooks_ = detail::kHookTriggerEnter | detail::kHookTriggerStay | detail::kHookTriggerExit |
+                                 detail::kHookCollisionEnter;  // detail::kHookTrigger* / kHookCollision* it overrides
 
     template <class T>
     friend T* detail::componentAs(Component* c);
@@ -370,6 +381,18 @@ constexpr std::uint8_t frameHooksOf() {
     if (!requires { requires std::same_as<decltype(&T::fixedUpdate), Hook>; }) hooks |= kHookFixedUpdate;
     if (!requires { requires std::same_as<decltype(&T::update), Hook>; }) hooks |= kHookUpdate;
     if (!requires { requires std::same_as<decltype(&T::lateUpdate), Hook>; }) hooks |= kHookLateUpdate;
+    return hooks;
+}
+template <class T>
+constexpr std::uint8_t contactHooksOf() {
+    using TriggerHook = void (Component::*)(Collider&);
+    using CollisionHook = void (Component::*)(const Collision&);
+    std::uint8_t hooks = 0;
+    if (!requires { requires std::same_as<decltype(&T::onTriggerEnter), TriggerHook>; }) hooks |= kHookTriggerEnter;
+    if (!requires { requires std::same_as<decltype(&T::onTriggerStay), TriggerHook>; }) hooks |= kHookTriggerStay;
+    if (!requires { requires std::same_as<decltype(&T::onTriggerExit), TriggerHook>; }) hooks |= kHookTriggerExit;
+    if (!requires { requires std::same_as<decltype(&T::onCollisionEnter), CollisionHook>; })
+        hooks |= kHookCollisionEnter;
     return hooks;
 }
 

@@ -27,17 +27,19 @@ const detail::HookThunks kVirtualHooks{[](Component& c) { c.fixedUpdate(); }, []
                                        [](Component& c) { c.lateUpdate(); }};
 }  // namespace
 
+std::uint64_t World::FrameItem::serial() const { return component->serial_; }
+
 void World::FrameList::insert(Component* c, detail::HookThunk run) {
     // Nearly always the newest component, so it goes last.
-    const FrameItem item{c, c->serial_, run};
-    if (items.empty() || items.back().serial < item.serial) {
-        items.push_back(item);
+    const std::uint64_t serial = c->serial_;
+    if (items.empty() || items.back().serial() < serial) {
+        items.push_back({c, run});
         return;
     }
-    const auto at = std::lower_bound(items.begin(), items.end(), item,
-                                     [](const FrameItem& x, const FrameItem& y) { return x.serial < y.serial; });
+    const auto at = std::lower_bound(items.begin(), items.end(), serial,
+                                     [](const FrameItem& x, std::uint64_t s) { return x.serial() < s; });
     const auto index = static_cast<std::size_t>(at - items.begin());
-    items.insert(at, item);
+    items.insert(at, FrameItem{c, run});
     if (index < next) ++next;  // joined behind a walk: it waits for the next one
 }
 
@@ -110,26 +112,34 @@ void World::runPhase(FrameList& list, const char* name) {
         // start (or the first made during this phase). Its place is kept here and handed to the
         // list before each hook; when a hook made components join or leave a list, everything is
         // looked at again.
-        while (startList_.next < startList_.items.size() && startList_.items[startList_.next].serial <= at)
+        while (startList_.next < startList_.items.size() && startList_.items[startList_.next].serial() <= at)
             ++startList_.next;
         std::uint64_t limit = bound;
-        if (startList_.next < startList_.items.size()) limit = std::min(limit, startList_.items[startList_.next].serial);
+        if (startList_.next < startList_.items.size())
+            limit = std::min(limit, startList_.items[startList_.next].serial());
         std::size_t i = list.next;
-        while (i < list.items.size() && list.items[i].serial <= at) ++i;  // joined behind the walk
+        while (i < list.items.size() && list.items[i].serial() <= at) ++i;  // joined behind the walk
         const FrameItem* const items = list.items.data();
         const std::size_t count = list.items.size();
+        // Where it stops: the first item at or past the limit; mostly the end of the list.
+        const std::size_t end =
+            i == count || items[count - 1].serial() < limit
+                ? count
+                : static_cast<std::size_t>(
+                      std::lower_bound(items + i, items + count, limit,
+                                       [](const FrameItem& x, std::uint64_t s) { return x.serial() < s; }) -
+                      items);
         const std::uint64_t changes = listChanges_;
         // Fetch a few components ahead, whatever the list's length (the list says where they
         // are, not what they hold): even a walk that fits the caches waits on each one otherwise.
         constexpr std::size_t kAhead = 16;
-        const std::size_t fetchUntil = count > kAhead ? count - kAhead : 0;
+        const std::size_t fetchUntil = end > kAhead ? end - kAhead : 0;
         bool changed = false;
-        while (i < count) {
+        while (i < end) {
             const FrameItem& item = items[i];
-            if (item.serial >= limit) break;
             Component& c = *item.component;
             const detail::HookThunk run = item.run;
-            at = item.serial;
+            at = c.serial_;  // on the line the hook reads anyway, and read before the hook may free it
             list.next = ++i;
             if (i < fetchUntil) __builtin_prefetch(&items[i + kAhead].component->live_);
             visit(c, run);
@@ -140,32 +150,34 @@ void World::runPhase(FrameList& list, const char* name) {
         }
         if (changed) continue;
         list.next = i;
-        if (limit == bound && (i == count || items[i].serial >= bound)) return;
+        if (limit == bound && (i == count || items[i].serial() >= bound)) return;
         // The next component of either list, in creation order; starts first.
         const auto peek = [&](FrameList& l) -> const FrameItem* {
             while (l.next < l.items.size()) {
-                const FrameItem& item = l.items[l.next];
-                if (item.serial >= bound) return nullptr;
-                if (item.serial > at) return &item;
+                const std::uint64_t serial = l.items[l.next].serial();
+                if (serial >= bound) return nullptr;
+                if (serial > at) return &l.items[l.next];
                 ++l.next;
             }
             return nullptr;
         };
         const FrameItem* h = peek(list);
         const FrameItem* s = peek(startList_);
+        const std::uint64_t hSerial = h ? h->serial() : 0;
+        const std::uint64_t sSerial = s ? s->serial() : 0;
         if (!h && !s) return;
-        if (s && (!h || s->serial < h->serial)) {
+        if (s && (!h || sSerial < hSerial)) {
             Component& c = *s->component;
-            at = s->serial;
+            at = sSerial;
             ++startList_.next;
             if (c.live_ && !c.destroying_) runStart(c);
             continue;
         }
         Component& c = *h->component;
         const detail::HookThunk run = h->run;
-        at = h->serial;
+        at = hSerial;
         ++list.next;
-        if (s && s->serial == at) ++startList_.next;
+        if (s && sSerial == at) ++startList_.next;
         visit(c, run);
     }
 }
@@ -198,6 +210,9 @@ World::World(WorldOptions options)
                                       what));
       }) {
     virtualClock_ = dynamic_cast<VirtualClock*>(clock_.get());
+    // Room for the systems a scene makes, so one made during a frame does not grow these.
+    constexpr std::size_t kSystemsExpected = 16;
+    for (auto* list : {&fixedSystems_, &animateSystems_, &endFrameSystems_}) list->reserve(kSystemsExpected);
     lastClock_ = clock_->now();
 }
 
@@ -632,7 +647,7 @@ void World::tick(double realDelta) {
         input_.beginStep();
         time_.deltaTime = time_.fixedDeltaTime;
         runPhase(fixedList_, "fixedUpdate");
-        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(*this, time_.fixedDeltaTime);
+        for (std::size_t i = 0; i < fixedSystems_.size(); ++i) fixedSystems_[i]->fixedStep(*this, time_.fixedDeltaTime);
         input_.endStep();
         time_.inFixedStep = false;
         time_.deltaTime = frameDeltaTime;
@@ -647,7 +662,7 @@ void World::tick(double realDelta) {
     routines_.resumeDue();
 
     // Animators: states, clip events, root motion.
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->animate(*this, time_.deltaTime);
+    for (std::size_t i = 0; i < animateSystems_.size(); ++i) animateSystems_[i]->animate(*this, time_.deltaTime);
 
     // lateUpdate (the cameras follow here).
     {
@@ -655,7 +670,7 @@ void World::tick(double realDelta) {
         compactLists();
         for (lateList_.next = 0; lateList_.next < lateList_.items.size();) {
             const FrameItem item = lateList_.items[lateList_.next];
-            if (item.serial >= bound) break;
+            if (item.serial() >= bound) break;
             ++lateList_.next;
             Component& c = *item.component;
             if (c.live_ && c.started_ && !c.destroying_) guarded(c, "lateUpdate", [&c, &item] { item.run(c); });
@@ -670,7 +685,7 @@ void World::tick(double realDelta) {
     }
     std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.object.expired(); });
     flushDestroys();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame(*this);
+    for (std::size_t i = 0; i < endFrameSystems_.size(); ++i) endFrameSystems_[i]->endFrame(*this);
 
     // A requested scene load, last.
     if (pendingScene_) doSceneLoad(*std::move(pendingScene_));

@@ -180,8 +180,16 @@ public:
         const std::size_t kind = detail::systemKind<T>();
         if (systemsByKind_.size() <= kind) systemsByKind_.resize(kind + 1, nullptr);
         systems_.push_back(std::make_unique<T>());
-        systemsByKind_[kind] = systems_.back().get();
-        return static_cast<T&>(*systems_.back());
+        WorldSystem* made = systems_.back().get();
+        systemsByKind_[kind] = made;
+        // A frame asks a system only for the steps its class has its own hook for (one it cannot
+        // see, say a private one, counts as its own).
+        using FixedHook = void (WorldSystem::*)(World&, float);
+        using EndHook = void (WorldSystem::*)(World&);
+        if (!requires { requires std::same_as<decltype(&T::fixedStep), FixedHook>; }) fixedSystems_.push_back(made);
+        if (!requires { requires std::same_as<decltype(&T::animate), FixedHook>; }) animateSystems_.push_back(made);
+        if (!requires { requires std::same_as<decltype(&T::endFrame), EndHook>; }) endFrameSystems_.push_back(made);
+        return static_cast<T&>(*made);
     }
     // Null when none has been made yet.
     template <class T>
@@ -267,15 +275,16 @@ private:
     // One that stops being live stays until the next compaction and is passed over; a phase walks
     // the list with `next`, which stays right when components join or leave during the walk.
     enum ListKind : std::uint8_t { kListFixed = 1, kListUpdate = 2, kListLate = 4, kListStart = 8 };
-    // Each item keeps the component's serial beside it, so the walk reads its order from the list
-    // and touches a component only to run it.
+    // The walk reads only the items, one after the other, and touches a component only to run
+    // it; a component's serial (its place in the order) is read from the component, on the line
+    // its hook reads anyway, or where the walk starts, stops or has to look again.
     struct FrameItem {
         Component* component;
-        std::uint64_t serial;
         detail::HookThunk run;  // the list's hook of the component's class
+        std::uint64_t serial() const;
     };
     struct FrameList {
-        std::vector<FrameItem> items;
+        std::vector<FrameItem> items;  // by serial, ascending
         std::size_t next = 0;  // the next index a walk visits
         bool stale = false;    // holds components that are no longer live
         void insert(Component* c, detail::HookThunk run);
@@ -324,6 +333,8 @@ private:
     detail::WorldLocalSlots locals_;  // declared first: the last thing of the world to go
     std::vector<std::unique_ptr<WorldSystem>> systems_;  // they outlive the objects
     std::vector<WorldSystem*> systemsByKind_;            // by detail::systemKind
+    // Those of systems_ with a fixedStep, animate or endFrame of their own, in the same order.
+    std::vector<WorldSystem*> fixedSystems_, animateSystems_, endFrameSystems_;
     std::unique_ptr<Clock> clock_;
     VirtualClock* virtualClock_ = nullptr;  // clock_, when it is one: runFrames advances it
     std::shared_ptr<PrefStore> prefs_;

@@ -1,7 +1,11 @@
 #include "engine/sim/animator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -27,7 +31,9 @@ const std::vector<std::string>& AnimatorStateInfo::tags() const {
 // ---------------------------------------------------------------- Animator
 
 void Animator::setController(std::shared_ptr<const AnimatorController> controller) {
+    static std::atomic<std::uint64_t> stamps{0};
     controller_ = std::move(controller);
+    controllerStamp_ = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
     nameSlots_ = {};
     resetOnEnable_ = false;
     reset();
@@ -35,6 +41,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
 
 void Animator::reset() {
     ++epoch_;
+    quietState_ = -1;
     values_.clear();
     state_ = -1;
     time_ = 0.0;
@@ -136,28 +143,78 @@ int Animator::refuse(std::string_view name, int index, const char* call) const {
 }
 
 void Animator::setBool(std::string_view name, bool value) {
-    if (const int i = param(name, {AnimParameterType::Bool}, "setBool"); i >= 0)
-        values_[static_cast<std::size_t>(i)].b = value;
+    if (const int i = param(name, {AnimParameterType::Bool}, "setBool"); i >= 0) writeBool(i, value);
 }
 
 void Animator::setInt(std::string_view name, int value) {
-    if (const int i = param(name, {AnimParameterType::Int}, "setInt"); i >= 0)
-        values_[static_cast<std::size_t>(i)].i = value;
+    if (const int i = param(name, {AnimParameterType::Int}, "setInt"); i >= 0) {
+        int& v = values_[static_cast<std::size_t>(i)].i;
+        if (v != value) noteChanged(i);
+        v = value;
+    }
 }
 
 void Animator::setFloat(std::string_view name, float value) {
-    if (const int i = param(name, {AnimParameterType::Float}, "setFloat"); i >= 0)
-        values_[static_cast<std::size_t>(i)].f = value;
+    if (const int i = param(name, {AnimParameterType::Float}, "setFloat"); i >= 0) writeFloat(i, value);
 }
 
 void Animator::setTrigger(std::string_view name) {
-    if (const int i = param(name, {AnimParameterType::Trigger}, "setTrigger"); i >= 0)
-        values_[static_cast<std::size_t>(i)].b = true;
+    if (const int i = param(name, {AnimParameterType::Trigger}, "setTrigger"); i >= 0) writeBool(i, true);
 }
 
 void Animator::resetTrigger(std::string_view name) {
-    if (const int i = param(name, {AnimParameterType::Trigger}, "resetTrigger"); i >= 0)
-        values_[static_cast<std::size_t>(i)].b = false;
+    if (const int i = param(name, {AnimParameterType::Trigger}, "resetTrigger"); i >= 0) writeBool(i, false);
+}
+
+int Animator::paramOf(const Param& p, std::initializer_list<AnimParameterType> types, const char* call) const {
+    if (p.stamp_ == controllerStamp_ && p.index_ >= 0 && std::find(types.begin(), types.end(), p.type_) != types.end())
+        return p.index_;
+    const int index = param(p.name_, types, call);
+    if (index >= 0) {
+        p.stamp_ = controllerStamp_;
+        p.index_ = index;
+        p.type_ = controller_->parameters()[static_cast<std::size_t>(index)].type;
+    }
+    return index;
+}
+
+void Animator::setBool(const Param& p, bool value) {
+    if (const int i = paramOf(p, {AnimParameterType::Bool}, "setBool"); i >= 0) writeBool(i, value);
+}
+
+void Animator::setFloat(const Param& p, float value) {
+    if (const int i = paramOf(p, {AnimParameterType::Float}, "setFloat"); i >= 0) writeFloat(i, value);
+}
+
+bool Animator::getBool(const Param& p) const {
+    const int i = paramOf(p, {AnimParameterType::Bool, AnimParameterType::Trigger}, "getBool");
+    return i >= 0 && values_[static_cast<std::size_t>(i)].b;
+}
+
+int Animator::getInt(const Param& p) const {
+    const int i = paramOf(p, {AnimParameterType::Int}, "getInt");
+    return i >= 0 ? values_[static_cast<std::size_t>(i)].i : 0;
+}
+
+float Animator::getFloat(const Param& p) const {
+    const int i = paramOf(p, {AnimParameterType::Float}, "getFloat");
+    return i >= 0 ? values_[static_cast<std::size_t>(i)].f : 0.0f;
+}
+
+void Animator::writeBool(int index, bool value) {
+    bool& v = values_[static_cast<std::size_t>(index)].b;
+    if (v != value) noteChanged(index);
+    v = value;
+}
+
+void Animator::writeFloat(int index, float value) {
+    float& v = values_[static_cast<std::size_t>(index)].f;
+    // Another value down to the bit (0 and -0, or a NaN, count as changes).
+    std::uint32_t was = 0, now = 0;
+    std::memcpy(&was, &v, sizeof was);
+    std::memcpy(&now, &value, sizeof now);
+    if (was != now) noteChanged(index);
+    v = value;
 }
 
 bool Animator::getBool(std::string_view name) const {
@@ -237,8 +294,21 @@ bool Animator::transitionHolds(const AnimTransition& t, std::optional<double>& n
 
 void Animator::takeTransition() {
     const AnimatorController& ctrl = *controller_;
-    const AnimTransition* taken = nullptr;
     std::optional<double> normalized;  // of the current state, worked out once when an exit time asks
+    // Nothing read by the state's transitions has changed since a look that found none, and each
+    // exit time among them is still ahead: that look's answer holds.
+    if (quietState_ == state_ && (changed_ & quietReads_) == 0) {
+        if (quietExitTime_ == std::numeric_limits<double>::infinity()) return;
+        normalized = normalizedTime();
+        if (*normalized < quietExitTime_) return;
+    }
+    const AnimTransition* taken = nullptr;
+    std::uint64_t reads = 0;
+    double exitTime = std::numeric_limits<double>::infinity();
+    const auto note = [&](const AnimTransition& t) {
+        for (const AnimCondition& c : t.conditions) reads |= std::uint64_t{1} << (static_cast<unsigned>(c.parameterIndex) & 63u);
+        if (t.exitTime) exitTime = std::min(exitTime, static_cast<double>(*t.exitTime));
+    };
     for (int i : ctrl.anyStateTransitions()) {
         const AnimTransition& t = ctrl.transitions()[static_cast<std::size_t>(i)];
         if (t.to == state_ && !t.canTransitionToSelf) continue;
@@ -246,6 +316,7 @@ void Animator::takeTransition() {
             taken = &t;
             break;
         }
+        note(t);
     }
     if (!taken) {
         for (int i : ctrl.states()[static_cast<std::size_t>(state_)].transitions) {
@@ -254,13 +325,21 @@ void Animator::takeTransition() {
                 taken = &t;
                 break;
             }
+            note(t);
         }
     }
-    if (!taken) return;
+    if (!taken) {
+        quietState_ = state_;
+        quietReads_ = reads;
+        quietExitTime_ = exitTime;
+        changed_ = 0;
+        return;
+    }
+    quietState_ = -1;
     for (const AnimCondition& c : taken->conditions)
         if (c.mode == AnimConditionMode::If &&
             ctrl.parameters()[static_cast<std::size_t>(c.parameterIndex)].type == AnimParameterType::Trigger)
-            values_[static_cast<std::size_t>(c.parameterIndex)].b = false;
+            writeBool(c.parameterIndex, false);
     enter(taken->to, 0.0);
 }
 
@@ -268,13 +347,16 @@ void Animator::step(float dt) {
     if (!controller_ || state_ < 0 || destroying()) return;
     const double rate = static_cast<double>(dt) * static_cast<double>(std::max(0.0f, speed));
     if (!(rate > 0.0)) return;
-    // An event receiver may swap the controller; this one stays alive until the step is over.
-    const std::shared_ptr<const AnimatorController> hold = controller_;
-
     takeTransition();
     const std::uint64_t epoch = epoch_;
-    const AnimState& state = hold->states()[static_cast<std::size_t>(state_)];
-    const AnimClip& clip = hold->clipOf(state);
+    const AnimatorController& ctrl = *controller_;
+    const AnimState& state = ctrl.states()[static_cast<std::size_t>(state_)];
+    const AnimClip& clip = ctrl.clipOf(state);
+    // An event receiver may swap the controller (which ends the step, its epoch gone): the one
+    // whose clip raises the events stays alive until they are over. Without events nothing here
+    // can swap it.
+    std::shared_ptr<const AnimatorController> hold;
+    if (!clip.events.empty()) hold = controller_;
 
     double stateSpeed = state.speed;
     if (state.speedParameter >= 0) stateSpeed *= values_[static_cast<std::size_t>(state.speedParameter)].f;
@@ -293,7 +375,7 @@ void Animator::step(float dt) {
     if (!clip.curves.empty()) {
         const double local = clip.loop ? std::fmod(time_, static_cast<double>(clip.length)) : time_;
         for (const AnimCurve& curve : clip.curves)
-            values_[static_cast<std::size_t>(curve.parameterIndex)].f = curve.evaluate(static_cast<float>(local));
+            writeFloat(curve.parameterIndex, curve.evaluate(static_cast<float>(local)));
     }
 
     if (applyRootMotion && to > from && clip.rootMotion.moves()) {
@@ -363,11 +445,13 @@ void AnimatorSystem::animate(World& world, float dt) {
         // By index over the animators there were at the start: an event may enable more.
         const std::size_t n = entries_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            const Entry e = entries_[i];
-            const auto alive = e.alive.lock();
-            if (!alive || e.animator->ticket_ != e.ticket) continue;
-            const float step = e.animator->unscaledTime ? unscaled : dt;
-            if (step > 0.0f) e.animator->step(step);
+            // Read before the step: an animator enabled by an event may grow the list.
+            Animator* const animator = entries_[i].animator;
+            const std::uint64_t ticket = entries_[i].ticket;
+            const auto alive = entries_[i].alive.lock();
+            if (!alive || animator->ticket_ != ticket) continue;
+            const float step = animator->unscaledTime ? unscaled : dt;
+            if (step > 0.0f) animator->step(step);
         }
     }
     if (std::exchange(stale_, false)) std::erase_if(entries_, [this](const Entry& e) { return !current(e); });

@@ -94,6 +94,28 @@ public:
     int getInt(std::string_view name) const;
     float getFloat(std::string_view name) const;
 
+    // A parameter asked for by name every frame: found once, then used by its place for as long
+    // as the animator it was found in keeps the same controller (a stamp taken at every
+    // setController, never shared by two animators, tells). One per caller and parameter; the
+    // name must outlive it. The calls below behave exactly as the ones by name, warnings included.
+    class Param {
+    public:
+        explicit constexpr Param(std::string_view name) : name_(name) {}
+        std::string_view name() const { return name_; }
+
+    private:
+        friend class Animator;
+        std::string_view name_;
+        mutable std::uint64_t stamp_ = 0;  // of the animator and controller it was found in
+        mutable int index_ = -1;
+        mutable AnimParameterType type_ = AnimParameterType::Float;
+    };
+    void setBool(const Param& p, bool value);
+    void setFloat(const Param& p, float value);
+    bool getBool(const Param& p) const;
+    int getInt(const Param& p) const;
+    float getFloat(const Param& p) const;
+
     // Jumps to a state at a normalised time, as a transition would (its events are raised from
     // there on). An unknown state is logged as a warning and changes nothing.
     void play(std::string_view state, float normalizedTime = 0.0f);
@@ -130,16 +152,22 @@ private:
     int refuse(std::string_view name, int index, const char* call) const;
     // The index of parameter `name` in the controller, or -1 (see nameSlots_).
     int parameterIndex(std::string_view name) const;
+    // As param, for a Param: its kept place when it was found here and is of a wanted type.
+    int paramOf(const Param& p, std::initializer_list<AnimParameterType> types, const char* call) const;
     bool conditionHolds(const AnimCondition& c) const;
     // `normalized` holds the current state's normalised time once an exit time has asked for it.
     bool transitionHolds(const AnimTransition& t, std::optional<double>& normalized) const;
     void takeTransition();
+    // Parameter writes that note a change of value (see changed_).
+    void writeBool(int index, bool value);
+    void writeFloat(int index, float value);
     void step(float dt);
     // False when the step must stop (see the file comment).
     bool raiseEvents(const AnimClip& clip, double from, double to, bool fromStart, std::uint64_t epoch);
     bool deliver(const AnimEvent& e, std::uint64_t epoch);
 
     std::shared_ptr<const AnimatorController> controller_;
+    std::uint64_t controllerStamp_ = 0;  // new from a count of all animators at every setController
     std::vector<Value> values_;
     int state_ = -1;
     double time_ = 0.0;        // clip seconds since entering the state; counts every cycle of a loop
@@ -161,6 +189,15 @@ private:
     mutable std::array<NameSlot, kNameSlots> nameSlots_{};
     mutable std::set<std::string, std::less<>> warned_;
     std::set<std::string, std::less<>> unresolved_;
+    // A look for a transition that found none stays true while the state is the same, none of the
+    // parameters its transitions read has changed and the state's time is short of every exit
+    // time among them: then the next look is not made. A parameter's bit (its index modulo 64) is
+    // set in changed_ whenever a write gives it another value.
+    void noteChanged(int index) { changed_ |= std::uint64_t{1} << (static_cast<unsigned>(index) & 63u); }
+    int quietState_ = -1;             // the state of that look; -1 when there is none to trust
+    std::uint64_t quietReads_ = 0;    // the bits of the parameters its transitions read
+    double quietExitTime_ = 0.0;      // the least exit time among them (infinite for none)
+    std::uint64_t changed_ = 0;       // parameters written with another value since that look
 };
 
 // Steps the world's enabled animators in the order they were enabled. Animators enabled during a

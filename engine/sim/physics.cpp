@@ -597,10 +597,22 @@ void PhysicsSystem::deliverOne(World& world, const Event& e) {
             --depth;
         }
     } leave{deliveryDepth_, components};
+    // Only components whose class has its own handler for this kind of event are asked: the
+    // others' handlers do nothing, so they can neither end the pair nor change anything.
+    std::uint8_t hook = detail::kHookCollisionEnter;
+    switch (e.kind) {
+        case EventKind::CollisionEnter: hook = detail::kHookCollisionEnter; break;
+        case EventKind::TriggerEnter: hook = detail::kHookTriggerEnter; break;
+        case EventKind::TriggerStay: hook = detail::kHookTriggerStay; break;
+        case EventKind::TriggerExit: hook = detail::kHookTriggerExit; break;
+    }
     bool live = current();
     for (GameObject* o : receivers) {
         if (!o) continue;
-        components.assign(o->components().begin(), o->components().end());
+        components.clear();
+        components.reserve(o->components().size());  // one allocation at most, and only the first time
+        for (const auto& c : o->components())
+            if (c->contactHooks() & hook) components.push_back(c);
         for (const auto& c : components) {
             // Only a handler can end the pair: asked again after each one that ran.
             if (!live) return;

@@ -80,8 +80,10 @@ void CameraRig::follow() {
         if (!Enemy) Enemy = sets->Enemy;
         return;
     }
-    Player = sets->LocalPlayer;
-    Enemy = sets->Enemy;
+    // Taken again only when the round keeper's wrestler is another one: the same target needs no
+    // new reference.
+    if (Player.get() != sets->LocalPlayer.get()) Player = sets->LocalPlayer;
+    if (Enemy.get() != sets->Enemy.get()) Enemy = sets->Enemy;
     const ComboManager* cm = ComboManager::cm_Instance.get();
     if (!cm || !Player || !Enemy) return;
     engine::GameObject* cp = LevelManager::activeComboPlayer();
@@ -126,7 +128,7 @@ void CameraRig::zoom() {
     if (!mount) return;
     const auto* pivot = pivots_.of(PivotPoint.get());
     const ComboManager* cm = ComboManager::cm_Instance.get();
-    const bool close = (pivot && pivot->getInt("Zoom") == 2) || (cm && !cm->winnerPerson.empty());
+    const bool close = (pivot && pivot->getInt(zoom_) == 2) || (cm && !cm->winnerPerson.empty());
     engine::Transform& t = mount->transform();
     t.setLocalPosition(glm::mix(t.localPosition(), close ? closeMount : normalMount, mountEase));
     const engine::vec3 ahead = mountAim - t.localPosition();

@@ -6,6 +6,7 @@
 // out; a blow's shake jitters the camera holder until the shake runs out.
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/sim/animator.h"
 #include "game/common/scene_types.h"
 #include "game/match/kept_component.h"
 
@@ -57,6 +58,7 @@ private:
     bool holdRunning_ = false;
     KeptComponents<User_Stats, 1> stats_;
     KeptComponents<engine::Animator, 1> pivots_;
+    engine::Animator::Param zoom_{"Zoom"};  // the pivot's, read every frame
 };
 
 }  // namespace game

@@ -14,7 +14,7 @@ void User_StateModifier::start() {
 void User_StateModifier::update() {
     engine::RagdollBehaviour* r = ragdoll.get();
     if (!r) return;
-    const float attacking = anim ? anim->getFloat("Attacking") : 0.0f;
+    const float attacking = anim ? anim->getFloat(attacking_) : 0.0f;
     r->normalMode = engine::RagdollBehaviour::Mode::Kinematic;
     r->activateOnStaticCollisions = attacking != 0.0f;
     r->knockOutDistance = attacking == 0.0f ? 5.0f : 15.0f;

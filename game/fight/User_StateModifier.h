@@ -2,11 +2,8 @@
 // Keeps a free fighter's ragdoll settings in step with what it is doing: stiffer against the ring
 // while it attacks, and dead once it is out of the bout.
 #include "engine/core/object.h"
+#include "engine/sim/animator.h"
 #include "engine/sim/ragdoll.h"
-
-namespace engine {
-class Animator;
-}
 
 namespace game {
 
@@ -19,6 +16,7 @@ public:
 
 private:
     engine::Ref<engine::Animator> anim;
+    engine::Animator::Param attacking_{"Attacking"};  // read every frame
     engine::Ref<User_Stats> stats;
     engine::Ref<engine::RagdollBehaviour> ragdoll;
 };

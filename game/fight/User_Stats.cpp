@@ -42,7 +42,7 @@ void User_Stats::onEnable() {
 
 float User_Stats::attacking() const {
     const engine::Animator* a = anim.get();
-    return a ? a->getFloat("Attacking") : 0.0f;
+    return a ? a->getFloat(attacking_) : 0.0f;
 }
 
 void User_Stats::update() {
@@ -55,27 +55,27 @@ void User_Stats::assignStats() {
     if (!a) return;
     const bool inLocomotion = inState(*a, "Locomotion");
     const float sign = InvertedControl ? -1.0f : 1.0f;
-    a->setFloat("X", sign * Speed);
-    a->setFloat("Y", sign * Dir);
+    a->setFloat(x_, sign * Speed);
+    a->setFloat(y_, sign * Dir);
     // The guard shows on the fighter's own machine while held; a side step starts when the dodge
     // input is pressed during free movement, once a press.
-    a->setBool("Block", Block);
+    a->setBool(block_, Block);
     if (!inLocomotion)
-        a->setBool("Dodge", false);
+        a->setBool(dodge_, false);
     else if (Dodge && !dodgeHeld_)
-        a->setBool("Dodge", true);
+        a->setBool(dodge_, true);
     dodgeHeld_ = Dodge;
-    a->setBool("Punch", Punch);
-    a->setBool("Kick", Kick);
-    a->setFloat("Style", static_cast<float>(styleID_));
+    a->setBool(punch_, Punch);
+    a->setBool(kick_, Kick);
+    a->setFloat(style_, static_cast<float>(styleID_));
 }
 
 void User_Stats::actionCost() {
     engine::Animator* a = anim.get();
     if (!a) return;
-    if (a->getBool("Punch")) {
+    if (a->getBool(punch_)) {
         actionID_ = 0;
-    } else if (a->getBool("Kick")) {
+    } else if (a->getBool(kick_)) {
         actionID_ = 1;
         staminaReductionValue_ = 35.0f;
     } else if (actionID_ == 1) {

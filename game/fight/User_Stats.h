@@ -3,11 +3,8 @@
 // block, dodge) turned into animation parameters, facing its opponent, the stamina rule and the
 // slower animation of a tired fighter.
 #include "engine/core/object.h"
+#include "engine/sim/animator.h"
 #include "game/common/scene_types.h"
-
-namespace engine {
-class Animator;
-}
 
 namespace game {
 
@@ -50,6 +47,9 @@ private:
     float attacking() const;
 
     engine::Ref<engine::Animator> anim;
+    // The animator's parameters written and read every frame.
+    engine::Animator::Param x_{"X"}, y_{"Y"}, block_{"Block"}, dodge_{"Dodge"}, punch_{"Punch"}, kick_{"Kick"},
+        style_{"Style"}, attacking_{"Attacking"};
     engine::Ref<HitReaction> HIT_React;
     int actionID_ = 0;
     int styleID_ = 0;

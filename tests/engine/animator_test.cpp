@@ -994,6 +994,204 @@ TEST_F(AnimatorTest, AParameterAskedForAgainByNameIsTheOneOfThatNameNow) {
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "getInt(\"n\") ignored: it is a float parameter"));
 }
 
+struct KeptParamCase {
+    const char* name;
+    std::function<void(Animator& first, Animator& second)> change;
+    bool onSecond;  // the change leaves the kept parameter to be asked of the second animator
+};
+
+class KeptParamTest : public AnimatorTest, public testing::WithParamInterface<KeptParamCase> {};
+
+// A parameter found once and kept answers, after each change, as the same call by name would:
+// the same values, the same writes, and the same warnings.
+TEST_P(KeptParamTest, AnswersAsTheCallByNameAfterEachChange) {
+    const KeptParamCase& c = GetParam();
+    Rig one = make(twoStates("[]"), "one");
+    Rig two = make(R"({"name": "Other", "parameters": [{"name": "t", "type": "trigger"}, {"name": "f", "type": "float",
+        "default": 4}, {"name": "b", "type": "bool", "default": true}, {"name": "n", "type": "int", "default": 8}],
+        "clips": [{"name": "k", "length": 2}], "states": [{"name": "X", "clip": "k"}]})",
+                   "two");
+    const Animator::Param b{"b"}, n{"n"}, f{"f"}, t{"t"};
+    // Found and used once, on the first animator.
+    one.animator->setBool(b, true);
+    one.animator->setFloat(f, 1.25f);
+    EXPECT_EQ(one.animator->getInt(n), 2);
+    c.change(*one.animator, *two.animator);
+    Animator& a = c.onSecond ? *two.animator : *one.animator;
+    const std::size_t warningsBefore = log.count(engine::LogLevel::Warning);
+    const bool keptBool = a.getBool(b);
+    const int keptInt = a.getInt(n);
+    const float keptFloat = a.getFloat(f);
+    const bool keptTrigger = a.getBool(t);
+    const std::size_t keptWarnings = log.count(engine::LogLevel::Warning) - warningsBefore;
+    EXPECT_EQ(keptBool, a.getBool("b"));
+    EXPECT_EQ(keptInt, a.getInt("n"));
+    EXPECT_FLOAT_EQ(keptFloat, a.getFloat("f"));
+    EXPECT_EQ(keptTrigger, a.getBool("t"));
+    // The by-name calls warned no more: each name had had its one warning already.
+    EXPECT_EQ(log.count(engine::LogLevel::Warning) - warningsBefore, keptWarnings);
+    // A write through the kept parameter reaches the parameter of that name.
+    a.setFloat(f, -3.5f);
+    EXPECT_FLOAT_EQ(a.getFloat("f"), a.getFloat(f));
+    a.setBool(b, !a.getBool("b"));
+    EXPECT_EQ(a.getBool(b), a.getBool("b"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptParamTest,
+    testing::Values(
+        KeptParamCase{"NothingChanges", [](Animator&, Animator&) {}, false},
+        KeptParamCase{"ValuesWrittenByName",
+                      [](Animator& a, Animator&) {
+                          a.setBool("b", false);
+                          a.setInt("n", -4);
+                          a.setFloat("f", 9.0f);
+                          a.setTrigger("t");
+                      },
+                      false},
+        KeptParamCase{"AnotherAnimatorWithTheNamesElsewhere", [](Animator&, Animator&) {}, true},
+        KeptParamCase{"TheControllerOfTheOtherAnimator",
+                      [](Animator& a, Animator& other) { a.setController(other.controller()); }, false},
+        KeptParamCase{"TheSameControllerSetAgain",
+                      [](Animator& a, Animator&) {
+                          a.setFloat("f", 6.0f);
+                          a.setController(a.controller());
+                      },
+                      false},
+        KeptParamCase{"NoControllerAtAll", [](Animator& a, Animator&) { a.setController(nullptr); }, false},
+        KeptParamCase{"AControllerWithoutTheNames",
+                      [](Animator& a, Animator&) {
+                          a.setController(AnimatorController::parse(
+                              R"({"name": "Bare", "clips": [{"name": "k", "length": 1}], "states": [{"name": "S", "clip": "k"}]})",
+                              "test.json"));
+                      },
+                      false},
+        KeptParamCase{"TheObjectLeftAndCameBack",
+                      [](Animator& a, Animator&) {
+                          a.setFloat("f", 7.0f);
+                          a.gameObject().setActive(false);
+                          a.gameObject().setActive(true);
+                      },
+                      false}),
+    [](const testing::TestParamInfo<KeptParamCase>& p) { return p.param.name; });
+
+// ---- a look for a transition that found none, trusted while nothing it read has changed
+
+// A rests in a looping clip: B needs "go", C needs n > 2 and just over half the clip, any state goes
+// to D on "t", C goes back to A once its own curve drives "drive" above 0.71, B back to A on f < -1.
+// (No threshold falls on a frame's end, so the fresh animator's time, set from a float, crosses
+// each on the same frame.)
+std::string quietStates(bool goAtFirst) {
+    return fmt::format(R"({{"name": "Q",
+    "parameters": [{{"name": "go", "type": "bool", "default": {}}}, {{"name": "n", "type": "int"}},
+                   {{"name": "f", "type": "float"}}, {{"name": "t", "type": "trigger"}},
+                   {{"name": "drive", "type": "float"}}],
+    "clips": [{{"name": "c", "length": 1, "loop": true}},
+              {{"name": "ramp", "length": 1, "loop": true, "curves": [{{"parameter": "drive", "keys": [[0, 0], [1, 1]]}}]}}],
+    "states": [{{"name": "A", "clip": "c"}}, {{"name": "B", "clip": "c"}}, {{"name": "C", "clip": "ramp"}},
+               {{"name": "D", "clip": "c"}}],
+    "transitions": [{{"from": "A", "to": "B", "conditions": [{{"parameter": "go", "mode": "if"}}]}},
+                    {{"from": "A", "to": "C", "exitTime": 0.51,
+                      "conditions": [{{"parameter": "n", "mode": "greater", "threshold": 2}}]}},
+                    {{"from": "*", "to": "D", "conditions": [{{"parameter": "t", "mode": "if"}}]}},
+                    {{"from": "C", "to": "A", "conditions": [{{"parameter": "drive", "mode": "greater", "threshold": 0.71}}]}},
+                    {{"from": "B", "to": "A", "conditions": [{{"parameter": "f", "mode": "less", "threshold": -1}}]}}]}})",
+                       goAtFirst ? "true" : "false");
+}
+
+struct QuietCase {
+    const char* name;
+    std::function<void(Animator&)> change;  // made after A has been looked at and left alone
+    int frames;                              // compared frame by frame this long
+    const char* endsIn;                      // where the controller's rules lead by then
+};
+
+class QuietLookTest : public AnimatorTest, public testing::WithParamInterface<QuietCase> {};
+
+TEST_P(QuietLookTest, AfterEachChangeTheAnimatorMovesAsAFreshOne) {
+    const QuietCase& c = GetParam();
+    Rig warm = make(quietStates(false), "warm");
+    frames(5);  // A, its transitions looked at again and again, none holding
+    ASSERT_EQ(stateOf(warm.animator), "A");
+    c.change(*warm.animator);
+    // A fresh animator in the same state, at the same time, with the same values.
+    Rig fresh = make(quietStates(false), "fresh");
+    Animator* a = fresh.animator;
+    a->play(stateOf(warm.animator), timeOf(warm.animator));
+    a->setBool("go", warm.animator->getBool("go"));
+    a->setInt("n", warm.animator->getInt("n"));
+    a->setFloat("f", warm.animator->getFloat("f"));
+    if (warm.animator->getBool("t")) a->setTrigger("t");
+    a->setFloat("drive", warm.animator->getFloat("drive"));
+    std::vector<std::string> warmStates, freshStates;
+    for (int i = 0; i < c.frames; ++i) {
+        frames(1);
+        warmStates.push_back(stateOf(warm.animator));
+        freshStates.push_back(stateOf(a));
+        EXPECT_NEAR(timeOf(warm.animator), timeOf(a), 1e-4f) << "frame " << i;
+    }
+    EXPECT_EQ(warmStates, freshStates);
+    EXPECT_EQ(stateOf(warm.animator), c.endsIn);
+    EXPECT_FALSE(log.contains(engine::LogLevel::Warning, ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuietLookTest,
+    testing::Values(
+        QuietCase{"NothingChanges", [](Animator&) {}, 40, "A"},
+        QuietCase{"ABoolTheStateReads", [](Animator& a) { a.setBool("go", true); }, 3, "B"},
+        QuietCase{"ABoolSetToWhatItWas", [](Animator& a) { a.setBool("go", false); }, 3, "A"},
+        QuietCase{"AnIntThatWaitsForTheExitTime", [](Animator& a) { a.setInt("n", 3); }, 40, "C"},
+        QuietCase{"AnIntSetAfterTheExitTimeWasPassed",
+                  [](Animator& a) {
+                      a.play("A", 0.8f);
+                      a.setInt("n", 5);
+                  },
+                  3, "C"},
+        QuietCase{"ATimeSetPastTheExitTimeWithTheIntAlreadyThere",
+                  [](Animator& a) {
+                      a.setInt("n", 5);
+                      a.play("A", 0.1f);
+                  },
+                  40, "C"},
+        QuietCase{"ATriggerOfAnAnyStateTransition", [](Animator& a) { a.setTrigger("t"); }, 3, "D"},
+        QuietCase{"AFloatNoTransitionOfTheStateReads", [](Animator& a) { a.setFloat("f", -5.0f); }, 3, "A"},
+        QuietCase{"AnotherStateWhoseCurveLeadsOut", [](Animator& a) { a.play("C", 0.0f); }, 60, "A"},
+        QuietCase{"AnotherStateQuietOnAFloat",
+                  [](Animator& a) {
+                      a.setBool("go", true);
+                      a.play("B", 0.0f);
+                      a.setBool("go", false);
+                  },
+                  3, "B"},
+        QuietCase{"TheFloatThatLeavesTheOtherStateSetWhileThere",
+                  [](Animator& a) {
+                      a.play("B", 0.0f);
+                      a.setFloat("f", -2.0f);
+                  },
+                  3, "A"},
+        QuietCase{"ASwappedControllerWhoseDefaultsHold",
+                  [](Animator& a) { a.setController(AnimatorController::parse(quietStates(true), "test.json")); }, 3, "B"}),
+    [](const testing::TestParamInfo<QuietCase>& p) { return p.param.name; });
+
+TEST_F(AnimatorTest, AStateLeftAloneMovesOnAValueWrittenWhileQuietInAnotherState) {
+    // B is looked at and left alone (it needs f < -1); back in A, f is written, which nothing of A
+    // reads, and A is left alone too; sent to B again, the value written while in A must count.
+    Rig r = make(quietStates(false));
+    Animator* a = r.animator;
+    a->play("B", 0.0f);
+    frames(5);
+    ASSERT_EQ(stateOf(a), "B");
+    a->play("A", 0.0f);
+    frames(3);
+    a->setFloat("f", -3.0f);
+    frames(3);
+    ASSERT_EQ(stateOf(a), "A");
+    a->play("B", 0.0f);
+    frames(1);
+    EXPECT_EQ(stateOf(a), "A");
+}
+
 // ---- what the game asks of it
 
 TEST_F(AnimatorTest, StateAndClipInfoDescribeLayerZeroOnly) {

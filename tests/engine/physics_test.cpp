@@ -551,6 +551,72 @@ TEST_F(TriggerTest, AnExitHandlerMaySwitchOffAnotherTriggerAgainAndAgain) {
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
 
+// Components that each have a handler for one kind of contact only, one of them through a base
+// class of its own, among components with none: each is told exactly the events of its kind, in
+// the order of the object's components.
+struct OneHookLog {
+    std::vector<std::string> heard;
+};
+class HearsEnters : public Component {
+public:
+    std::shared_ptr<OneHookLog> log;
+    void onTriggerEnter(Collider& other) override { log->heard.push_back("enters:" + other.name()); }
+};
+class StayHearingBase : public Component {
+public:
+    std::shared_ptr<OneHookLog> log;
+    void onTriggerStay(Collider& other) override { log->heard.push_back("stays:" + other.name()); }
+};
+class HearsStaysThroughItsBase : public StayHearingBase {
+public:
+    void update() override {}
+};
+class HearsExits : public Component {
+public:
+    std::shared_ptr<OneHookLog> log;
+    void onTriggerExit(Collider& other) override { log->heard.push_back("exits:" + other.name()); }
+};
+class HearsCollisions : public Component {
+public:
+    std::shared_ptr<OneHookLog> log;
+    void onCollisionEnter(const Collision& c) override { log->heard.push_back("collides:" + c.collider->name()); }
+};
+class HearsNothing : public Component {
+public:
+    void update() override {}
+};
+
+TEST_F(TriggerTest, EachHandlerHearsOnlyItsOwnKindOfContact) {
+    auto heard = std::make_shared<OneHookLog>();
+    GameObject& z = zone->gameObject();
+    z.addComponent<HearsNothing>();
+    z.addComponent<HearsExits>()->log = heard;
+    z.addComponent<HearsCollisions>()->log = heard;
+    z.addComponent<HearsStaysThroughItsBase>()->log = heard;
+    z.addComponent<HearsNothing>();
+    z.addComponent<HearsEnters>()->log = heard;
+    roll(8);   // in
+    roll(15);  // fourteen stays, then out
+    std::vector<std::string> expected{"enters:Ball"};
+    expected.insert(expected.end(), 14, "stays:Ball");
+    expected.push_back("exits:Ball");
+    EXPECT_THAT(heard->heard, ElementsAreArray(expected));
+    // The recorder beside them hears every event as before.
+    EXPECT_THAT(zoneLog->runs(), ElementsAre("enter:Ball", "stay:Ball x14", "exit:Ball"));
+
+    // A solid touch reaches only the collision handler, on either side.
+    heard->heard.clear();
+    Collider* floor = make("Floor", boxAt({0, -20.5f, 0}, {10, 1, 10}));
+    floor->gameObject().addComponent<HearsEnters>()->log = heard;
+    floor->gameObject().addComponent<HearsCollisions>()->log = heard;
+    Collider* drop = make("Drop", sphereAt({0, -18, 0}));
+    body(drop, false, true);
+    drop->gameObject().addComponent<HearsStaysThroughItsBase>()->log = heard;
+    drop->gameObject().addComponent<HearsCollisions>()->log = heard;
+    steps(60);
+    EXPECT_THAT(heard->heard, UnorderedElementsAre("collides:Drop", "collides:Floor"));
+}
+
 TEST_F(PhysicsTest, LayersThatIgnoreEachOtherNeverMeet) {
     Collider* zone = make("Zone", boxAt({0, 0, 0}, vec3(2.0f)));
     zone->isTrigger = true;
