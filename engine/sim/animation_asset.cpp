@@ -6,14 +6,11 @@
 #include <initializer_list>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/assets.h"
 #include "engine/sim/asset_cache.h"
 
 namespace engine {
-
-using nlohmann::json;
 
 const char* animParameterTypeName(AnimParameterType type) {
     switch (type) {
@@ -58,7 +55,7 @@ public:
     ControllerReader(std::string_view text, std::string_view source) : JsonReader(text, source) {}
 
     std::shared_ptr<const AnimatorController> read() {
-        const json root = parseDocument();
+        const json& root = parseDocument();
         controller_.reset(new AnimatorController());
         AnimatorController& c = *controller_;
         c.source_ = source_;
@@ -184,7 +181,7 @@ private:
                     if (name.starts_with('_')) continue;
                     RootMotion::Term term;
                     term.parameter = name;
-                    term.parameterIndex = floatParameterRef(name, child(pp, name), rwhat);
+                    term.parameterIndex = floatParameterRef(std::string(name), child(pp, name), rwhat);
                     term.velocity = vector3(v, child(pp, name), fmt::format("{} for \"{}\"", rwhat, name));
                     clip.rootMotion.perParameter.push_back(std::move(term));
                 }

@@ -3,13 +3,14 @@
 // of its values known, and a check for every shape a value may need, each failing with an
 // AssetError that names the file and the line of the offending value.
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <type_traits>
+#include <vector>
 
 #include "engine/core/math.h"
 
@@ -30,11 +31,133 @@ private:
     std::string problem_;
 };
 
+// A parsed JSON document's value, read-only. It answers as the JSON library's DOM does for what the
+// readers ask: an object's members in the order of their names, the last of a repeated name kept;
+// a number is a float when written with a fraction or an exponent (or beyond 64 bits), else an
+// unsigned integer when not negative, else an integer.
+class JsonValue {
+public:
+    enum class value_t : unsigned char {
+        null, object, array, string, boolean, number_integer, number_unsigned, number_float
+    };
+    struct Member;
+
+    value_t type() const { return type_; }
+    bool is_null() const { return type_ == value_t::null; }
+    bool is_object() const { return type_ == value_t::object; }
+    bool is_array() const { return type_ == value_t::array; }
+    bool is_string() const { return type_ == value_t::string; }
+    bool is_boolean() const { return type_ == value_t::boolean; }
+    bool is_number() const { return type_ >= value_t::number_integer; }
+    bool is_number_integer() const {
+        return type_ == value_t::number_integer || type_ == value_t::number_unsigned;
+    }
+    bool is_number_unsigned() const { return type_ == value_t::number_unsigned; }
+    bool is_number_float() const { return type_ == value_t::number_float; }
+
+    // Members of an object or elements of an array; 0 for null, 1 for any other single value.
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+
+    // An array's elements (empty for anything else).
+    const JsonValue* begin() const;
+    const JsonValue* end() const;
+    const JsonValue& operator[](std::size_t index) const;
+
+    // An object's member by its name: null when there is none (or this is no object).
+    const JsonValue* find(std::string_view key) const;
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+    // An object's members, sorted by name (empty for anything else).
+    const Member* membersBegin() const;
+    const Member* membersEnd() const;
+    struct Members {
+        const Member* first;
+        const Member* last;
+        const Member* begin() const { return first; }
+        const Member* end() const { return last; }
+    };
+    Members items() const { return {membersBegin(), membersEnd()}; }
+
+    bool boolean() const { return type_ == value_t::boolean && bool_; }
+    std::string_view string() const { return is_string() ? std::string_view(str_, count_) : std::string_view(); }
+    double asDouble() const;
+    std::int64_t asInt64() const;
+    std::uint64_t asUint64() const;
+
+    // The JSON library's names for these reads, so the readers read alike on either.
+    template <class T>
+    T get() const {
+        if constexpr (std::is_same_v<T, std::string>) return std::string(string());
+        else if constexpr (std::is_same_v<T, bool>) return boolean();
+        else if constexpr (std::is_same_v<T, double>) return asDouble();
+        else if constexpr (std::is_same_v<T, std::int64_t>) return asInt64();
+        else {
+            static_assert(std::is_same_v<T, std::uint64_t>, "no such read of a JSON value");
+            return asUint64();
+        }
+    }
+
+private:
+    friend class JsonDocument;
+    value_t type_ = value_t::null;
+    bool bool_ = false;
+    std::uint32_t count_ = 0;  // members, elements or the string's bytes
+    union {
+        std::int64_t int_;
+        std::uint64_t uint_;
+        double float_;
+        const char* str_;
+        const Member* members_;   // an object's
+        const JsonValue* values_;  // an array's
+        std::size_t first_;        // while being built: where the members or elements start
+    };
+
+public:
+    JsonValue() : int_(0) {}
+};
+
+struct JsonValue::Member {
+    std::string_view key;  // empty for an array's element
+    JsonValue value;
+};
+
+// A whole document, parsed once and owning its values and their text. Fails with the JSON
+// library's own exception (parse_error or out_of_range) on text that library rejects; a fast
+// parser reads the usual document, and the library itself reads anything the fast one leaves to
+// it, so both accept and reject the same texts.
+class JsonDocument {
+public:
+    explicit JsonDocument(std::string_view text);
+    ~JsonDocument();
+    JsonDocument(JsonDocument&&) = default;
+    JsonDocument& operator=(JsonDocument&&) = default;
+
+    const JsonValue& root() const { return root_; }
+    // Whether the fast parser read it (false when the JSON library did).
+    bool readFast() const { return fast_; }
+
+    // The text read by the JSON library alone, as the fast parser is never asked.
+    static JsonDocument readByLibrary(std::string_view text);
+
+    class Builder;
+
+private:
+    struct ByLibrary {};
+    JsonDocument(std::string_view text, ByLibrary);
+    void take(Builder& b);
+
+    JsonValue root_;
+    std::vector<JsonValue::Member> members_;
+    std::vector<JsonValue> values_;
+    std::vector<std::unique_ptr<char[]>> text_;
+    bool fast_ = false;
+};
+
 // Reads one document; a reader of a kind of file derives from it. Values are found by their JSON
 // pointers ("" for the document, "/clips/2/name" further in), which name the line in errors.
 class JsonReader {
 protected:
-    using json = nlohmann::json;
+    using json = JsonValue;
 
     JsonReader(std::string_view text, std::string_view source);
     ~JsonReader();
@@ -42,7 +165,7 @@ protected:
     JsonReader& operator=(const JsonReader&) = delete;
 
     // The document. Fails on a syntax error, at its line.
-    json parseDocument();
+    const json& parseDocument();
     [[noreturn]] void fail(const std::string& pointer, const std::string& problem) const;
 
     // The pointer one step further in: to a member, or to an element.
@@ -84,6 +207,7 @@ protected:
     std::string source_;
 
 private:
+    std::unique_ptr<JsonDocument> document_;
     static const char* typeWord(json::value_t type);
     static bool hasType(const json& j, json::value_t type);
 

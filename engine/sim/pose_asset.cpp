@@ -150,7 +150,7 @@ public:
     PoseReader(std::string_view text, std::string_view source) : JsonReader(text, source) {}
 
     std::shared_ptr<const PoseLibrary> read() {
-        const json root = parseDocument();
+        const json& root = parseDocument();
         const std::string top;
         const std::string what = "the pose library";
         requireObject(root, top, what);
@@ -166,7 +166,7 @@ public:
         for (const auto& [name, move] : moves.items()) {
             if (name.starts_with('_')) continue;
             l.moveIndex_.emplace(name, static_cast<int>(l.moves_.size()));
-            l.moves_.push_back(PoseMove{name, {}, {}, {}});
+            l.moves_.push_back(PoseMove{std::string(name), {}, {}, {}});
         }
         if (l.moves_.empty()) fail(mp, "the pose library has no moves");
         for (const auto& [name, move] : moves.items())
@@ -178,7 +178,7 @@ public:
         for (const auto& [name, entry] : poses.items()) {
             if (name.starts_with('_')) continue;
             l.poseIndex_.emplace(name, static_cast<int>(l.poses_.size()));
-            l.poses_.push_back(readEntry(entry, child(child(top, "poses"), name), name));
+            l.poses_.push_back(readEntry(entry, child(child(top, "poses"), name), std::string(name)));
         }
         forEach(root, top, "families", false, what, [&](const json& j, const std::string& p, std::size_t) {
             const std::string fwhat = "a family";
@@ -209,7 +209,7 @@ private:
         if (!keyPoses_ || !keyPoses_->contains(name) || name.starts_with('_'))
             fail(from, fmt::format("key pose \"{}\" is not declared", name));
         if (!resolving_.insert(name).second) fail(from, fmt::format("key pose \"{}\" is made from itself", name));
-        const Pose pose = readPose((*keyPoses_)[name], child("/keyPoses", name), fmt::format("key pose \"{}\"", name));
+        const Pose pose = readPose(*keyPoses_->find(name), child("/keyPoses", name), fmt::format("key pose \"{}\"", name));
         resolving_.erase(name);
         resolved_.emplace(name, pose);
         return pose;
@@ -232,7 +232,7 @@ private:
             pose = keyPose(name, child(p, "from"));
         }
         if (mixed) {
-            const json& m = j["mix"];
+            const json& m = *j.find("mix");
             const std::string mp = child(p, "mix");
             if (!m.is_array() || m.size() != 3 || !m[2].is_number())
                 fail(mp, fmt::format("{}: \"mix\" must be [pose, pose, share of the second]", what));
@@ -254,7 +254,7 @@ private:
         return pose;
     }
 
-    void setWhole(Pose& pose, const std::string& key, const json& v, const std::string& p, const std::string& what) const {
+    void setWhole(Pose& pose, std::string_view key, const json& v, const std::string& p, const std::string& what) const {
         if (key == "air" || key == "lift") {
             if (!v.is_number()) fail(p, fmt::format("{}: \"{}\" must be a number", what, key));
             (key == "air" ? pose.air : pose.lift) = number(v, p, what);
