@@ -60,18 +60,18 @@ public:
         AnimatorController& c = *controller_;
         c.source_ = source_;
 
-        const std::string top;
+        const Where top;
         requireObject(root, top, "the controller");
         checkFields(root, top, "the controller",
                     {"name", "parameters", "defaultState", "states", "transitions", "clips"});
         c.name_ = requireString(root, top, "name", "the controller");
 
         forEach(root, top, "parameters", false, "the controller",
-                [&](const json& j, const std::string& p, std::size_t) { readParameter(j, p); });
+                [&](const json& j, const Where& p, std::size_t) { readParameter(j, p); });
         forEach(root, top, "clips", true, "the controller",
-                [&](const json& j, const std::string& p, std::size_t) { readClip(j, p); });
+                [&](const json& j, const Where& p, std::size_t) { readClip(j, p); });
         forEach(root, top, "states", true, "the controller",
-                [&](const json& j, const std::string& p, std::size_t) { readState(j, p); });
+                [&](const json& j, const Where& p, std::size_t) { readState(j, p); });
         if (c.states_.empty()) fail(child(top, "states"), "the controller has no states");
 
         if (const json* d = optionalField(root, top, "defaultState", json::value_t::string, "the controller")) {
@@ -82,13 +82,13 @@ public:
         }
 
         forEach(root, top, "transitions", false, "the controller",
-                [&](const json& j, const std::string& p, std::size_t i) { readTransition(j, p, i); });
+                [&](const json& j, const Where& p, std::size_t i) { readTransition(j, p, i); });
         return std::move(controller_);
     }
 
 private:
     // A declared parameter for a reference at `p`.
-    int parameterRef(const std::string& name, const std::string& p, const std::string& who) const {
+    int parameterRef(const std::string& name, const Where& p, const std::string& who) const {
         const int index = controller_->parameterIndex(name);
         if (index < 0) fail(p, fmt::format("{} names parameter \"{}\", which is not declared", who, name));
         return index;
@@ -97,7 +97,7 @@ private:
         return controller_->parameters_[static_cast<std::size_t>(index)];
     }
 
-    int floatParameterRef(const std::string& name, const std::string& p, const std::string& who) const {
+    int floatParameterRef(const std::string& name, const Where& p, const std::string& who) const {
         const int index = parameterRef(name, p, who);
         const AnimParameter& param = parameter(index);
         if (param.type != AnimParameterType::Float)
@@ -108,7 +108,7 @@ private:
 
     // ---- parts
 
-    void readParameter(const json& j, const std::string& p) {
+    void readParameter(const json& j, const Where& p) {
         requireObject(j, p, "a parameter");
         AnimParameter param;
         param.name = requireString(j, p, "name", "a parameter");
@@ -143,7 +143,7 @@ private:
         c.parameters_.push_back(std::move(param));
     }
 
-    void readClip(const json& j, const std::string& p) {
+    void readClip(const json& j, const Where& p) {
         requireObject(j, p, "a clip");
         AnimClip clip;
         clip.name = requireString(j, p, "name", "a clip");
@@ -159,24 +159,24 @@ private:
         const json* pose = optionalField(j, p, "pose", json::value_t::string, what);
         clip.pose = pose ? pose->get<std::string>() : clip.name;
 
-        forEach(j, p, "events", false, what, [&](const json& e, const std::string& ep, std::size_t) {
+        forEach(j, p, "events", false, what, [&](const json& e, const Where& ep, std::size_t) {
             clip.events.push_back(readEvent(e, ep, clip));
         });
         std::stable_sort(clip.events.begin(), clip.events.end(),
                          [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
 
-        forEach(j, p, "curves", false, what, [&](const json& e, const std::string& cp, std::size_t) {
+        forEach(j, p, "curves", false, what, [&](const json& e, const Where& cp, std::size_t) {
             clip.curves.push_back(readCurve(e, cp, what));
         });
 
         if (const json* rm = optionalField(j, p, "rootMotion", json::value_t::object, what)) {
-            const std::string rp = child(p, "rootMotion");
+            const Where rp = child(p, "rootMotion");
             const std::string rwhat = what + " root motion";
             checkFields(*rm, rp, rwhat, {"velocity", "perParameter"});
             if (const json* v = optionalField(*rm, rp, "velocity", json::value_t::array, rwhat))
                 clip.rootMotion.velocity = vector3(*v, child(rp, "velocity"), rwhat + " velocity");
             if (const json* per = optionalField(*rm, rp, "perParameter", json::value_t::object, rwhat)) {
-                const std::string pp = child(rp, "perParameter");
+                const Where pp = child(rp, "perParameter");
                 for (const auto& [name, v] : per->items()) {
                     if (name.starts_with('_')) continue;
                     RootMotion::Term term;
@@ -194,7 +194,7 @@ private:
         c.clips_.push_back(std::move(clip));
     }
 
-    AnimEvent readEvent(const json& j, const std::string& p, const AnimClip& clip) const {
+    AnimEvent readEvent(const json& j, const Where& p, const AnimClip& clip) const {
         const std::string owner = fmt::format("an event of clip \"{}\"", clip.name);
         requireObject(j, p, owner);
         AnimEvent e;
@@ -226,7 +226,7 @@ private:
         return e;
     }
 
-    AnimCurve readCurve(const json& j, const std::string& p, const std::string& clipWhat) const {
+    AnimCurve readCurve(const json& j, const Where& p, const std::string& clipWhat) const {
         const std::string owner = "a curve of " + clipWhat;
         requireObject(j, p, owner);
         AnimCurve curve;
@@ -235,11 +235,11 @@ private:
         checkFields(j, p, what, {"parameter", "keys"});
         curve.parameterIndex = floatParameterRef(curve.parameter, child(p, "parameter"), what);
         const json& keys = requireField(j, p, "keys", json::value_t::array, what);
-        const std::string kp = child(p, "keys");
+        const Where kp = child(p, "keys");
         if (keys.empty()) fail(kp, what + " has no keys");
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const json& k = keys[i];
-            const std::string ip = child(kp, i);
+            const Where ip = child(kp, i);
             if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
                 fail(ip, fmt::format("{}: key {} must be [time, value]", what, i));
             const float t = number(k[0], ip, what + " key time");
@@ -251,7 +251,7 @@ private:
         return curve;
     }
 
-    void readState(const json& j, const std::string& p) {
+    void readState(const json& j, const Where& p) {
         requireObject(j, p, "a state");
         AnimState state;
         state.name = requireString(j, p, "name", "a state");
@@ -282,7 +282,7 @@ private:
         c.states_.push_back(std::move(state));
     }
 
-    void readTransition(const json& j, const std::string& p, std::size_t index) {
+    void readTransition(const json& j, const Where& p, std::size_t index) {
         const std::string owner = fmt::format("transition {}", index);
         requireObject(j, p, owner);
         checkFields(j, p, owner, {"from", "to", "conditions", "exitTime", "canTransitionToSelf"});
@@ -298,7 +298,7 @@ private:
         t.to = c.stateIndex(to);
         if (t.to < 0) fail(child(p, "to"), fmt::format("{} goes to a state that is not declared", what));
 
-        forEach(j, p, "conditions", false, what, [&](const json& e, const std::string& cp, std::size_t) {
+        forEach(j, p, "conditions", false, what, [&](const json& e, const Where& cp, std::size_t) {
             t.conditions.push_back(readCondition(e, cp, what));
         });
         if (const json* e = optionalField(j, p, "exitTime", json::value_t::number_float, what)) {
@@ -322,7 +322,7 @@ private:
         c.transitions_.push_back(std::move(t));
     }
 
-    AnimCondition readCondition(const json& j, const std::string& p, const std::string& transition) const {
+    AnimCondition readCondition(const json& j, const Where& p, const std::string& transition) const {
         const std::string owner = "a condition of " + transition;
         requireObject(j, p, owner);
         checkFields(j, p, owner, {"parameter", "mode", "threshold"});

@@ -568,17 +568,20 @@ const JsonValue& JsonReader::parseDocument() {
     return document_->root();
 }
 
-void JsonReader::fail(const std::string& pointer, const std::string& problem) const {
+void JsonReader::fail(const Where& pointer, const std::string& problem) const {
     if (parsed_ && !lines_) lines_ = std::make_unique<LineIndex>(text_);
-    throw AssetError(source_, lines_ ? lines_->lineOf(pointer) : 1, problem);
+    throw AssetError(source_, lines_ ? lines_->lineOf(pointer.pointer()) : 1, problem);
 }
 
-std::string JsonReader::child(const std::string& pointer, std::string_view key) {
-    return pointer + "/" + escapePointerToken(key);
-}
-
-std::string JsonReader::child(const std::string& pointer, std::size_t index) {
-    return pointer + "/" + std::to_string(index);
+std::string JsonWhere::pointer() const {
+    std::vector<const JsonWhere*> steps;
+    for (const JsonWhere* w = this; w->up_; w = w->up_) steps.push_back(w);
+    std::string out;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        out += '/';
+        out += (*it)->member_ ? escapePointerToken((*it)->key_) : std::to_string((*it)->index_);
+    }
+    return out;
 }
 
 const char* JsonReader::jsonTypeName(const json& j) {
@@ -591,11 +594,11 @@ const char* JsonReader::jsonTypeName(const json& j) {
     return "an object";
 }
 
-void JsonReader::requireObject(const json& j, const std::string& p, const std::string& what) const {
+void JsonReader::requireObject(const json& j, const Where& p, const std::string& what) const {
     if (!j.is_object()) fail(p, fmt::format("{} must be an object, not {}", what, jsonTypeName(j)));
 }
 
-void JsonReader::checkFields(const json& obj, const std::string& p, const std::string& what,
+void JsonReader::checkFields(const json& obj, const Where& p, const std::string& what,
                  std::initializer_list<std::string_view> allowed) const {
     for (const auto& [key, v] : obj.items()) {
         if (key.starts_with('_')) continue;
@@ -620,7 +623,7 @@ bool JsonReader::hasType(const json& j, json::value_t type) {
     return j.type() == type;
 }
 
-const JsonValue* JsonReader::optionalField(const json& obj, const std::string& p, const char* key, json::value_t type,
+const JsonValue* JsonReader::optionalField(const json& obj, const Where& p, const char* key, json::value_t type,
                           const std::string& what) const {
     const json* it = obj.find(key);
     if (!it || it->is_null()) return nullptr;
@@ -631,7 +634,7 @@ const JsonValue* JsonReader::optionalField(const json& obj, const std::string& p
     return it;
 }
 
-const JsonValue& JsonReader::requireField(const json& obj, const std::string& p, const char* key, json::value_t type,
+const JsonValue& JsonReader::requireField(const json& obj, const Where& p, const char* key, json::value_t type,
                          const std::string& what) const {
     const json* f = optionalField(obj, p, key, type, what);
     if (!f)
@@ -640,36 +643,36 @@ const JsonValue& JsonReader::requireField(const json& obj, const std::string& p,
     return *f;
 }
 
-std::string JsonReader::requireString(const json& obj, const std::string& p, const char* key, const std::string& what) const {
+std::string JsonReader::requireString(const json& obj, const Where& p, const char* key, const std::string& what) const {
     auto s = requireField(obj, p, key, json::value_t::string, what).get<std::string>();
     if (s.empty()) fail(child(p, key), fmt::format("{}: \"{}\" is empty", what, key));
     return s;
 }
 
-float JsonReader::number(const json& j, const std::string& p, const std::string& what) const {
+float JsonReader::number(const json& j, const Where& p, const std::string& what) const {
     const double v = j.get<double>();
     if (!std::isfinite(v) || std::abs(v) > 3.0e38) fail(p, fmt::format("{} is out of range", what));
     return static_cast<float>(v);
 }
 
-float JsonReader::requireNumber(const json& obj, const std::string& p, const char* key, const std::string& what) const {
+float JsonReader::requireNumber(const json& obj, const Where& p, const char* key, const std::string& what) const {
     return number(requireField(obj, p, key, json::value_t::number_float, what), child(p, key),
                   fmt::format("{}: \"{}\"", what, key));
 }
 
-float JsonReader::optionalNumber(const json& obj, const std::string& p, const char* key, float fallback,
+float JsonReader::optionalNumber(const json& obj, const Where& p, const char* key, float fallback,
                      const std::string& what) const {
     const json* f = optionalField(obj, p, key, json::value_t::number_float, what);
     return f ? number(*f, child(p, key), fmt::format("{}: \"{}\"", what, key)) : fallback;
 }
 
-bool JsonReader::optionalBool(const json& obj, const std::string& p, const char* key, bool fallback,
+bool JsonReader::optionalBool(const json& obj, const Where& p, const char* key, bool fallback,
                   const std::string& what) const {
     const json* f = optionalField(obj, p, key, json::value_t::boolean, what);
     return f ? f->get<bool>() : fallback;
 }
 
-int JsonReader::integer(const json& j, const std::string& p, const std::string& what) const {
+int JsonReader::integer(const json& j, const Where& p, const std::string& what) const {
     if (j.is_number_unsigned()) {
         const auto v = j.get<std::uint64_t>();
         if (v > static_cast<std::uint64_t>(INT_MAX)) fail(p, fmt::format("{} is out of range", what));
@@ -680,7 +683,7 @@ int JsonReader::integer(const json& j, const std::string& p, const std::string& 
     return static_cast<int>(v);
 }
 
-vec3 JsonReader::vector3(const json& j, const std::string& p, const std::string& what) const {
+vec3 JsonReader::vector3(const json& j, const Where& p, const std::string& what) const {
     if (!j.is_array() || j.size() != 3 ||
         !std::all_of(j.begin(), j.end(), [](const json& e) { return e.is_number(); }))
         fail(p, fmt::format("{} must be an array of 3 numbers", what));

@@ -153,11 +153,31 @@ private:
     bool fast_ = false;
 };
 
+// Where a value stands in a document: a chain of steps, each on the stack of the reader that took
+// it, written out as the value's JSON pointer only when a problem is to be named there. A step
+// keeps a reference to the one above it and a view of its member's name: both must outlive it.
+class JsonWhere {
+public:
+    JsonWhere() = default;  // the document itself
+    JsonWhere(const JsonWhere& up, std::string_view key) : up_(&up), key_(key), member_(true) {}
+    JsonWhere(const JsonWhere& up, std::size_t index) : up_(&up), index_(index) {}
+
+    // The JSON pointer: "" for the document, "/clips/2/name" further in.
+    std::string pointer() const;
+
+private:
+    const JsonWhere* up_ = nullptr;
+    std::string_view key_;
+    std::size_t index_ = 0;
+    bool member_ = false;
+};
+
 // Reads one document; a reader of a kind of file derives from it. Values are found by their JSON
 // pointers ("" for the document, "/clips/2/name" further in), which name the line in errors.
 class JsonReader {
 protected:
     using json = JsonValue;
+    using Where = JsonWhere;
 
     JsonReader(std::string_view text, std::string_view source);
     ~JsonReader();
@@ -166,40 +186,40 @@ protected:
 
     // The document. Fails on a syntax error, at its line.
     const json& parseDocument();
-    [[noreturn]] void fail(const std::string& pointer, const std::string& problem) const;
+    [[noreturn]] void fail(const Where& pointer, const std::string& problem) const;
 
     // The pointer one step further in: to a member, or to an element.
-    static std::string child(const std::string& pointer, std::string_view key);
-    static std::string child(const std::string& pointer, std::size_t index);
+    static Where child(const Where& pointer, std::string_view key) { return Where(pointer, key); }
+    static Where child(const Where& pointer, std::size_t index) { return Where(pointer, index); }
     static const char* jsonTypeName(const json& j);
 
-    void requireObject(const json& j, const std::string& p, const std::string& what) const;
+    void requireObject(const json& j, const Where& p, const std::string& what) const;
     // Fails on a member not in `allowed`; a member whose name starts with "_" is a note and passes.
-    void checkFields(const json& obj, const std::string& p, const std::string& what,
+    void checkFields(const json& obj, const Where& p, const std::string& what,
                      std::initializer_list<std::string_view> allowed) const;
     // Null when absent (or null); fails when present with another type.
-    const json* optionalField(const json& obj, const std::string& p, const char* key, json::value_t type,
+    const json* optionalField(const json& obj, const Where& p, const char* key, json::value_t type,
                               const std::string& what) const;
-    const json& requireField(const json& obj, const std::string& p, const char* key, json::value_t type,
+    const json& requireField(const json& obj, const Where& p, const char* key, json::value_t type,
                              const std::string& what) const;
-    std::string requireString(const json& obj, const std::string& p, const char* key, const std::string& what) const;
-    float number(const json& j, const std::string& p, const std::string& what) const;
-    float requireNumber(const json& obj, const std::string& p, const char* key, const std::string& what) const;
-    float optionalNumber(const json& obj, const std::string& p, const char* key, float fallback,
+    std::string requireString(const json& obj, const Where& p, const char* key, const std::string& what) const;
+    float number(const json& j, const Where& p, const std::string& what) const;
+    float requireNumber(const json& obj, const Where& p, const char* key, const std::string& what) const;
+    float optionalNumber(const json& obj, const Where& p, const char* key, float fallback,
                          const std::string& what) const;
-    bool optionalBool(const json& obj, const std::string& p, const char* key, bool fallback,
+    bool optionalBool(const json& obj, const Where& p, const char* key, bool fallback,
                       const std::string& what) const;
-    int integer(const json& j, const std::string& p, const std::string& what) const;
-    vec3 vector3(const json& j, const std::string& p, const std::string& what) const;
+    int integer(const json& j, const Where& p, const std::string& what) const;
+    vec3 vector3(const json& j, const Where& p, const std::string& what) const;
 
     // Calls f(element, its pointer, its index) for each element of the array `key`.
     template <class F>
-    void forEach(const json& obj, const std::string& p, const char* key, bool required, const std::string& what,
+    void forEach(const json& obj, const Where& p, const char* key, bool required, const std::string& what,
                  F&& f) const {
         const json* list = required ? &requireField(obj, p, key, json::value_t::array, what)
                                     : optionalField(obj, p, key, json::value_t::array, what);
         if (!list) return;
-        const std::string lp = child(p, key);
+        const Where lp = child(p, key);
         for (std::size_t i = 0; i < list->size(); ++i) f((*list)[i], child(lp, i), i);
     }
 

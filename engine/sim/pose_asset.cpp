@@ -151,7 +151,7 @@ public:
 
     std::shared_ptr<const PoseLibrary> read() {
         const json& root = parseDocument();
-        const std::string top;
+        const Where top;
         const std::string what = "the pose library";
         requireObject(root, top, what);
         checkFields(root, top, what, {"keyPoses", "moves", "poses", "families", "otherwise"});
@@ -162,7 +162,7 @@ public:
 
         // Every move is declared before any is read, so moves may name each other in any order.
         const json& moves = requireField(root, top, "moves", json::value_t::object, what);
-        const std::string mp = child(top, "moves");
+        const Where mp = child(top, "moves");
         for (const auto& [name, move] : moves.items()) {
             if (name.starts_with('_')) continue;
             l.moveIndex_.emplace(name, static_cast<int>(l.moves_.size()));
@@ -180,7 +180,7 @@ public:
             l.poseIndex_.emplace(name, static_cast<int>(l.poses_.size()));
             l.poses_.push_back(readEntry(entry, child(child(top, "poses"), name), std::string(name)));
         }
-        forEach(root, top, "families", false, what, [&](const json& j, const std::string& p, std::size_t) {
+        forEach(root, top, "families", false, what, [&](const json& j, const Where& p, std::size_t) {
             const std::string fwhat = "a family";
             requireObject(j, p, fwhat);
             checkFields(j, p, fwhat, {"prefix", "move"});
@@ -195,7 +195,7 @@ public:
     }
 
 private:
-    int moveRef(const std::string& name, const std::string& p, const std::string& who) const {
+    int moveRef(const std::string& name, const Where& p, const std::string& who) const {
         const int index = library_->moveIndex(name);
         if (index < 0) fail(p, fmt::format("{} names move \"{}\", which is not declared", who, name));
         return index;
@@ -204,25 +204,25 @@ private:
     // ---- poses
 
     // A key pose by its name, read on first use.
-    Pose keyPose(const std::string& name, const std::string& from) {
+    Pose keyPose(const std::string& name, const Where& from) {
         if (auto it = resolved_.find(name); it != resolved_.end()) return it->second;
         if (!keyPoses_ || !keyPoses_->contains(name) || name.starts_with('_'))
             fail(from, fmt::format("key pose \"{}\" is not declared", name));
         if (!resolving_.insert(name).second) fail(from, fmt::format("key pose \"{}\" is made from itself", name));
-        const Pose pose = readPose(*keyPoses_->find(name), child("/keyPoses", name), fmt::format("key pose \"{}\"", name));
+        const Pose pose = readPose(*keyPoses_->find(name), child(child(Where(), "keyPoses"), name), fmt::format("key pose \"{}\"", name));
         resolving_.erase(name);
         resolved_.emplace(name, pose);
         return pose;
     }
 
     // A key pose's name, or a pose written in place.
-    Pose poseValue(const json& j, const std::string& p, const std::string& what) {
+    Pose poseValue(const json& j, const Where& p, const std::string& what) {
         if (j.is_string()) return keyPose(j.get<std::string>(), p);
         if (!j.is_object()) fail(p, fmt::format("{} must be a key pose's name or a pose, not {}", what, jsonTypeName(j)));
         return readPose(j, p, what);
     }
 
-    Pose readPose(const json& j, const std::string& p, const std::string& what) {
+    Pose readPose(const json& j, const Where& p, const std::string& what) {
         requireObject(j, p, what);
         Pose pose;
         const bool from = j.contains("from"), mixed = j.contains("mix");
@@ -233,7 +233,7 @@ private:
         }
         if (mixed) {
             const json& m = *j.find("mix");
-            const std::string mp = child(p, "mix");
+            const Where mp = child(p, "mix");
             if (!m.is_array() || m.size() != 3 || !m[2].is_number())
                 fail(mp, fmt::format("{}: \"mix\" must be [pose, pose, share of the second]", what));
             const Pose a = poseValue(m[0], child(mp, std::size_t{0}), what + " mix");
@@ -254,7 +254,7 @@ private:
         return pose;
     }
 
-    void setWhole(Pose& pose, std::string_view key, const json& v, const std::string& p, const std::string& what) const {
+    void setWhole(Pose& pose, std::string_view key, const json& v, const Where& p, const std::string& what) const {
         if (key == "air" || key == "lift") {
             if (!v.is_number()) fail(p, fmt::format("{}: \"{}\" must be a number", what, key));
             (key == "air" ? pose.air : pose.lift) = number(v, p, what);
@@ -278,7 +278,7 @@ private:
 
     // ---- moves
 
-    void readMove(const json& j, const std::string& p, PoseMove& move) {
+    void readMove(const json& j, const Where& p, PoseMove& move) {
         const std::string what = fmt::format("move \"{}\"", move.name);
         requireObject(j, p, what);
         checkFields(j, p, what, {"keys", "waves", "steer"});
@@ -288,7 +288,7 @@ private:
             move.steering = readSteering(*steer, child(p, "steer"), what);
             return;
         }
-        forEach(j, p, "keys", true, what, [&](const json& k, const std::string& kp, std::size_t i) {
+        forEach(j, p, "keys", true, what, [&](const json& k, const Where& kp, std::size_t i) {
             if (!k.is_array() || k.size() != 2 || !k[0].is_number())
                 fail(kp, fmt::format("{}: key {} must be [time, pose]", what, i));
             PoseKey key;
@@ -301,12 +301,12 @@ private:
             move.keys.push_back(key);
         });
         if (move.keys.empty()) fail(child(p, "keys"), what + " has no keys");
-        forEach(j, p, "waves", false, what, [&](const json& w, const std::string& wp, std::size_t i) {
+        forEach(j, p, "waves", false, what, [&](const json& w, const Where& wp, std::size_t i) {
             move.waves.push_back(readWave(w, wp, fmt::format("{} wave {}", what, i)));
         });
     }
 
-    PoseWave readWave(const json& j, const std::string& p, const std::string& what) const {
+    PoseWave readWave(const json& j, const Where& p, const std::string& what) const {
         requireObject(j, p, what);
         checkFields(j, p, what, {"field", "amplitude", "offset", "cycles", "wave"});
         PoseWave w;
@@ -328,7 +328,7 @@ private:
         return w;
     }
 
-    PoseSteering readSteering(const json& j, const std::string& p, const std::string& move) const {
+    PoseSteering readSteering(const json& j, const Where& p, const std::string& move) const {
         const std::string what = move + " steering";
         checkFields(j, p, what, {"forward", "right", "left", "parameters"});
         PoseSteering s;
@@ -343,7 +343,7 @@ private:
         return s;
     }
 
-    void checkSteering(const std::string& p, const PoseMove& move) const {
+    void checkSteering(const Where& p, const PoseMove& move) const {
         if (!move.steering) return;
         for (int target : {move.steering->forward, move.steering->right, move.steering->left})
             if (library_->moves_[static_cast<std::size_t>(target)].steering)
@@ -351,7 +351,7 @@ private:
                                                     move.name, library_->moves_[static_cast<std::size_t>(target)].name));
     }
 
-    PoseEntry readEntry(const json& j, const std::string& p, const std::string& name) const {
+    PoseEntry readEntry(const json& j, const Where& p, const std::string& name) const {
         const std::string what = fmt::format("pose \"{}\"", name);
         requireObject(j, p, what);
         checkFields(j, p, what, {"move", "shake"});
@@ -360,7 +360,7 @@ private:
         if (const json* m = optionalField(j, p, "move", json::value_t::string, what))
             e.move = moveRef(m->get<std::string>(), child(p, "move"), what);
         if (const json* s = optionalField(j, p, "shake", json::value_t::object, what)) {
-            const std::string sp = child(p, "shake");
+            const Where sp = child(p, "shake");
             checkFields(*s, sp, what + " shake", {"amplitude", "rate"});
             e.shake = PoseShake{requireNumber(*s, sp, "amplitude", what + " shake"), requireNumber(*s, sp, "rate", what + " shake")};
         }
