@@ -594,16 +594,16 @@ const char* JsonReader::jsonTypeName(const json& j) {
     return "an object";
 }
 
-void JsonReader::requireObject(const json& j, const Where& p, const std::string& what) const {
-    if (!j.is_object()) fail(p, fmt::format("{} must be an object, not {}", what, jsonTypeName(j)));
+void JsonReader::requireObject(const json& j, const Where& p, const What& what) const {
+    if (!j.is_object()) fail(p, fmt::format("{} must be an object, not {}", what.str(), jsonTypeName(j)));
 }
 
-void JsonReader::checkFields(const json& obj, const Where& p, const std::string& what,
+void JsonReader::checkFields(const json& obj, const Where& p, const What& what,
                  std::initializer_list<std::string_view> allowed) const {
     for (const auto& [key, v] : obj.items()) {
         if (key.starts_with('_')) continue;
         if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
-            fail(child(p, key), fmt::format("{} has an unknown field \"{}\"", what, key));
+            fail(child(p, key), fmt::format("{} has an unknown field \"{}\"", what.str(), key));
     }
 }
 
@@ -624,69 +624,71 @@ bool JsonReader::hasType(const json& j, json::value_t type) {
 }
 
 const JsonValue* JsonReader::optionalField(const json& obj, const Where& p, const char* key, json::value_t type,
-                          const std::string& what) const {
+                          const What& what) const {
     const json* it = obj.find(key);
     if (!it || it->is_null()) return nullptr;
     if (!hasType(*it, type))
         fail(child(p, key),
-             fmt::format("{}: \"{}\" must be {}, not {}", what, key,
+             fmt::format("{}: \"{}\" must be {}, not {}", what.str(), key,
                          type == json::value_t::number_integer ? "an integer" : typeWord(type), jsonTypeName(*it)));
     return it;
 }
 
 const JsonValue& JsonReader::requireField(const json& obj, const Where& p, const char* key, json::value_t type,
-                         const std::string& what) const {
+                         const What& what) const {
     const json* f = optionalField(obj, p, key, type, what);
     if (!f)
-        fail(p, fmt::format("{} has no \"{}\" ({})", what, key,
+        fail(p, fmt::format("{} has no \"{}\" ({})", what.str(), key,
                             type == json::value_t::number_integer ? "an integer" : typeWord(type)));
     return *f;
 }
 
-std::string JsonReader::requireString(const json& obj, const Where& p, const char* key, const std::string& what) const {
+std::string JsonReader::requireString(const json& obj, const Where& p, const char* key, const What& what) const {
     auto s = requireField(obj, p, key, json::value_t::string, what).get<std::string>();
-    if (s.empty()) fail(child(p, key), fmt::format("{}: \"{}\" is empty", what, key));
+    if (s.empty()) fail(child(p, key), fmt::format("{}: \"{}\" is empty", what.str(), key));
     return s;
 }
 
-float JsonReader::number(const json& j, const Where& p, const std::string& what) const {
+float JsonReader::number(const json& j, const Where& p, const What& what) const {
     const double v = j.get<double>();
-    if (!std::isfinite(v) || std::abs(v) > 3.0e38) fail(p, fmt::format("{} is out of range", what));
+    if (!std::isfinite(v) || std::abs(v) > 3.0e38) fail(p, fmt::format("{} is out of range", what.str()));
     return static_cast<float>(v);
 }
 
-float JsonReader::requireNumber(const json& obj, const Where& p, const char* key, const std::string& what) const {
-    return number(requireField(obj, p, key, json::value_t::number_float, what), child(p, key),
-                  fmt::format("{}: \"{}\"", what, key));
+float JsonReader::requireNumber(const json& obj, const Where& p, const char* key, const What& what) const {
+    const auto field = whatOf([&] { return fmt::format("{}: \"{}\"", what.str(), key); });
+    return number(requireField(obj, p, key, json::value_t::number_float, what), child(p, key), field);
 }
 
 float JsonReader::optionalNumber(const json& obj, const Where& p, const char* key, float fallback,
-                     const std::string& what) const {
+                     const What& what) const {
     const json* f = optionalField(obj, p, key, json::value_t::number_float, what);
-    return f ? number(*f, child(p, key), fmt::format("{}: \"{}\"", what, key)) : fallback;
+    if (!f) return fallback;
+    const auto field = whatOf([&] { return fmt::format("{}: \"{}\"", what.str(), key); });
+    return number(*f, child(p, key), field);
 }
 
 bool JsonReader::optionalBool(const json& obj, const Where& p, const char* key, bool fallback,
-                  const std::string& what) const {
+                  const What& what) const {
     const json* f = optionalField(obj, p, key, json::value_t::boolean, what);
     return f ? f->get<bool>() : fallback;
 }
 
-int JsonReader::integer(const json& j, const Where& p, const std::string& what) const {
+int JsonReader::integer(const json& j, const Where& p, const What& what) const {
     if (j.is_number_unsigned()) {
         const auto v = j.get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(INT_MAX)) fail(p, fmt::format("{} is out of range", what));
+        if (v > static_cast<std::uint64_t>(INT_MAX)) fail(p, fmt::format("{} is out of range", what.str()));
         return static_cast<int>(v);
     }
     const auto v = j.get<std::int64_t>();
-    if (v < INT_MIN || v > INT_MAX) fail(p, fmt::format("{} is out of range", what));
+    if (v < INT_MIN || v > INT_MAX) fail(p, fmt::format("{} is out of range", what.str()));
     return static_cast<int>(v);
 }
 
-vec3 JsonReader::vector3(const json& j, const Where& p, const std::string& what) const {
+vec3 JsonReader::vector3(const json& j, const Where& p, const What& what) const {
     if (!j.is_array() || j.size() != 3 ||
         !std::all_of(j.begin(), j.end(), [](const json& e) { return e.is_number(); }))
-        fail(p, fmt::format("{} must be an array of 3 numbers", what));
+        fail(p, fmt::format("{} must be an array of 3 numbers", what.str()));
     return {number(j[0], child(p, std::size_t{0}), what), number(j[1], child(p, std::size_t{1}), what),
             number(j[2], child(p, std::size_t{2}), what)};
 }

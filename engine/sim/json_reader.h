@@ -172,12 +172,50 @@ private:
     bool member_ = false;
 };
 
+// What a value is, for a problem's message ("clip \"jab\"", "the controller"): a text, or a
+// recipe for one run only when a message is written. A text is viewed, not copied, and a recipe
+// (see JsonWhatOf) is referred to: either must outlive this.
+class JsonWhat {
+public:
+    JsonWhat(const char* text) : text_(text) {}
+    JsonWhat(const std::string& text) : text_(text) {}
+    std::string str() const { return make_ ? make_(recipe_) : std::string(text_); }
+
+private:
+    template <class F>
+    friend class JsonWhatOf;
+    JsonWhat(std::string (*make)(const void*), const void* recipe) : make_(make), recipe_(recipe) {}
+    std::string_view text_;
+    std::string (*make_)(const void*) = nullptr;
+    const void* recipe_ = nullptr;
+};
+
+// A recipe for a JsonWhat, kept where it is made: `const auto what = whatOf([&] { return ...; });`.
+template <class F>
+class JsonWhatOf {
+public:
+    explicit JsonWhatOf(F make) : make_(std::move(make)) {}
+    JsonWhatOf(const JsonWhatOf&) = delete;
+    JsonWhatOf& operator=(const JsonWhatOf&) = delete;
+    operator JsonWhat() const { return JsonWhat(&run, this); }
+    std::string str() const { return make_(); }
+
+private:
+    static std::string run(const void* self) { return static_cast<const JsonWhatOf*>(self)->make_(); }
+    F make_;
+};
+
 // Reads one document; a reader of a kind of file derives from it. Values are found by their JSON
 // pointers ("" for the document, "/clips/2/name" further in), which name the line in errors.
 class JsonReader {
 protected:
     using json = JsonValue;
     using Where = JsonWhere;
+    using What = JsonWhat;
+    template <class F>
+    static JsonWhatOf<F> whatOf(F make) {
+        return JsonWhatOf<F>(std::move(make));
+    }
 
     JsonReader(std::string_view text, std::string_view source);
     ~JsonReader();
@@ -193,28 +231,28 @@ protected:
     static Where child(const Where& pointer, std::size_t index) { return Where(pointer, index); }
     static const char* jsonTypeName(const json& j);
 
-    void requireObject(const json& j, const Where& p, const std::string& what) const;
+    void requireObject(const json& j, const Where& p, const What& what) const;
     // Fails on a member not in `allowed`; a member whose name starts with "_" is a note and passes.
-    void checkFields(const json& obj, const Where& p, const std::string& what,
+    void checkFields(const json& obj, const Where& p, const What& what,
                      std::initializer_list<std::string_view> allowed) const;
     // Null when absent (or null); fails when present with another type.
     const json* optionalField(const json& obj, const Where& p, const char* key, json::value_t type,
-                              const std::string& what) const;
+                              const What& what) const;
     const json& requireField(const json& obj, const Where& p, const char* key, json::value_t type,
-                             const std::string& what) const;
-    std::string requireString(const json& obj, const Where& p, const char* key, const std::string& what) const;
-    float number(const json& j, const Where& p, const std::string& what) const;
-    float requireNumber(const json& obj, const Where& p, const char* key, const std::string& what) const;
+                             const What& what) const;
+    std::string requireString(const json& obj, const Where& p, const char* key, const What& what) const;
+    float number(const json& j, const Where& p, const What& what) const;
+    float requireNumber(const json& obj, const Where& p, const char* key, const What& what) const;
     float optionalNumber(const json& obj, const Where& p, const char* key, float fallback,
-                         const std::string& what) const;
+                         const What& what) const;
     bool optionalBool(const json& obj, const Where& p, const char* key, bool fallback,
-                      const std::string& what) const;
-    int integer(const json& j, const Where& p, const std::string& what) const;
-    vec3 vector3(const json& j, const Where& p, const std::string& what) const;
+                      const What& what) const;
+    int integer(const json& j, const Where& p, const What& what) const;
+    vec3 vector3(const json& j, const Where& p, const What& what) const;
 
     // Calls f(element, its pointer, its index) for each element of the array `key`.
     template <class F>
-    void forEach(const json& obj, const Where& p, const char* key, bool required, const std::string& what,
+    void forEach(const json& obj, const Where& p, const char* key, bool required, const What& what,
                  F&& f) const {
         const json* list = required ? &requireField(obj, p, key, json::value_t::array, what)
                                     : optionalField(obj, p, key, json::value_t::array, what);
