@@ -13,6 +13,10 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+// The fast parser skips white space and plain text 16 bytes at a time where the machine can.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/reader.h>
 
 namespace engine {
@@ -380,9 +384,11 @@ JsonDocument::JsonDocument(std::string_view text) {
     // In place, on a copy of the text: the strings are unescaped into the copy and stay there.
     if (text.size() < 0xFFFFFFF0u) {
         Builder b(text.size());
-        auto copy = std::make_unique<char[]>(text.size() + 1);
+        // Room past the end for the 16-byte reads, which stop in the block of the closing zero.
+        constexpr std::size_t kReadAhead = 16;
+        auto copy = std::unique_ptr<char[]>(new char[text.size() + 1 + kReadAhead]);
         std::memcpy(copy.get(), text.data(), text.size());
-        copy[text.size()] = '\0';
+        std::memset(copy.get() + text.size(), 0, 1 + kReadAhead);
         rapidjson::InsituStringStream in(copy.get());
         FastEvents events{b};
         rapidjson::Reader reader;
