@@ -177,7 +177,9 @@ private:
                 clip.rootMotion.velocity = vector3(*v, child(rp, "velocity"), whatOf([&] { return rwhat.str() + " velocity"; }));
             if (const json* per = optionalField(*rm, rp, "perParameter", json::value_t::object, rwhat)) {
                 const Where pp = child(rp, "perParameter");
-                for (const auto& [name, v] : per->items()) {
+                for (const auto& member : per->items()) {
+                    const std::string_view name = member.key;  // a plain name: lambdas below take it
+                    const json& v = member.value;
                     if (name.starts_with('_')) continue;
                     RootMotion::Term term;
                     term.parameter = name;
