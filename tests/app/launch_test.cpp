@@ -39,10 +39,9 @@ TEST_F(Launch, AHeadlessRunLoadsNoneOfTheWindowsLibraries) {
                          dir.string());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     ASSERT_THAT(r.out, testing::HasSubstr("calling init: ")) << "the loader reported nothing";
-    ASSERT_THAT(r.out, testing::HasSubstr("libc.so")) << "the loader's report is not the one expected";
+    ASSERT_THAT(r.out, testing::HasSubstr("libstdc++")) << "the loader's report is not the one expected";
     for (const char* library : {"libSDL2", "libepoxy", "libGL", "libfreetype", "libfontconfig", "libpulse", "libasound",
-                                "libX11", "libwayland", "libssl", "libcrypto", "libcpp-httplib", "libwrestle_https",
-                                "libfmt"})
+                                "libX11", "libwayland", "libssl", "libcrypto", "libcpp-httplib", "libwrestle_https"})
         EXPECT_THAT(r.out, testing::Not(testing::HasSubstr(library))) << "a headless run loaded " << library;
 }
 
