@@ -110,7 +110,8 @@ std::int64_t JsonValue::asInt64() const {
     switch (type_) {
         case value_t::number_integer: return int_;
         case value_t::number_unsigned: return static_cast<std::int64_t>(uint_);
-        case value_t::number_float: return static_cast<std::int64_t>(float_);
+        case value_t::number_float:  // truncated; 0 beyond the integer's range
+            return float_ > -9.2e18 && float_ < 9.2e18 ? static_cast<std::int64_t>(float_) : 0;
         default: return 0;
     }
 }
@@ -119,7 +120,8 @@ std::uint64_t JsonValue::asUint64() const {
     switch (type_) {
         case value_t::number_integer: return static_cast<std::uint64_t>(int_);
         case value_t::number_unsigned: return uint_;
-        case value_t::number_float: return static_cast<std::uint64_t>(float_);
+        case value_t::number_float:  // truncated; 0 beyond the integer's range
+            return float_ > -1.0 && float_ < 1.8e19 ? static_cast<std::uint64_t>(float_) : 0;
         default: return 0;
     }
 }
