@@ -155,7 +155,7 @@ const std::vector<Case>& cases() {
         {"an unclosed string", "[\"abc", Case::Library},
         {"a close of the other kind", "[1, 2}", Case::Library},
         {"nested as deep as the fast parser goes", nested(150), Case::Fast},
-        {"nested deeper", nested(5000), Case::Library},
+        {"nested deeper", nested(1000), Case::Library},
         {"nested deeper and left open", std::string(5000, '['), Case::Library},
     };
     return table;

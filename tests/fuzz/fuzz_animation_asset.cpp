@@ -23,8 +23,12 @@ void checkError(const engine::AssetError& e, std::string_view text, std::string_
 
 using Library = nlohmann::json;
 
-bool alike(const engine::JsonValue& ours, const Library& theirs) {
+// Deeper than this only the kinds and sizes are compared, so the walk stays within the stack.
+constexpr int kMaxCompareDepth = 1000;
+
+bool alike(const engine::JsonValue& ours, const Library& theirs, int depth = 0) {
     using T = engine::JsonValue::value_t;
+    if (depth > kMaxCompareDepth) return ours.size() == theirs.size() && ours.is_array() == theirs.is_array();
     switch (theirs.type()) {
         case Library::value_t::null: return ours.type() == T::null;
         case Library::value_t::boolean: return ours.type() == T::boolean && ours.get<bool>() == theirs.get<bool>();
@@ -41,14 +45,15 @@ bool alike(const engine::JsonValue& ours, const Library& theirs) {
         case Library::value_t::array: {
             if (ours.type() != T::array || ours.size() != theirs.size()) return false;
             for (std::size_t i = 0; i < ours.size(); ++i)
-                if (!alike(ours[i], theirs[i])) return false;
+                if (!alike(ours[i], theirs[i], depth + 1)) return false;
             return true;
         }
         case Library::value_t::object: {
             if (ours.type() != T::object || ours.size() != theirs.size()) return false;
             const auto* mine = ours.items().begin();
             for (const auto& [key, value] : theirs.items()) {
-                if (mine->key != key || ours.find(key) != &mine->value || !alike(mine->value, value)) return false;
+                if (mine->key != key || ours.find(key) != &mine->value || !alike(mine->value, value, depth + 1))
+                    return false;
                 ++mine;
             }
             return true;
