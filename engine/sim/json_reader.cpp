@@ -13,10 +13,8 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-// The fast parser skips white space and plain text 16 bytes at a time where the machine can.
-#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
-#define RAPIDJSON_SSE2
-#endif
+// Without the reader's 16-byte scans (RAPIDJSON_SSE2): in this version they let the control
+// characters 0x1A to 0x1F through in a string.
 #include <rapidjson/reader.h>
 
 namespace engine {
@@ -386,11 +384,9 @@ JsonDocument::JsonDocument(std::string_view text) {
     // In place, on a copy of the text: the strings are unescaped into the copy and stay there.
     if (text.size() < 0xFFFFFFF0u) {
         Builder b(text.size());
-        // Room past the end for the 16-byte reads, which stop in the block of the closing zero.
-        constexpr std::size_t kReadAhead = 16;
-        auto copy = std::unique_ptr<char[]>(new char[text.size() + 1 + kReadAhead]);
+        auto copy = std::unique_ptr<char[]>(new char[text.size() + 1]);
         std::memcpy(copy.get(), text.data(), text.size());
-        std::memset(copy.get() + text.size(), 0, 1 + kReadAhead);
+        copy[text.size()] = '\0';
         rapidjson::InsituStringStream in(copy.get());
         FastEvents events{b};
         rapidjson::Reader reader;
