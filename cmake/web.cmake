@@ -6,7 +6,7 @@
 # compiler, so no host system header reaches the WebAssembly build.
 set(WEB_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${WEB_HEADERS})
-foreach(lib fmt nlohmann glm)
+foreach(lib fmt nlohmann glm rapidjson)
   find_path(${lib}_HOST_DIR ${lib} PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
   if(NOT EXISTS ${WEB_HEADERS}/${lib})
     file(CREATE_LINK ${${lib}_HOST_DIR}/${lib} ${WEB_HEADERS}/${lib} SYMBOLIC)
@@ -18,6 +18,7 @@ target_include_directories(fmt::fmt SYSTEM INTERFACE ${WEB_HEADERS})
 target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${WEB_HEADERS})
+set(RAPIDJSON_INCLUDE_DIR ${WEB_HEADERS})
 add_library(glm::glm INTERFACE IMPORTED)
 target_include_directories(glm::glm SYSTEM INTERFACE ${WEB_HEADERS})
 # One thread: the browser's main loop. Work the engine posts to the main thread runs there.

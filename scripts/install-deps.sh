@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
+  rapidjson-dev
   libcpp-httplib-dev pkgconf
   # the window: SDL2 with OpenGL through libepoxy, text through FreeType with fonts found by
   # fontconfig (DejaVu Sans and its condensed cut: free to ship), screenshots as PNG, and the

@@ -150,9 +150,9 @@ public:
     PoseReader(std::string_view text, std::string_view source) : JsonReader(text, source) {}
 
     std::shared_ptr<const PoseLibrary> read() {
-        const json root = parseDocument();
-        const std::string top;
-        const std::string what = "the pose library";
+        const json& root = parseDocument();
+        const Where top;
+        const char* const what = "the pose library";
         requireObject(root, top, what);
         checkFields(root, top, what, {"keyPoses", "moves", "poses", "families", "otherwise"});
         library_.reset(new PoseLibrary());
@@ -162,11 +162,11 @@ public:
 
         // Every move is declared before any is read, so moves may name each other in any order.
         const json& moves = requireField(root, top, "moves", json::value_t::object, what);
-        const std::string mp = child(top, "moves");
+        const Where mp = child(top, "moves");
         for (const auto& [name, move] : moves.items()) {
             if (name.starts_with('_')) continue;
             l.moveIndex_.emplace(name, static_cast<int>(l.moves_.size()));
-            l.moves_.push_back(PoseMove{name, {}, {}, {}});
+            l.moves_.push_back(PoseMove{std::string(name), {}, {}, {}});
         }
         if (l.moves_.empty()) fail(mp, "the pose library has no moves");
         for (const auto& [name, move] : moves.items())
@@ -178,10 +178,10 @@ public:
         for (const auto& [name, entry] : poses.items()) {
             if (name.starts_with('_')) continue;
             l.poseIndex_.emplace(name, static_cast<int>(l.poses_.size()));
-            l.poses_.push_back(readEntry(entry, child(child(top, "poses"), name), name));
+            l.poses_.push_back(readEntry(entry, child(child(top, "poses"), name), std::string(name)));
         }
-        forEach(root, top, "families", false, what, [&](const json& j, const std::string& p, std::size_t) {
-            const std::string fwhat = "a family";
+        forEach(root, top, "families", false, what, [&](const json& j, const Where& p, std::size_t) {
+            const char* const fwhat = "a family";
             requireObject(j, p, fwhat);
             checkFields(j, p, fwhat, {"prefix", "move"});
             PoseFamily family;
@@ -195,50 +195,51 @@ public:
     }
 
 private:
-    int moveRef(const std::string& name, const std::string& p, const std::string& who) const {
+    int moveRef(const std::string& name, const Where& p, const What& who) const {
         const int index = library_->moveIndex(name);
-        if (index < 0) fail(p, fmt::format("{} names move \"{}\", which is not declared", who, name));
+        if (index < 0) fail(p, fmt::format("{} names move \"{}\", which is not declared", who.str(), name));
         return index;
     }
 
     // ---- poses
 
     // A key pose by its name, read on first use.
-    Pose keyPose(const std::string& name, const std::string& from) {
+    Pose keyPose(const std::string& name, const Where& from) {
         if (auto it = resolved_.find(name); it != resolved_.end()) return it->second;
         if (!keyPoses_ || !keyPoses_->contains(name) || name.starts_with('_'))
             fail(from, fmt::format("key pose \"{}\" is not declared", name));
         if (!resolving_.insert(name).second) fail(from, fmt::format("key pose \"{}\" is made from itself", name));
-        const Pose pose = readPose((*keyPoses_)[name], child("/keyPoses", name), fmt::format("key pose \"{}\"", name));
+        const Pose pose = readPose(*keyPoses_->find(name), child(child(Where(), "keyPoses"), name), whatOf([&] { return fmt::format("key pose \"{}\"", name); }));
         resolving_.erase(name);
         resolved_.emplace(name, pose);
         return pose;
     }
 
     // A key pose's name, or a pose written in place.
-    Pose poseValue(const json& j, const std::string& p, const std::string& what) {
+    Pose poseValue(const json& j, const Where& p, const What& what) {
         if (j.is_string()) return keyPose(j.get<std::string>(), p);
-        if (!j.is_object()) fail(p, fmt::format("{} must be a key pose's name or a pose, not {}", what, jsonTypeName(j)));
+        if (!j.is_object()) fail(p, fmt::format("{} must be a key pose's name or a pose, not {}", what.str(), jsonTypeName(j)));
         return readPose(j, p, what);
     }
 
-    Pose readPose(const json& j, const std::string& p, const std::string& what) {
+    Pose readPose(const json& j, const Where& p, const What& what) {
         requireObject(j, p, what);
         Pose pose;
         const bool from = j.contains("from"), mixed = j.contains("mix");
-        if (from && mixed) fail(p, fmt::format("{} starts both from a pose and from a mix", what));
+        if (from && mixed) fail(p, fmt::format("{} starts both from a pose and from a mix", what.str()));
         if (from) {
             const std::string& name = requireString(j, p, "from", what);
             pose = keyPose(name, child(p, "from"));
         }
         if (mixed) {
-            const json& m = j["mix"];
-            const std::string mp = child(p, "mix");
+            const json& m = *j.find("mix");
+            const Where mp = child(p, "mix");
             if (!m.is_array() || m.size() != 3 || !m[2].is_number())
-                fail(mp, fmt::format("{}: \"mix\" must be [pose, pose, share of the second]", what));
-            const Pose a = poseValue(m[0], child(mp, std::size_t{0}), what + " mix");
-            const Pose b = poseValue(m[1], child(mp, std::size_t{1}), what + " mix");
-            pose = mix(a, b, number(m[2], child(mp, std::size_t{2}), what + " mix share"));
+                fail(mp, fmt::format("{}: \"mix\" must be [pose, pose, share of the second]", what.str()));
+            const auto mixWhat = whatOf([&] { return what.str() + " mix"; });
+            const Pose a = poseValue(m[0], child(mp, std::size_t{0}), mixWhat);
+            const Pose b = poseValue(m[1], child(mp, std::size_t{1}), mixWhat);
+            pose = mix(a, b, number(m[2], child(mp, std::size_t{2}), whatOf([&] { return what.str() + " mix share"; })));
         }
         // Whole values first, then single parts over them.
         for (const auto& [key, v] : j.items())
@@ -247,72 +248,72 @@ private:
         for (const auto& [key, v] : j.items()) {
             if (key.starts_with('_') || key.find('.') == std::string::npos) continue;
             const int field = fieldIndex(key);
-            if (field < 0) fail(child(p, key), fmt::format("{} has an unknown field \"{}\"", what, key));
-            if (!v.is_number()) fail(child(p, key), fmt::format("{}: \"{}\" must be a number", what, key));
+            if (field < 0) fail(child(p, key), fmt::format("{} has an unknown field \"{}\"", what.str(), key));
+            if (!v.is_number()) fail(child(p, key), fmt::format("{}: \"{}\" must be a number", what.str(), key));
             poseFields()[static_cast<std::size_t>(field)].of(pose) = number(v, child(p, key), what);
         }
         return pose;
     }
 
-    void setWhole(Pose& pose, const std::string& key, const json& v, const std::string& p, const std::string& what) const {
+    void setWhole(Pose& pose, std::string_view key, const json& v, const Where& p, const What& what) const {
         if (key == "air" || key == "lift") {
-            if (!v.is_number()) fail(p, fmt::format("{}: \"{}\" must be a number", what, key));
+            if (!v.is_number()) fail(p, fmt::format("{}: \"{}\" must be a number", what.str(), key));
             (key == "air" ? pose.air : pose.lift) = number(v, p, what);
             return;
         }
         for (const VectorGroup& g : kVectors)
             if (key == g.name) {
-                pose.*g.member = vector3(v, p, fmt::format("{}: \"{}\"", what, key));
+                pose.*g.member = vector3(v, p, whatOf([&] { return fmt::format("{}: \"{}\"", what.str(), key); }));
                 return;
             }
         for (const LimbGroup& g : kLimbs)
             if (key == g.name) {
                 if (!v.is_array() || v.size() != 4 || !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); }))
-                    fail(p, fmt::format("{}: \"{}\" must be [pitch, roll, twist, bend]", what, key));
+                    fail(p, fmt::format("{}: \"{}\" must be [pitch, roll, twist, bend]", what.str(), key));
                 Limb& limb = pose.*g.member;
                 for (std::size_t i = 0; i < kLimbParts.size(); ++i) limb.*kLimbParts[i].member = number(v[i], child(p, i), what);
                 return;
             }
-        fail(p, fmt::format("{} has an unknown field \"{}\"", what, key));
+        fail(p, fmt::format("{} has an unknown field \"{}\"", what.str(), key));
     }
 
     // ---- moves
 
-    void readMove(const json& j, const std::string& p, PoseMove& move) {
-        const std::string what = fmt::format("move \"{}\"", move.name);
+    void readMove(const json& j, const Where& p, PoseMove& move) {
+        const auto what = whatOf([&] { return fmt::format("move \"{}\"", move.name); });
         requireObject(j, p, what);
         checkFields(j, p, what, {"keys", "waves", "steer"});
         if (const json* steer = optionalField(j, p, "steer", json::value_t::object, what)) {
             if (j.contains("keys") || j.contains("waves"))
-                fail(p, fmt::format("{} is steered: its poses are its steering's moves, so it takes no keys or waves", what));
+                fail(p, fmt::format("{} is steered: its poses are its steering's moves, so it takes no keys or waves", what.str()));
             move.steering = readSteering(*steer, child(p, "steer"), what);
             return;
         }
-        forEach(j, p, "keys", true, what, [&](const json& k, const std::string& kp, std::size_t i) {
+        forEach(j, p, "keys", true, what, [&](const json& k, const Where& kp, std::size_t i) {
             if (!k.is_array() || k.size() != 2 || !k[0].is_number())
-                fail(kp, fmt::format("{}: key {} must be [time, pose]", what, i));
+                fail(kp, fmt::format("{}: key {} must be [time, pose]", what.str(), i));
             PoseKey key;
-            key.time = number(k[0], child(kp, std::size_t{0}), what + " key time");
+            key.time = number(k[0], child(kp, std::size_t{0}), whatOf([&] { return what.str() + " key time"; }));
             if (key.time < 0.0f || key.time > 1.0f)
-                fail(kp, fmt::format("{}: key {} at {} lies outside the clip (0 to 1)", what, i, key.time));
+                fail(kp, fmt::format("{}: key {} at {} lies outside the clip (0 to 1)", what.str(), i, key.time));
             if (!move.keys.empty() && key.time < move.keys.back().time)
-                fail(kp, fmt::format("{}: key {} at {} comes before the key ahead of it", what, i, key.time));
-            key.pose = poseValue(k[1], child(kp, std::size_t{1}), fmt::format("{} key {}", what, i));
+                fail(kp, fmt::format("{}: key {} at {} comes before the key ahead of it", what.str(), i, key.time));
+            key.pose = poseValue(k[1], child(kp, std::size_t{1}), whatOf([&] { return fmt::format("{} key {}", what.str(), i); }));
             move.keys.push_back(key);
         });
-        if (move.keys.empty()) fail(child(p, "keys"), what + " has no keys");
-        forEach(j, p, "waves", false, what, [&](const json& w, const std::string& wp, std::size_t i) {
-            move.waves.push_back(readWave(w, wp, fmt::format("{} wave {}", what, i)));
+        if (move.keys.empty()) fail(child(p, "keys"), what.str() + " has no keys");
+        forEach(j, p, "waves", false, what, [&](const json& w, const Where& wp, std::size_t i) {
+            move.waves.push_back(readWave(w, wp, whatOf([&] { return fmt::format("{} wave {}", what.str(), i); })));
         });
     }
 
-    PoseWave readWave(const json& j, const std::string& p, const std::string& what) const {
+    PoseWave readWave(const json& j, const Where& p, const What& what) const {
         requireObject(j, p, what);
         checkFields(j, p, what, {"field", "amplitude", "offset", "cycles", "wave"});
         PoseWave w;
         const std::string field = requireString(j, p, "field", what);
         w.field = fieldIndex(field);
-        if (w.field < 0) fail(child(p, "field"), fmt::format("{} moves \"{}\", which is no part of a pose", what, field));
+        if (w.field < 0) fail(child(p, "field"), fmt::format("{} moves \"{}\", which is no part of a pose", what.str(), field));
         w.amplitude = requireNumber(j, p, "amplitude", what);
         w.offset = optionalNumber(j, p, "offset", 0.0f, what);
         w.cycles = optionalNumber(j, p, "cycles", 1.0f, what);
@@ -322,14 +323,14 @@ private:
             if (found == kShapes.end())
                 fail(child(p, "wave"),
                      fmt::format("{} has unknown wave \"{}\" (sin, cos, positiveSin, positiveCos, negativeCos or absCos)",
-                                 what, name));
+                                 what.str(), name));
             w.shape = found->shape;
         }
         return w;
     }
 
-    PoseSteering readSteering(const json& j, const std::string& p, const std::string& move) const {
-        const std::string what = move + " steering";
+    PoseSteering readSteering(const json& j, const Where& p, const What& move) const {
+        const auto what = whatOf([&] { return move.str() + " steering"; });
         checkFields(j, p, what, {"forward", "right", "left", "parameters"});
         PoseSteering s;
         s.forward = moveRef(requireString(j, p, "forward", what), child(p, "forward"), what);
@@ -337,13 +338,13 @@ private:
         s.left = moveRef(requireString(j, p, "left", what), child(p, "left"), what);
         const json& params = requireField(j, p, "parameters", json::value_t::array, what);
         if (params.size() != 2 || !params[0].is_string() || !params[1].is_string())
-            fail(child(p, "parameters"), fmt::format("{}: \"parameters\" must be [sideways, ahead] parameter names", what));
+            fail(child(p, "parameters"), fmt::format("{}: \"parameters\" must be [sideways, ahead] parameter names", what.str()));
         s.sideways = params[0].get<std::string>();
         s.ahead = params[1].get<std::string>();
         return s;
     }
 
-    void checkSteering(const std::string& p, const PoseMove& move) const {
+    void checkSteering(const Where& p, const PoseMove& move) const {
         if (!move.steering) return;
         for (int target : {move.steering->forward, move.steering->right, move.steering->left})
             if (library_->moves_[static_cast<std::size_t>(target)].steering)
@@ -351,8 +352,8 @@ private:
                                                     move.name, library_->moves_[static_cast<std::size_t>(target)].name));
     }
 
-    PoseEntry readEntry(const json& j, const std::string& p, const std::string& name) const {
-        const std::string what = fmt::format("pose \"{}\"", name);
+    PoseEntry readEntry(const json& j, const Where& p, const std::string& name) const {
+        const auto what = whatOf([&] { return fmt::format("pose \"{}\"", name); });
         requireObject(j, p, what);
         checkFields(j, p, what, {"move", "shake"});
         PoseEntry e;
@@ -360,9 +361,10 @@ private:
         if (const json* m = optionalField(j, p, "move", json::value_t::string, what))
             e.move = moveRef(m->get<std::string>(), child(p, "move"), what);
         if (const json* s = optionalField(j, p, "shake", json::value_t::object, what)) {
-            const std::string sp = child(p, "shake");
-            checkFields(*s, sp, what + " shake", {"amplitude", "rate"});
-            e.shake = PoseShake{requireNumber(*s, sp, "amplitude", what + " shake"), requireNumber(*s, sp, "rate", what + " shake")};
+            const Where sp = child(p, "shake");
+            const auto shakeWhat = whatOf([&] { return what.str() + " shake"; });
+            checkFields(*s, sp, shakeWhat, {"amplitude", "rate"});
+            e.shake = PoseShake{requireNumber(*s, sp, "amplitude", shakeWhat), requireNumber(*s, sp, "rate", shakeWhat)};
         }
         return e;
     }
