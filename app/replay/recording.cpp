@@ -49,6 +49,25 @@ std::string quoted(std::string_view s) {
     return out + '"';
 }
 
+// A problem is told on one printable line: a name read from the file, quoted there, may hold a line
+// break or another control character, which is written as its escape.
+std::string oneLine(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (u < 0x20 || u == 0x7f)
+            out += fmt::format("\\x{:02x}", u);
+        else
+            out += c;
+    }
+    return out;
+}
+
 const char* phaseName(engine::PointerPhase p) {
     switch (p) {
         case engine::PointerPhase::Down: return "down";
@@ -427,7 +446,7 @@ RecordingParse parseRecording(std::istream& in) {
     Recording rec;
     const auto fail = [&](RecordingParse::Problem problem, int line, const std::string& what) {
         result.problem = problem;
-        result.error = line > 0 ? fmt::format("line {}: {}", line, what) : what;
+        result.error = line > 0 ? fmt::format("line {}: {}", line, oneLine(what)) : oneLine(what);
         return result;
     };
     using P = RecordingParse::Problem;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -133,6 +134,10 @@ TEST(RecordingFile, ABadFileIsRefusedNamingTheLineAtFault) {
         {head + "5 key down d\nx key up d\n5 end\n", firstFrameLine + 1, "not a frame number"},
         {head + "x key up d\n5 end\n", firstFrameLine, "not a setting of the header"},
         {head + "seed 4\n5 end\n", firstFrameLine, "given twice"},
+        // A quoted name holding a line break or another control character is told in escapes.
+        {head + "\"x\\ny\" 1\n5 end\n", firstFrameLine, "\"x\\ny\" is not a setting of the header"},
+        {head + "5 key down d\n\"6\\r\" key up d\n5 end\n", firstFrameLine + 1, "\"6\\r\" is not a frame number"},
+        {head + "5 \"ki\x08\\nck\" 1\n5 end\n", firstFrameLine, "\"ki\\x08\\nck\" is not an event"},
     };
     for (const Case& c : cases) {
         const RecordingParse parsed = parseText(c.text);
@@ -140,7 +145,9 @@ TEST(RecordingFile, ABadFileIsRefusedNamingTheLineAtFault) {
         EXPECT_EQ(parsed.problem, RecordingParse::Problem::Malformed) << c.text;
         EXPECT_THAT(parsed.error, testing::StartsWith("line " + std::to_string(c.line) + ": ")) << c.text;
         EXPECT_THAT(parsed.error, testing::HasSubstr(c.says)) << c.text;
-        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line: " << parsed.error;
+        EXPECT_TRUE(std::none_of(parsed.error.begin(), parsed.error.end(),
+                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; }))
+            << "one printable line: " << parsed.error;
     }
 }
 
