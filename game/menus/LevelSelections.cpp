@@ -34,16 +34,10 @@ void setTouchable(engine::Image* image, bool touchable) {
 }
 
 // A portrait switched off takes its caption and badges with it.
-// Asked every frame: what already is as asked is left without a call.
 void enable(engine::Image* image, bool on) {
     if (!image) return;
-    if (image->enabled() != on) image->setEnabled(on);
-    for (engine::Transform* child : image->gameObject().transform().children())
-        if (child->gameObject().activeSelf() != on) child->gameObject().setActive(on);
-}
-
-void setShown(engine::GameObject* o, bool shown) {
-    if (o && o->activeSelf() != shown) o->setActive(shown);
+    image->setEnabled(on);
+    for (engine::Transform* child : image->gameObject().transform().children()) child->gameObject().setActive(on);
 }
 
 }  // namespace
@@ -262,7 +256,7 @@ void LevelSelections::update() {
         enable(p2.get(), false);
         enable(E2.get(), false);
         enable(E2Frame.get(), false);
-        for (const ObjRef* badge : {&_P1, &_P2, &_E1, &_E2}) setShown(badge->get(), false);
+        for (const ObjRef* badge : {&_P1, &_P2, &_E1, &_E2}) setActive(badge->get(), false);
         for (engine::Image* portrait : {p1.get(), p2.get(), E1.get(), E2.get()}) setTouchable(portrait, false);
     }
 
