@@ -1,6 +1,7 @@
 # Writes OUT: a C++ source that holds every file under ASSET_DIR as a raw string literal, and the
-# function game::assets::installEmbedded() that adds them to the global asset catalogue.
-# Run as a script: cmake -DASSET_DIR=... -DOUT=... -P embed_assets.cmake
+# function game::assets::installEmbedded() that adds them to the global asset catalogue. With
+# -DBAKED=ON it also hands the readers the documents the build parsed ahead (installBakedJson()).
+# Run as a script: cmake -DASSET_DIR=... -DOUT=... [-DBAKED=ON] -P embed_assets.cmake
 file(GLOB_RECURSE files RELATIVE ${ASSET_DIR} ${ASSET_DIR}/*.json ${ASSET_DIR}/*.txt)
 list(SORT files)
 set(body "")
@@ -9,6 +10,9 @@ foreach(f ${files})
   # A delimiter that cannot occur in the files' own text.
   string(APPEND body "    catalog.add(\"${f}\", std::string(R\"wrestle_asset(${text})wrestle_asset\"));\n")
 endforeach()
+if(BAKED)
+  string(APPEND body "    installBakedJson();\n")
+endif()
 set(content "// Generated from the game's asset folder at build time; do not edit.
 #include <string>
 

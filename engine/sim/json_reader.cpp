@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -430,6 +432,183 @@ void JsonDocument::take(Builder& b) {
     settle(root_);
 }
 
+// ---------------------------------------------------------------- the baked form
+//
+//   header   "WJB1", then as 32-bit words: members, elements, string bytes, read fast (0 / 1)
+//   root     one value record
+//   members  (key offset, key length: 32 bits each, then a value record) each
+//   elements a value record each
+//   strings  every key's and string's bytes
+// A value record is 16 bytes: the kind, the boolean, two zero bytes, the count (32 bits) and 64
+// bits of payload: the number's bits, a string's offset, or where a container's members or
+// elements start. Words are in the machine's own order: the form is made and read on one build.
+
+namespace {
+
+constexpr char kBakedMagic[4] = {'W', 'J', 'B', '1'};
+constexpr std::size_t kBakedHeader = 4 + 4 * 4;
+constexpr std::size_t kBakedRecord = 16;
+constexpr std::size_t kBakedMember = 8 + kBakedRecord;
+
+template <class T>
+void putWord(std::string& out, T word) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &word, sizeof(T));
+    out.append(bytes, sizeof(T));
+}
+
+template <class T>
+T wordAt(const char* at) {
+    T word;
+    std::memcpy(&word, at, sizeof(T));
+    return word;
+}
+
+}  // namespace
+
+std::string JsonDocument::bake() const {
+    std::string strings;
+    std::string out(kBakedMagic, sizeof kBakedMagic);
+    putWord<std::uint32_t>(out, static_cast<std::uint32_t>(members_.size()));
+    putWord<std::uint32_t>(out, static_cast<std::uint32_t>(values_.size()));
+    const std::size_t stringBytesAt = out.size();
+    putWord<std::uint32_t>(out, 0);
+    putWord<std::uint32_t>(out, fast_ ? 1 : 0);
+    const auto putText = [&strings](std::string_view text) {
+        const std::size_t at = strings.size();
+        strings.append(text);
+        return static_cast<std::uint64_t>(at);
+    };
+    const auto putValue = [&](const JsonValue& v) {
+        out.push_back(static_cast<char>(v.type_));
+        out.push_back(static_cast<char>(v.bool_ ? 1 : 0));
+        out.append(2, '\0');
+        putWord<std::uint32_t>(out, v.count_);
+        std::uint64_t payload = 0;
+        switch (v.type_) {
+            case JsonValue::value_t::string: payload = putText(v.string()); break;
+            case JsonValue::value_t::object: payload = static_cast<std::uint64_t>(v.members_ - members_.data()); break;
+            case JsonValue::value_t::array: payload = static_cast<std::uint64_t>(v.values_ - values_.data()); break;
+            case JsonValue::value_t::null:
+            case JsonValue::value_t::boolean: break;
+            default: payload = v.uint_; break;  // the number's bits, whatever its kind
+        }
+        putWord<std::uint64_t>(out, payload);
+    };
+    putValue(root_);
+    for (const JsonValue::Member& m : members_) {
+        putWord<std::uint32_t>(out, static_cast<std::uint32_t>(putText(m.key)));
+        putWord<std::uint32_t>(out, static_cast<std::uint32_t>(m.key.size()));
+        putValue(m.value);
+    }
+    for (const JsonValue& v : values_) putValue(v);
+    const auto stringBytes = static_cast<std::uint32_t>(strings.size());
+    std::memcpy(out.data() + stringBytesAt, &stringBytes, sizeof stringBytes);
+    out += strings;
+    return out;
+}
+
+std::unique_ptr<JsonDocument> JsonDocument::fromBaked(std::string_view baked) {
+    if (baked.size() < kBakedHeader + kBakedRecord || std::memcmp(baked.data(), kBakedMagic, sizeof kBakedMagic) != 0)
+        return nullptr;
+    const char* at = baked.data() + sizeof kBakedMagic;
+    const auto memberCount = wordAt<std::uint32_t>(at);
+    const auto valueCount = wordAt<std::uint32_t>(at + 4);
+    const auto stringBytes = wordAt<std::uint32_t>(at + 8);
+    const auto fast = wordAt<std::uint32_t>(at + 12);
+    const std::uint64_t size = kBakedHeader + kBakedRecord + std::uint64_t{memberCount} * kBakedMember +
+                               std::uint64_t{valueCount} * kBakedRecord + stringBytes;
+    if (size != baked.size() || fast > 1) return nullptr;
+    const char* strings = baked.data() + (baked.size() - stringBytes);
+
+    auto doc = std::unique_ptr<JsonDocument>(new JsonDocument());
+    doc->fast_ = fast == 1;
+    doc->members_.resize(memberCount);
+    doc->values_.resize(valueCount);
+    // Every place a record names is checked against the arrays it names before it is taken.
+    const auto takeValue = [&](const char* record, JsonValue& v) {
+        const auto type = static_cast<unsigned char>(record[0]);
+        if (type > static_cast<unsigned char>(JsonValue::value_t::number_float) ||
+            static_cast<unsigned char>(record[1]) > 1)
+            return false;
+        v.type_ = static_cast<JsonValue::value_t>(type);
+        v.bool_ = record[1] == 1;
+        v.count_ = wordAt<std::uint32_t>(record + 4);
+        const auto payload = wordAt<std::uint64_t>(record + 8);
+        switch (v.type_) {
+            case JsonValue::value_t::string:
+                if (payload > stringBytes || v.count_ > stringBytes - payload) return false;
+                v.str_ = strings + payload;
+                break;
+            case JsonValue::value_t::object:
+                if (payload > memberCount || v.count_ > memberCount - payload) return false;
+                v.members_ = doc->members_.data() + payload;
+                break;
+            case JsonValue::value_t::array:
+                if (payload > valueCount || v.count_ > valueCount - payload) return false;
+                v.values_ = doc->values_.data() + payload;
+                break;
+            case JsonValue::value_t::null:
+            case JsonValue::value_t::boolean: v.uint_ = 0; break;
+            default: v.uint_ = payload; break;
+        }
+        return true;
+    };
+    const char* record = baked.data() + kBakedHeader;
+    if (!takeValue(record, doc->root_)) return nullptr;
+    record += kBakedRecord;
+    for (JsonValue::Member& m : doc->members_) {
+        const auto keyAt = wordAt<std::uint32_t>(record);
+        const auto keySize = wordAt<std::uint32_t>(record + 4);
+        if (keyAt > stringBytes || keySize > stringBytes - keyAt || !takeValue(record + 8, m.value)) return nullptr;
+        m.key = std::string_view(strings + keyAt, keySize);
+        record += kBakedMember;
+    }
+    for (JsonValue& v : doc->values_) {
+        if (!takeValue(record, v)) return nullptr;
+        record += kBakedRecord;
+    }
+    return doc;
+}
+
+namespace {
+
+struct BakedJson {
+    std::string_view text;
+    std::string_view baked;
+};
+
+struct BakedJsonShelf {
+    std::mutex mutex;
+    std::map<std::string, BakedJson, std::less<>> files;
+};
+
+BakedJsonShelf& bakedShelf() {
+    static BakedJsonShelf shelf;
+    return shelf;
+}
+
+}  // namespace
+
+void addBakedJson(std::string_view source, std::string_view text, std::string_view baked) {
+    BakedJsonShelf& shelf = bakedShelf();
+    std::lock_guard lock(shelf.mutex);
+    shelf.files.insert_or_assign(std::string(source), BakedJson{text, baked});
+}
+
+std::unique_ptr<JsonDocument> bakedJson(std::string_view source, std::string_view text) {
+    BakedJson found;
+    {
+        BakedJsonShelf& shelf = bakedShelf();
+        std::lock_guard lock(shelf.mutex);
+        const auto it = shelf.files.find(source);
+        if (it == shelf.files.end()) return nullptr;
+        found = it->second;
+    }
+    if (found.text != text) return nullptr;
+    return JsonDocument::fromBaked(found.baked);
+}
+
 // The line each value of a JSON text starts on, by its JSON pointer. Built by a scan of a text the
 // JSON parser has already accepted; it still stops safely at the end of anything else.
 class JsonReader::LineIndex {
@@ -548,6 +727,13 @@ JsonReader::JsonReader(std::string_view text, std::string_view source) : text_(t
 JsonReader::~JsonReader() = default;
 
 const JsonValue& JsonReader::parseDocument() {
+    // A data file of the game's own, parsed when the program was built.
+    if (auto baked = bakedJson(source_, text_)) {
+        document_ = std::move(baked);
+        parsed_ = true;
+        lines_.reset();
+        return document_->root();
+    }
     try {
         document_ = std::make_unique<JsonDocument>(text_);
     } catch (const nlohmann::json::parse_error& e) {

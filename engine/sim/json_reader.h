@@ -139,11 +139,18 @@ public:
     // The text read by the JSON library alone, as the fast parser is never asked.
     static JsonDocument readByLibrary(std::string_view text);
 
+    // The document in a compact form of its own, for a build step that parses the game's data
+    // files ahead: fromBaked() reads it back as the very document this is, its strings left in
+    // `baked` (which must outlive the document). Null for anything bake() did not write whole.
+    std::string bake() const;
+    static std::unique_ptr<JsonDocument> fromBaked(std::string_view baked);
+
     class Builder;
 
 private:
     struct ByLibrary {};
     JsonDocument(std::string_view text, ByLibrary);
+    JsonDocument() = default;
     void take(Builder& b);
 
     JsonValue root_;
@@ -152,6 +159,14 @@ private:
     std::vector<std::unique_ptr<char[]>> text_;
     bool fast_ = false;
 };
+
+// The documents of data files baked at build time (JsonDocument::bake()), by the name a reader
+// gives its file ("animation/Combo1.json"): a reader of that name whose text is byte for byte
+// `text` takes the baked document instead of parsing, and any other text is parsed as ever. Both
+// views must stay valid for as long as readers run (the program's own data).
+void addBakedJson(std::string_view source, std::string_view text, std::string_view baked);
+// The baked document for `source` when `text` is the one it was baked from; null otherwise.
+std::unique_ptr<JsonDocument> bakedJson(std::string_view source, std::string_view text);
 
 // Where a value stands in a document: a chain of steps, each on the stack of the reader that took
 // it, written out as the value's JSON pointer only when a problem is to be named there. A step

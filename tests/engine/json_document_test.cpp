@@ -4,12 +4,15 @@
 // repeated name kept.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/sim/animation_asset.h"
 #include "engine/sim/json_reader.h"
 
 namespace {
@@ -232,6 +235,99 @@ TEST(JsonDocumentTest, ReadsAnswerAsTheJsonLibrarysDo) {
     EXPECT_TRUE(root.find("o")->operator[](0).is_null());  // no array
     EXPECT_TRUE(root.find("a")->operator[](2).is_null());  // past the end
     EXPECT_EQ((*root.find("a"))[1].get<std::string>(), "x");
+}
+
+// A document baked at build time is read back as the very document it was: every value of every
+// kind, member order, float bits, and which parser read it.
+TEST(JsonDocumentTest, ABakedDocumentReadsBackAsTheDocumentItWas) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        Library theirs;
+        try {
+            theirs = Library::parse(c.text);
+        } catch (const Library::exception&) {
+            continue;  // nothing to bake: the build fails on such a file
+        }
+        const JsonDocument doc(c.text);
+        const std::string baked = doc.bake();
+        const std::unique_ptr<JsonDocument> back = JsonDocument::fromBaked(baked);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(differenceFrom(back->root(), theirs), "");
+        EXPECT_EQ(back->readFast(), doc.readFast());
+        EXPECT_EQ(back->bake(), baked);
+    }
+}
+
+void putBaked32(std::string& s, std::size_t at, std::uint32_t v) { std::memcpy(s.data() + at, &v, sizeof v); }
+void putBaked64(std::string& s, std::size_t at, std::uint64_t v) { std::memcpy(s.data() + at, &v, sizeof v); }
+
+// A baked form that is cut short, runs on, or names a place outside itself is refused whole, never
+// read past its end (the sanitizer pass reads each of these too).
+TEST(JsonDocumentTest, ABakedFormThatIsNotWholeIsRefused) {
+    const std::string baked = JsonDocument(R"({"a": [1, -2, 3.5, "four", true, null], "b": {"c": "d"}})").bake();
+    ASSERT_NE(JsonDocument::fromBaked(baked), nullptr);
+    for (std::size_t size = 0; size < baked.size(); ++size) {
+        EXPECT_EQ(JsonDocument::fromBaked(std::string_view(baked).substr(0, size)), nullptr) << "cut to " << size;
+    }
+    EXPECT_EQ(JsonDocument::fromBaked(baked + " "), nullptr);
+
+    // The header is 20 bytes, the root's record 16; then the members' 24 bytes each (key offset,
+    // key size, record), then the elements' 16, then the strings.
+    constexpr std::size_t kRoot = 20, kMembers = kRoot + 16;
+    struct Damage {
+        const char* name;
+        void (*apply)(std::string&);
+    };
+    const Damage damages[] = {
+        {"another magic word", [](std::string& s) { s[3] = '2'; }},
+        {"read fast neither 0 nor 1", [](std::string& s) { putBaked32(s, 16, 2); }},
+        {"a kind beyond the last", [](std::string& s) { s[kRoot] = 8; }},
+        {"a boolean neither 0 nor 1", [](std::string& s) { s[kMembers + 8 + 1] = 2; }},
+        {"the root's members beyond the members", [](std::string& s) { putBaked64(s, kRoot + 8, 2); }},
+        {"the root counting more members than there are", [](std::string& s) { putBaked32(s, kRoot + 4, 3); }},
+        {"a key beyond the strings", [](std::string& s) { putBaked32(s, kMembers, 1u << 20); }},
+        {"a key running past the strings", [](std::string& s) { putBaked32(s, kMembers + 4, 1u << 20); }},
+        {"more members than the form holds", [](std::string& s) { putBaked32(s, 4, 9); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::string broken = baked;
+        d.apply(broken);
+        EXPECT_EQ(JsonDocument::fromBaked(broken), nullptr);
+    }
+}
+
+// A reader takes the baked document of its file only when its text is byte for byte the one the
+// document was baked from; a test's own text of the same name, or another name, is parsed. The
+// document baked here is another controller's, so the name read shows which way was taken.
+TEST(JsonDocumentTest, AReaderTakesABakedDocumentOnlyForTheTextItWasBakedFrom) {
+    auto controller = [](const char* name) {
+        return std::string(R"({"name": ")") + name +
+               R"(", "states": [{"name": "Idle", "clip": "idle"}], "clips": [{"name": "idle", "length": 1}]})";
+    };
+    static const std::string text = controller("AsWritten");
+    static const std::string baked = JsonDocument(controller("AsBaked")).bake();
+    engine::addBakedJson("baked-test/One.json", text, baked);
+    struct Read {
+        const char* source;
+        std::string text;
+        const char* name;
+    };
+    const Read reads[] = {
+        {"baked-test/One.json", text, "AsBaked"},
+        {"baked-test/One.json", text + "\n", "AsWritten"},
+        {"baked-test/One.json", controller("AsWrittem"), "AsWrittem"},
+        {"baked-test/Other.json", text, "AsWritten"},
+        {"baked-test/One.jso", text, "AsWritten"},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(std::string(r.source) + " " + r.text);
+        EXPECT_EQ(engine::AnimatorController::parse(r.text, r.source)->name(), r.name);
+    }
+    // A form that does not read back is no document at all: the text is parsed.
+    static const std::string cut = baked.substr(0, baked.size() - 1);
+    engine::addBakedJson("baked-test/Cut.json", text, cut);
+    EXPECT_EQ(engine::AnimatorController::parse(text, "baked-test/Cut.json")->name(), "AsWritten");
 }
 
 }  // namespace
