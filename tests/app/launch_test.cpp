@@ -39,9 +39,20 @@ TEST_F(Launch, AHeadlessRunLoadsNoneOfTheWindowsLibraries) {
                          dir.string());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     ASSERT_THAT(r.out, testing::HasSubstr("calling init: ")) << "the loader reported nothing";
-    ASSERT_THAT(r.out, testing::HasSubstr("libstdc++")) << "the loader's report is not the one expected";
+    ASSERT_THAT(r.out, testing::HasSubstr("libc.so")) << "the loader's report is not the one expected";
     for (const char* library : {"libSDL2", "libepoxy", "libGL", "libfreetype", "libfontconfig", "libpulse", "libasound",
                                 "libX11", "libwayland", "libssl", "libcrypto", "libcpp-httplib", "libwrestle_https"})
+        EXPECT_THAT(r.out, testing::Not(testing::HasSubstr(library))) << "a headless run loaded " << library;
+}
+
+// The formatting library's compiled half and SQLite are built into the headless program, so its
+// start-up loads neither shared object (and binds none of their symbols).
+TEST_F(Launch, AHeadlessRunLoadsNeitherTheFormattingLibraryNorSqlite) {
+    const Result r = run("LD_DEBUG=libs " + std::string(WRESTLE_BINARY) + " --headless --quick-fight --frames 1 --data-dir " +
+                         dir.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_THAT(r.out, testing::HasSubstr("calling init: ")) << "the loader reported nothing";
+    for (const char* library : {"libfmt", "libsqlite3"})
         EXPECT_THAT(r.out, testing::Not(testing::HasSubstr(library))) << "a headless run loaded " << library;
 }
 
