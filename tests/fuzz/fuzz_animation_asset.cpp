@@ -73,6 +73,10 @@ void checkDocument(std::string_view text) {
     try {
         const engine::JsonDocument ours(text);
         if (theirError.empty() && !alike(ours.root(), theirs)) std::abort();
+        // The form the build bakes reads back as the same document.
+        const std::string baked = ours.bake();
+        const auto back = engine::JsonDocument::fromBaked(baked);
+        if (!back || (theirError.empty() && !alike(back->root(), theirs)) || back->bake() != baked) std::abort();
     } catch (const Library::exception& e) {
         ourError = e.what();
     }
@@ -84,6 +88,8 @@ void checkDocument(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     checkDocument(text);
+    // Any bytes taken as a baked form: refused or read, never read past their end.
+    if (const auto doc = engine::JsonDocument::fromBaked(text)) doc->bake();
     try {
         engine::AnimatorController::parse(text, "animation/Fuzz.json");
     } catch (const engine::AssetError& e) {
