@@ -7,6 +7,7 @@
 // its callbacks to the world's main-thread queue (from the main thread only), so the game hears
 // them at the start of the next frame.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,9 +37,15 @@ std::string isoWallTime(WallTime t);
 template <class Service>
 class ServiceSlot final : public WorldSystem {
 public:
-    void install(std::shared_ptr<Service> service) { service_ = std::move(service); }
+    void install(std::shared_ptr<Service> service) {
+        service_ = std::move(service);
+        ++installs_;
+    }
     // Null until one is installed.
     Service* installed() const { return service_.get(); }
+    // Moves at every install, the same service again included: what was installed() before is
+    // the current one only while this has not moved.
+    std::uint64_t installs() const { return installs_; }
     void endFrame(World& world) override {
         if constexpr (requires(Service& s) { s.pump(0.0); })
             if (service_) service_->pump(world.time().realtimeSinceStartup);
@@ -46,6 +53,7 @@ public:
 
 private:
     std::shared_ptr<Service> service_;
+    std::uint64_t installs_ = 0;
 };
 
 // The world's service of kind S: the installed one, else the one `makeDefault()` makes, installed
@@ -56,5 +64,29 @@ Service& serviceOf(World& world, MakeDefault&& makeDefault) {
     if (!slot.installed()) slot.install(makeDefault());
     return *slot.installed();
 }
+
+// A world's service kept by a component between frames: `lookUp` (say engine::device) is asked
+// again only when the world is another one or its slot has had an install since, so the answer
+// is always the one a fresh look-up would give.
+template <class Service>
+class KeptService {
+public:
+    Service& get(World& world, Service& (*lookUp)(World&)) {
+        if (!slot_ || world_ != &world || slot_->installs() != installs_) {
+            Service& found = lookUp(world);
+            world_ = &world;
+            slot_ = &world.system<ServiceSlot<Service>>();
+            installs_ = slot_->installs();
+            kept_ = &found;
+        }
+        return *kept_;
+    }
+
+private:
+    World* world_ = nullptr;
+    ServiceSlot<Service>* slot_ = nullptr;  // lives as long as its world
+    std::uint64_t installs_ = 0;
+    Service* kept_ = nullptr;
+};
 
 }  // namespace engine

@@ -247,10 +247,40 @@ PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::addCollider(Collider& c) {
     colliders_.emplace_back(&c);
+    if (colliders_.size() > roomForColliders_) keepRoom();
 }
 
 void PhysicsSystem::addBody(Rigidbody& b) {
     bodies_.emplace_back(&b);
+    if (bodies_.size() > roomForBodies_) keepRoom();
+}
+
+void PhysicsSystem::keepRoom() {
+    // Twice what has joined, so a scene's build makes room a few times, not at every collider.
+    roomForColliders_ = std::max(roomForColliders_, 2 * colliders_.size());
+    roomForBodies_ = std::max(roomForBodies_, 2 * bodies_.size());
+    const std::size_t n = roomForColliders_;
+    Step& step = *step_;
+    step.parts.reserve(n);
+    step.order.reserve(n);
+    step.candidates.reserve(n);
+    step.solids.reserve(n);
+    step.meeting.reserve(n);
+    step.kept.reserve(n);
+    step.events.reserve(2 * n);
+    step.bodies.reserve(roomForBodies_);
+    // A body is held back by a few walls at a time; more make its list grow.
+    constexpr std::size_t kHeldRoom = 8;
+    if (step.held.size() < roomForBodies_) step.held.resize(roomForBodies_);
+    for (auto& ways : step.held) ways.reserve(kHeldRoom);
+    spareNodes_.reserve(n);
+    PairMap made;  // its nodes become spare ones, handed to pairs_ as pairs first meet
+    while (pairs_.size() + spareNodes_.size() < colliders_.size()) {
+        made.emplace(PairKey{0, 0}, Pair{});
+        spareNodes_.push_back(made.extract(made.begin()));
+    }
+    if (leaving_.empty()) leaving_.resize(1);
+    leaving_.front().reserve(2 * n);
 }
 
 void PhysicsSystem::ignoreLayerCollision(int layer1, int layer2, bool ignore) {

@@ -282,6 +282,10 @@ private:
 
     PairMap pairs_;
     std::vector<PairMap::node_type> spareNodes_;
+    // Room made as colliders and bodies join, for as many pairs meeting at once as there are
+    // colliders, so the steps of a match make none when its fighters first meet.
+    void keepRoom();
+    std::size_t roomForColliders_ = 0, roomForBodies_ = 0;
     std::unique_ptr<Step> step_;  // its lists keep their room from one step to the next
     std::deque<std::vector<std::shared_ptr<Component>>> snapshots_;  // by depth of delivery; they stay put
     std::size_t deliveryDepth_ = 0;

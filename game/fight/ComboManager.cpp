@@ -56,6 +56,11 @@ float hitDelay(const std::string& combo, bool shortDelays) {
     return -1.0f;
 }
 
+// The timed calls whose names are too long for a string's own room: made once, not at each call.
+const std::string kPlayerTauntDelay = "PlayerTauntDelay";
+const std::string kOnComboAttackVfx = "OnComboAttackVfx";
+const std::string kAnimationSpeedFaster = "AnimationSpeedFaster";
+
 }  // namespace
 
 const engine::OpTable& ComboManager::operations() const {
@@ -164,6 +169,7 @@ void ComboManager::start() {
     write(prefs(), keys::P2Player, 0);
     write(prefs(), keys::ComboCount, 3);
     buildLoadout();
+    device_.get(world(), engine::device);  // found now, not at the first combo's hit
 
     tauntOfEnemy = tauntOfPlayer = tauntDelay = false;
     isComboActive = isPostioned = false;
@@ -259,7 +265,7 @@ void ComboManager::update() {
         if (tauntOfPlayer) {
             tauntOfPlayer = false;
             setIntOn(freeEnemy(), "EnemyTaunt", random().range(1, 4));
-            invoke("PlayerTauntDelay", 2.0f);
+            invoke(kPlayerTauntDelay, 2.0f);
         }
     }
 
@@ -328,15 +334,16 @@ void ComboManager::closeIn() {
     }
 }
 
-std::string ComboManager::currentComboName() const {
-    if (randAnimator < 0 || static_cast<std::size_t>(randAnimator) >= playerCombos_Animator.size()) return {};
+const std::string& ComboManager::currentComboName() const {
+    static const std::string none;
+    if (randAnimator < 0 || static_cast<std::size_t>(randAnimator) >= playerCombos_Animator.size()) return none;
     const Controller& c = playerCombos_Animator[static_cast<std::size_t>(randAnimator)];
-    return c ? c->name() : std::string{};
+    return c ? c->name() : none;
 }
 
 void ComboManager::scheduleComboEffect(bool shortDelays) {
     const float delay = hitDelay(currentComboName(), shortDelays);
-    if (delay >= 0.0f) invoke("OnComboAttackVfx", delay);
+    if (delay >= 0.0f) invoke(kOnComboAttackVfx, delay);
 }
 
 // ---- requests and staging
@@ -441,7 +448,7 @@ void ComboManager::OnComboAttackVfx() {
 }
 
 void ComboManager::Vibrate() {
-    engine::device(world()).vibrate();
+    device_.get(world(), engine::device).vibrate();
     for (engine::GameObject* o : {ring.get(), rope.get()}) {
         if (auto* a = animatorOf(o)) {
             a->setBool("Exit", false);
@@ -479,7 +486,7 @@ void ComboManager::PlayerTauntDelay() { setIntOn(freeEnemy(), "EnemyTaunt", 0); 
 void ComboManager::AnimationSpeedSlower() {
     for (engine::GameObject* o : {comboEnemyFighter(), comboPlayer()})
         if (auto* a = animatorOf(o); a && o->activeInHierarchy()) a->speed = 0.6f;
-    invoke("AnimationSpeedFaster", 0.6f);
+    invoke(kAnimationSpeedFaster, 0.6f);
 }
 
 void ComboManager::AnimationSpeedFaster() {

@@ -8,6 +8,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/world_local.h"
+#include "engine/platform/device.h"
 #include "engine/sim/audio.h"
 #include "engine/sim/tween.h"
 #include "game/common/scene_types.h"
@@ -169,7 +170,7 @@ private:
     void closeIn();
     void spaceComboFighters(float spacing);
     void scheduleComboEffect(bool shortDelays);
-    std::string currentComboName() const;
+    const std::string& currentComboName() const;
     void partnerSteps();
     void partnerArrives(bool playerSide);
     void partnerSwap(bool playerSide);
@@ -189,6 +190,7 @@ private:
     bool hammerUsed_ = false;  // the player's hammer attack of this match has been taken
     engine::vec3 lastPos{0.0f};
     engine::vec3 lastRot{0.0f};
+    engine::KeptService<engine::Device> device_;  // what each combo's hit vibrates
 };
 
 }  // namespace game

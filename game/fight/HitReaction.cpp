@@ -29,6 +29,10 @@ const engine::AudioClip* pick(engine::Random& random, const std::vector<engine::
 
 std::string sideOf(const engine::GameObject& o) { return o.compareTag("Player") ? "Player" : "Enemy"; }
 
+// The timed calls whose names are too long for a string's own room: made once, not at each blow.
+const std::string kDelayForWhileEnemy = "DelayForWhileEnemy";
+const std::string kDelayForWhilePlayer = "DelayForWhilePlayer";
+
 }  // namespace
 
 const engine::OpTable& HitReaction::operations() const {
@@ -138,7 +142,7 @@ void HitReaction::HitReact(int HitID) {
                 cm->enemyComboCounter += 1;
                 cm->forEnemyReaction = true;
                 cm->tauntOfPlayer = true;
-                invoke("DelayForWhileEnemy", 1.5f);
+                invoke(kDelayForWhileEnemy, 1.5f);
             } else if (gameObject().compareTag("Player")) {
                 cm->tauntOfEnemy = true;
                 cm->forEnemyReaction = true;
@@ -148,7 +152,7 @@ void HitReaction::HitReact(int HitID) {
                 const engine::GameObject* touch = selections ? selections->mobileController.get() : nullptr;
                 if (touch && touch->activeInHierarchy()) {
                     invoke("DelayForWhile", 1.5f);
-                    invoke("DelayForWhilePlayer", 2.0f);
+                    invoke(kDelayForWhilePlayer, 2.0f);
                 }
             }
         }

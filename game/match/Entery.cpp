@@ -30,6 +30,9 @@ void setControllerOn(engine::GameObject* o, const Controller& controller) {
     if (auto* a = animatorOf(o); a && controller) a->setController(controller);
 }
 
+// Too long for a string's own room: made once, not at each entry.
+const std::string kDelayForHammerRegain = "DelayForHammerRegain";
+
 }  // namespace
 
 const engine::OpTable& Entery::operations() const {
@@ -72,7 +75,7 @@ void Entery::begin(bool playerTouched) {
     if (!fp || !fe || !fp->activeInHierarchy() || !fe->activeInHierarchy()) {
         isComboOnExitPoint = false;
         if (cm) cm->isEntryCombo = false;
-        invoke("DelayForHammerRegain", 4.0f);
+        invoke(kDelayForHammerRegain, 4.0f);
         world().transcript("ring-edge entry dropped: an exchange is running");
         return;
     }
@@ -117,7 +120,7 @@ void Entery::TargetFinder() {
             cm->isEntryCombo = false;
         }
         cancelInvoke("TargetFinder");
-        invoke("DelayForHammerRegain", 4.0f);
+        invoke(kDelayForHammerRegain, 4.0f);
         isComboOnExitPoint = false;
         takePose(fp, cp);
         takePose(fe, ce);

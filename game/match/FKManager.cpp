@@ -116,9 +116,28 @@ void setLeftHand(IKControl* ik, const ObjRef& target) {
     if (ik) ik->leftHandObj = target;
 }
 
-std::string upperCase(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+void appendSpacedOut(std::string& out, const std::string& name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        out += name[i];
+        // A character may take several bytes: the blank goes after its last one.
+        const bool continues = i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0u) == 0x80u;
+        if (!continues) out += ' ';
+    }
+}
+
+// Writes a banner's name into its text, in the room the text already has: upper case, spaced out
+// and marked "(AI)" when asked.
+void showName(engine::Text* t, const std::string& name, bool spaced, bool ai) {
+    if (!t) return;
+    std::string& out = t->text;
+    if (spaced) {
+        out.clear();
+        appendSpacedOut(out, name);
+        if (ai) out += "(AI)";
+    } else {
+        out.assign(name);
+    }
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
 bool computerDriven(const engine::GameObject* o) { return o && o->getComponent<AIControlInput>(); }
@@ -148,12 +167,7 @@ const engine::OpTable& FKManager::operations() const {
 
 std::string FKManager::spacedOut(const std::string& name) {
     std::string out;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        out += name[i];
-        // A character may take several bytes: the blank goes after its last one.
-        const bool continues = i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0u) == 0x80u;
-        if (!continues) out += ' ';
-    }
+    appendSpacedOut(out, name);
     return out;
 }
 
@@ -204,6 +218,7 @@ void FKManager::start() {
     }
     if (engine::Text* banner = Player1NameBanner.get()) banner->text = Player1Name;
     if (engine::Text* banner = Player2NameBanner.get()) banner->text = Player2Name;
+    keepRoomForNames();
     seconds = 0.0f;
     minutes = static_cast<float>(PerRoundTime);
 }
@@ -450,13 +465,21 @@ void FKManager::applyNames() {
         if (player) Player1Name = player->name();
         if (enemy) Player2Name = enemy->name();
     }
-    const std::string spaced1 = spacedOut(Player1Name) + (computerDriven(player) ? "(AI)" : "");
-    const std::string spaced2 = spacedOut(Player2Name) + (computerDriven(enemy) ? "(AI)" : "");
-    if (engine::Text* t = Player1NameUI.get()) t->text = upperCase(spaced1);
-    if (engine::Text* t = Player2NameUI.get()) t->text = upperCase(spaced2);
-    if (engine::Text* t = Player1NameUI2.get()) t->text = upperCase(Player1Name);
-    if (engine::Text* t = Player2NameUI2.get()) t->text = upperCase(Player2Name);
+    showName(Player1NameUI.get(), Player1Name, true, computerDriven(player));
+    showName(Player2NameUI.get(), Player2Name, true, computerDriven(enemy));
+    showName(Player1NameUI2.get(), Player1Name, false, false);
+    showName(Player2NameUI2.get(), Player2Name, false, false);
     AppliedName = true;
+}
+
+void FKManager::keepRoomForNames() {
+    // The banners are written once, some seconds into the match: the room for the longest name
+    // they may show (spaced out, with "(AI)") is made now, with the match.
+    std::size_t longest = std::max(Player1Name.size(), Player2Name.size());
+    for (const engine::GameObject* o : {LocalPlayer.get(), Enemy.get()})
+        if (o) longest = std::max(longest, o->name().size());
+    for (const auto* text : {&Player1NameUI, &Player2NameUI, &Player1NameUI2, &Player2NameUI2})
+        if (engine::Text* t = text->get()) t->text.reserve(2 * longest + 4);
 }
 
 void FKManager::steer(float dt) {

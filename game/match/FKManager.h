@@ -126,6 +126,7 @@ private:
     void knockOutCheck();
     void fistBump();
     void applyNames();
+    void keepRoomForNames();
     void steer(float dt);
 
     bool downReported_ = false;  // the knock-out of this round has been shown

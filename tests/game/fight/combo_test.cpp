@@ -198,6 +198,50 @@ TEST_F(ComboTest, HitBurstComesAtEachCombosOwnMomentAfterClosingIn) {
     }
 }
 
+// The combo manager keeps the device it found with the match: a device installed after that, at
+// whatever moment, is the one the hit vibrates.
+TEST_F(ComboTest, TheHitVibratesTheDeviceInstalledAtThatMoment) {
+    struct Case {
+        const char* what;
+        bool afterClosingIn;  // else before the request
+        int installs;         // 0: none; 1: another device; 2: another, then the match's own again
+        bool takenOut;        // the slot emptied last: the world's stand-in answers
+    };
+    const Case cases[] = {
+        {"nothing changed", false, 0, false},
+        {"another device before the request", false, 1, false},
+        {"another device while the fighters close in", true, 1, false},
+        {"replaced and the match's own put back", true, 2, false},
+        {"taken out before the request", false, 0, true},
+        {"taken out while the fighters close in", true, 0, true},
+    };
+    for (const Case& c : cases) {
+        transcript.clear();
+        log.clear();
+        device->vibrations = 0;
+        world->system<engine::DeviceSystem>().install(device);  // a case before may have taken it out
+        loadMatch();
+        auto later = std::make_shared<engine::RecordingDevice>();
+        auto change = [&] {
+            auto& slot = world->system<engine::DeviceSystem>();
+            if (c.installs >= 1) slot.install(later);
+            if (c.installs >= 2) slot.install(device);
+            if (c.takenOut) slot.install(nullptr);
+        };
+        world->random().script({0});
+        if (!c.afterClosingIn) change();
+        cm().OnComboClick("Player");
+        ASSERT_TRUE(runUntil([&] { return closedIn(); }, 5.0)) << c.what;
+        if (c.afterClosingIn) change();
+        ASSERT_TRUE(runUntil([&] { return transcriptHas("combo hit effect"); }, 8.0)) << c.what;
+        const bool toLater = c.installs == 1 && !c.takenOut;
+        const bool toOwn = (c.installs == 0 || c.installs == 2) && !c.takenOut;
+        EXPECT_EQ(later->vibrations, toLater ? 1 : 0) << c.what;
+        EXPECT_EQ(device->vibrations, toOwn ? 1 : 0) << c.what;
+        EXPECT_EQ(log.contains(engine::LogLevel::Info, "Device: vibrate"), c.takenOut) << c.what;
+    }
+}
+
 TEST_F(ComboTest, AComboOutsideTheKnownNamesPlaysWithoutTheBurst) {
     loadMatch();
     // A catalogue entry of another name: it plays, but has no burst moment.

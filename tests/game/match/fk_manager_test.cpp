@@ -358,6 +358,27 @@ TEST_F(KeeperTest, NamesAppearTwoSecondsInSpacedOutWithTheAIMarkAndUpperCase) {
     }
 }
 
+// The names are written over whatever the banners' texts held, longer or shorter, with nothing of
+// it left behind.
+TEST_F(KeeperTest, NamesReplaceWhatTheBannersHeldBefore) {
+    const char* held[] = {"A PLACEHOLDER FAR LONGER THAN ANY OF THE NAMES SHOWN HERE", "X", ""};
+    for (const char* before : held) {
+        freshWorld();
+        world->random().script({2});
+        build([&](FKManager& k) {
+            k.RandomPlayerName = {"Kai", "Rex", "Vic"};
+            for (const auto* t : {&k.Player1NameUI, &k.Player2NameUI, &k.Player1NameUI2, &k.Player2NameUI2})
+                (*t)->text = before;
+        });
+        seconds(2.05);
+        ASSERT_TRUE(keeper->AppliedName) << before;
+        EXPECT_EQ(keeper->Player1NameUI->text, "P L A Y E R   N A M E   O F F L I N E ") << before;
+        EXPECT_EQ(keeper->Player1NameUI2->text, "PLAYER NAME OFFLINE") << before;
+        EXPECT_EQ(keeper->Player2NameUI->text, "V I C (AI)") << before;
+        EXPECT_EQ(keeper->Player2NameUI2->text, "VIC") << before;
+    }
+}
+
 TEST_F(KeeperTest, BannersShowTheNamesAtOnceWhenTheSceneHasThem) {
     world->random().script({1});
     engine::Text* banner1 = nullptr;
