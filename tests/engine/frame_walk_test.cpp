@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <set>
@@ -175,6 +179,72 @@ TEST_F(FrameWalk, ARefToAGoneComponentStaysEmptyWhenNewComponentsTakeItsRoom) {
     // The new ones are whole and distinct, and all of them run.
     EXPECT_EQ(frame().size(), 64u);
     EXPECT_EQ(std::set<Updater*>(made.begin(), made.end()).size(), 64u);
+}
+
+// A component with a large body of its own, every byte of it set from its number, so one that
+// shares memory with another shows as a changed byte.
+class Bulky final : public Component {
+public:
+    void fill(std::uint32_t number) {
+        own = number;
+        for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<unsigned char>(number * 31u + i);
+    }
+    bool whole() const {
+        for (std::size_t i = 0; i < body.size(); ++i)
+            if (body[i] != static_cast<unsigned char>(own * 31u + i)) return false;
+        return true;
+    }
+    void update() override { ++updates; }
+    std::uint32_t own = 0;
+    int updates = 0;
+    std::array<unsigned char, 1000> body{};
+};
+
+// Thousands of components of one size take their places from many blocks, in this run from more
+// than one large region: each stays whole, none overlaps another, and each runs once a frame, also
+// after half of them went and new ones took their places.
+TEST_F(FrameWalk, ThousandsOfComponentsOfOneSizeStayWholeAndEachRunsOnceAFrame) {
+    constexpr std::uint32_t kMany = 3000;
+    std::vector<Bulky*> all;
+    const auto makeMore = [&](std::uint32_t count) {
+        world->build([&] {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                Bulky* b = world->createObject("Bulky")->addComponent<Bulky>();
+                b->fill(static_cast<std::uint32_t>(all.size()));
+                all.push_back(b);
+            }
+        });
+    };
+    const auto expectWholeAndApart = [&](const std::vector<Bulky*>& live) {
+        std::vector<const char*> starts;
+        for (const Bulky* b : live) {
+            ASSERT_TRUE(b->whole()) << "component " << b->own;
+            starts.push_back(reinterpret_cast<const char*>(b));
+        }
+        std::sort(starts.begin(), starts.end());
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            ASSERT_GE(starts[i] - starts[i - 1], static_cast<std::ptrdiff_t>(sizeof(Bulky)));
+    };
+    makeMore(kMany);
+    world->runFrames(2);
+    expectWholeAndApart(all);
+    for (const Bulky* b : all) ASSERT_EQ(b->updates, 2) << "component " << b->own;
+
+    // Every other one goes; as many new ones come, in the places freed and beyond.
+    std::vector<Bulky*> kept;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i % 2 == 0)
+            world->destroy(&all[i]->gameObject());
+        else
+            kept.push_back(all[i]);
+    }
+    world->runFrames(1);
+    all = kept;
+    makeMore(kMany);
+    world->runFrames(1);
+    expectWholeAndApart(all);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        ASSERT_EQ(all[i]->updates, i < kept.size() ? 4 : 1) << "component " << all[i]->own;
 }
 
 // Runs `onLate` in its lateUpdate, when one is given.
