@@ -157,8 +157,12 @@ void World::runPhase(FrameList& list, const char* name) {
                 break;
             }
         }
-        while (!changed && i < end)
-            if (step(i++)) changed = true;
+        if (!changed)
+            while (i < end)
+                if (step(i++)) {
+                    changed = true;
+                    break;
+                }
         if (changed) continue;
         list.next = i;
         if (limit == bound && (i == count || items[i].serial() >= bound)) return;
