@@ -5,7 +5,9 @@
 // components of a scene reads memory nearly in order. Components the frame walks (those with a
 // frame hook) get blocks apart from those it never visits (colliders, looks, settings), so a walk
 // does not step over the idle ones between them. A freed place is used again by the next
-// component of that size and sort. The blocks are kept for the life of the program.
+// component of that size and sort. The blocks are kept for the life of the program. A size of
+// walked components that has many blocks (tens of thousands of components) takes its later ones
+// from regions of a large page each, so that a walk over them needs few pages' translations.
 //
 // In a build with the address sanitizer every component is a heap allocation of its own, so that a
 // use after free is still caught.

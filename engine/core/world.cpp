@@ -130,24 +130,39 @@ void World::runPhase(FrameList& list, const char* name) {
                                        [](const FrameItem& x, std::uint64_t s) { return x.serial() < s; }) -
                       items);
         const std::uint64_t changes = listChanges_;
-        // Fetch a few components ahead, whatever the list's length (the list says where they
-        // are, not what they hold): even a walk that fits the caches waits on each one otherwise.
-        constexpr std::size_t kAhead = 16;
-        const std::size_t fetchUntil = end > kAhead ? end - kAhead : 0;
-        bool changed = false;
-        while (i < end) {
-            const FrameItem& item = items[i];
+        // One item: true when its hook made components join or leave a list.
+        const auto step = [&](std::size_t index) __attribute__((always_inline)) {
+            const FrameItem& item = items[index];
             Component& c = *item.component;
             const detail::HookThunk run = item.run;
             at = c.serial_;  // on the line the hook reads anyway, and read before the hook may free it
-            list.next = ++i;
-            if (i < fetchUntil) __builtin_prefetch(&items[i + kAhead].component->live_);
-            visit(c, run);
-            if (listChanges_ != changes) {
+            list.next = index + 1;
+            // Nearly always live, started and staying: the three flags tested together.
+            if (c.live_ & c.started_ & !c.destroying_)
+                guarded(c, name, [&c, run] { run(c); });
+            else
+                visit(c, run);
+            return listChanges_ != changes;
+        };
+        // Fetch a few components ahead, whatever the list's length (the list says where they
+        // are, not what they hold): even a walk that fits the caches waits on each one otherwise.
+        // The items far enough from the end fetch without a test; the last few fetch nothing.
+        constexpr std::size_t kAhead = 16;
+        const std::size_t fetchUntil = end > kAhead ? end - kAhead : 0;
+        bool changed = false;
+        while (i < fetchUntil) {
+            __builtin_prefetch(&items[i + kAhead].component->live_);
+            if (step(i++)) {
                 changed = true;
                 break;
             }
         }
+        if (!changed)
+            while (i < end)
+                if (step(i++)) {
+                    changed = true;
+                    break;
+                }
         if (changed) continue;
         list.next = i;
         if (limit == bound && (i == count || items[i].serial() >= bound)) return;

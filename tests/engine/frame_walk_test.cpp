@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <set>
@@ -11,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "tests/support/world_fixture.h"
 
@@ -175,6 +181,140 @@ TEST_F(FrameWalk, ARefToAGoneComponentStaysEmptyWhenNewComponentsTakeItsRoom) {
     // The new ones are whole and distinct, and all of them run.
     EXPECT_EQ(frame().size(), 64u);
     EXPECT_EQ(std::set<Updater*>(made.begin(), made.end()).size(), 64u);
+}
+
+// A long list is walked in two stretches (the items far from its end fetch ahead, the last few do
+// not): a change made by a hook in either stretch, to a component in either, is seen as in a short
+// list. Each case runs in a fresh world of forty updaters; the hook of one of them makes the change
+// in one frame, and that frame and the next visit what the rules say.
+TEST_F(FrameWalk, ChangesDuringAWalkOfALongListAreSeenAsInAShortOne) {
+    constexpr int kCount = 40;  // the last sixteen are the stretch that fetches nothing
+    enum class Change { Disable, Enable, Destroy, Make, OffAndOn };
+    struct Case {
+        const char* name;
+        int actor;   // whose hook makes the change
+        int target;  // the component it changes (Make: none)
+        Change change;
+    };
+    const Case cases[] = {
+        {"disable ahead, both early", 2, 9, Change::Disable},
+        {"disable ahead, from early into the last stretch", 5, 33, Change::Disable},
+        {"disable ahead, both late", 30, 36, Change::Disable},
+        {"enable ahead, early", 3, 12, Change::Enable},
+        {"enable ahead, late", 28, 38, Change::Enable},
+        {"enable behind, from the last stretch", 35, 4, Change::Enable},
+        {"enable behind, early", 10, 1, Change::Enable},
+        {"destroy ahead, early", 0, 20, Change::Destroy},
+        {"destroy ahead, late", 26, 39, Change::Destroy},
+        {"make one, early", 1, -1, Change::Make},
+        {"make one, late", 37, -1, Change::Make},
+        {"off and on again ahead, early", 4, 6, Change::OffAndOn},
+        {"off and on again ahead, late", 31, 34, Change::OffAndOn},
+    };
+    const auto nameOf = [](int i) { return fmt::format("U{:02}", i); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshWorld();
+        world->time().fixedDeltaTime = 1000.0f;
+        std::vector<Updater*> all;
+        for (int i = 0; i < kCount; ++i) all.push_back(make<Updater>(nameOf(i)));
+        if (c.change == Change::Enable) all[c.target]->setEnabled(false);
+        world->runFrames(1);
+
+        Journal thisFrame, nextFrame;
+        for (int i = 0; i < kCount; ++i) {
+            const bool target = i == c.target;
+            const bool ahead = c.target > c.actor;
+            if (!target || c.change == Change::OffAndOn || (c.change == Change::Enable && ahead))
+                thisFrame.push_back(nameOf(i) + ".update");
+            if (!target || c.change == Change::Enable || c.change == Change::OffAndOn)
+                nextFrame.push_back(nameOf(i) + ".update");
+        }
+        if (c.change == Change::Make) nextFrame.push_back("Late.update");
+
+        Updater* target = c.target >= 0 ? all[c.target] : nullptr;
+        all[c.actor]->onUpdate = [&, target] {
+            switch (c.change) {
+                case Change::Disable: target->setEnabled(false); break;
+                case Change::Enable: target->setEnabled(true); break;
+                case Change::Destroy: world->destroy(&target->gameObject()); break;
+                case Change::Make: make<Updater>("Late"); break;
+                case Change::OffAndOn:
+                    target->setEnabled(false);
+                    target->setEnabled(true);
+                    break;
+            }
+            all[c.actor]->onUpdate = nullptr;
+        };
+        EXPECT_EQ(frame(), thisFrame);
+        EXPECT_EQ(frame(), nextFrame);
+    }
+}
+
+// A component with a large body of its own, every byte of it set from its number, so one that
+// shares memory with another shows as a changed byte.
+class Bulky final : public Component {
+public:
+    void fill(std::uint32_t number) {
+        own = number;
+        for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<unsigned char>(number * 31u + i);
+    }
+    bool whole() const {
+        for (std::size_t i = 0; i < body.size(); ++i)
+            if (body[i] != static_cast<unsigned char>(own * 31u + i)) return false;
+        return true;
+    }
+    void update() override { ++updates; }
+    std::uint32_t own = 0;
+    int updates = 0;
+    std::array<unsigned char, 1000> body{};
+};
+
+// Thousands of components of one size take their places from many blocks, in this run from more
+// than one large region: each stays whole, none overlaps another, and each runs once a frame, also
+// after half of them went and new ones took their places.
+TEST_F(FrameWalk, ThousandsOfComponentsOfOneSizeStayWholeAndEachRunsOnceAFrame) {
+    constexpr std::uint32_t kMany = 3000;
+    std::vector<Bulky*> all;
+    const auto makeMore = [&](std::uint32_t count) {
+        world->build([&] {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                Bulky* b = world->createObject("Bulky")->addComponent<Bulky>();
+                b->fill(static_cast<std::uint32_t>(all.size()));
+                all.push_back(b);
+            }
+        });
+    };
+    const auto expectWholeAndApart = [&](const std::vector<Bulky*>& live) {
+        std::vector<const char*> starts;
+        for (const Bulky* b : live) {
+            ASSERT_TRUE(b->whole()) << "component " << b->own;
+            starts.push_back(reinterpret_cast<const char*>(b));
+        }
+        std::sort(starts.begin(), starts.end());
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            ASSERT_GE(starts[i] - starts[i - 1], static_cast<std::ptrdiff_t>(sizeof(Bulky)));
+    };
+    makeMore(kMany);
+    world->runFrames(2);
+    expectWholeAndApart(all);
+    for (const Bulky* b : all) ASSERT_EQ(b->updates, 2) << "component " << b->own;
+
+    // Every other one goes; as many new ones come, in the places freed and beyond.
+    std::vector<Bulky*> kept;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i % 2 == 0)
+            world->destroy(&all[i]->gameObject());
+        else
+            kept.push_back(all[i]);
+    }
+    world->runFrames(1);
+    all = kept;
+    makeMore(kMany);
+    world->runFrames(1);
+    expectWholeAndApart(all);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        ASSERT_EQ(all[i]->updates, i < kept.size() ? 4 : 1) << "component " << all[i]->own;
 }
 
 // Runs `onLate` in its lateUpdate, when one is given.
