@@ -178,45 +178,6 @@ int Animator::paramOf(const Param& p, std::initializer_list<AnimParameterType> t
     return index;
 }
 
-void Animator::setBool(const Param& p, bool value) {
-    if (const int i = paramOf(p, {AnimParameterType::Bool}, "setBool"); i >= 0) writeBool(i, value);
-}
-
-void Animator::setFloat(const Param& p, float value) {
-    if (const int i = paramOf(p, {AnimParameterType::Float}, "setFloat"); i >= 0) writeFloat(i, value);
-}
-
-bool Animator::getBool(const Param& p) const {
-    const int i = paramOf(p, {AnimParameterType::Bool, AnimParameterType::Trigger}, "getBool");
-    return i >= 0 && values_[static_cast<std::size_t>(i)].b;
-}
-
-int Animator::getInt(const Param& p) const {
-    const int i = paramOf(p, {AnimParameterType::Int}, "getInt");
-    return i >= 0 ? values_[static_cast<std::size_t>(i)].i : 0;
-}
-
-float Animator::getFloat(const Param& p) const {
-    const int i = paramOf(p, {AnimParameterType::Float}, "getFloat");
-    return i >= 0 ? values_[static_cast<std::size_t>(i)].f : 0.0f;
-}
-
-void Animator::writeBool(int index, bool value) {
-    bool& v = values_[static_cast<std::size_t>(index)].b;
-    if (v != value) noteChanged(index);
-    v = value;
-}
-
-void Animator::writeFloat(int index, float value) {
-    float& v = values_[static_cast<std::size_t>(index)].f;
-    // Another value down to the bit (0 and -0, or a NaN, count as changes).
-    std::uint32_t was = 0, now = 0;
-    std::memcpy(&was, &v, sizeof was);
-    std::memcpy(&now, &value, sizeof now);
-    if (was != now) noteChanged(index);
-    v = value;
-}
-
 bool Animator::getBool(std::string_view name) const {
     const int i = param(name, {AnimParameterType::Bool, AnimParameterType::Trigger}, "getBool");
     return i >= 0 && values_[static_cast<std::size_t>(i)].b;

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -110,11 +111,28 @@ public:
         mutable int index_ = -1;
         mutable AnimParameterType type_ = AnimParameterType::Float;
     };
-    void setBool(const Param& p, bool value);
-    void setFloat(const Param& p, float value);
-    bool getBool(const Param& p) const;
-    int getInt(const Param& p) const;
-    float getFloat(const Param& p) const;
+    // Written here so that a kept place costs no call.
+    void setBool(const Param& p, bool value) {
+        if (const int i = placeOf(p, typeBit(AnimParameterType::Bool), {AnimParameterType::Bool}, "setBool"); i >= 0)
+            writeBool(i, value);
+    }
+    void setFloat(const Param& p, float value) {
+        if (const int i = placeOf(p, typeBit(AnimParameterType::Float), {AnimParameterType::Float}, "setFloat"); i >= 0)
+            writeFloat(i, value);
+    }
+    bool getBool(const Param& p) const {
+        const int i = placeOf(p, typeBit(AnimParameterType::Bool) | typeBit(AnimParameterType::Trigger),
+                              {AnimParameterType::Bool, AnimParameterType::Trigger}, "getBool");
+        return i >= 0 && values_[static_cast<std::size_t>(i)].b;
+    }
+    int getInt(const Param& p) const {
+        const int i = placeOf(p, typeBit(AnimParameterType::Int), {AnimParameterType::Int}, "getInt");
+        return i >= 0 ? values_[static_cast<std::size_t>(i)].i : 0;
+    }
+    float getFloat(const Param& p) const {
+        const int i = placeOf(p, typeBit(AnimParameterType::Float), {AnimParameterType::Float}, "getFloat");
+        return i >= 0 ? values_[static_cast<std::size_t>(i)].f : 0.0f;
+    }
 
     // Jumps to a state at a normalised time, as a transition would (its events are raised from
     // there on). An unknown state is logged as a warning and changes nothing.
@@ -154,13 +172,31 @@ private:
     int parameterIndex(std::string_view name) const;
     // As param, for a Param: its kept place when it was found here and is of a wanted type.
     int paramOf(const Param& p, std::initializer_list<AnimParameterType> types, const char* call) const;
+    static constexpr unsigned typeBit(AnimParameterType t) { return 1u << static_cast<unsigned>(t); }
+    // paramOf, with the kept place answered without a call; `wanted` has the bits of `types`.
+    int placeOf(const Param& p, unsigned wanted, std::initializer_list<AnimParameterType> types, const char* call) const {
+        if (p.stamp_ == controllerStamp_ && p.index_ >= 0 && (wanted & typeBit(p.type_)) != 0) return p.index_;
+        return paramOf(p, types, call);
+    }
     bool conditionHolds(const AnimCondition& c) const;
     // `normalized` holds the current state's normalised time once an exit time has asked for it.
     bool transitionHolds(const AnimTransition& t, std::optional<double>& normalized) const;
     void takeTransition();
     // Parameter writes that note a change of value (see changed_).
-    void writeBool(int index, bool value);
-    void writeFloat(int index, float value);
+    void writeBool(int index, bool value) {
+        bool& v = values_[static_cast<std::size_t>(index)].b;
+        if (v != value) noteChanged(index);
+        v = value;
+    }
+    void writeFloat(int index, float value) {
+        float& v = values_[static_cast<std::size_t>(index)].f;
+        // Another value down to the bit (0 and -0, or a NaN, count as changes).
+        std::uint32_t was = 0, now = 0;
+        std::memcpy(&was, &v, sizeof was);
+        std::memcpy(&now, &value, sizeof now);
+        if (was != now) noteChanged(index);
+        v = value;
+    }
     void step(float dt);
     // False when the step must stop (see the file comment).
     bool raiseEvents(const AnimClip& clip, double from, double to, bool fromStart, std::uint64_t epoch);

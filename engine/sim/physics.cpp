@@ -48,8 +48,8 @@ void Collider::onDisable() {
 
 const collision::Shape* Collider::keptShape(const ShapeInputs& inputs) const {
     if (!shapeKept_ || shapeVersion_ != transform().placementVersion()) return nullptr;
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-        if (shapeInputs_[i] != inputs[i]) return nullptr;
+    // All eight words at once: nearly always they are the same.
+    if (std::memcmp(shapeInputs_.data(), inputs.data(), sizeof(ShapeInputs)) != 0) return nullptr;
     return &shape_;
 }
 

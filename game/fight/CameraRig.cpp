@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -17,6 +18,12 @@
 namespace game {
 
 namespace {
+
+// The same bits: the same float operations on them give the same result.
+template <class V>
+bool rigSameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+}
 
 engine::vec3 positionOf(const engine::GameObject* o) { return o ? o->transform().position() : engine::vec3(0.0f); }
 
@@ -130,9 +137,21 @@ void CameraRig::zoom() {
     const ComboManager* cm = ComboManager::cm_Instance.get();
     const bool close = (pivot && pivot->getInt(zoom_) == 2) || (cm && !cm->winnerPerson.empty());
     engine::Transform& t = mount->transform();
-    t.setLocalPosition(glm::mix(t.localPosition(), close ? closeMount : normalMount, mountEase));
+    // Once the ease has settled the mount stays where it is to the bit: placing it there again
+    // would only have the camera's world values worked out anew.
+    const engine::vec3 at = glm::mix(t.localPosition(), close ? closeMount : normalMount, mountEase);
+    if (!rigSameBits(at, t.localPosition())) t.setLocalPosition(at);
     const engine::vec3 ahead = mountAim - t.localPosition();
-    if (glm::dot(ahead, ahead) > 1e-6f) t.setLocalRotation(engine::lookRotation(glm::normalize(ahead)));
+    if (glm::dot(ahead, ahead) > 1e-6f) {
+        // The same aim from the same place gives the turn set last time; while the mount still
+        // holds that turn, there is nothing to set.
+        if (!mountTurnKept_ || !rigSameBits(ahead, mountTurnAhead_) || !rigSameBits(t.localRotation(), mountTurn_)) {
+            t.setLocalRotation(engine::lookRotation(glm::normalize(ahead)));
+            mountTurnKept_ = true;
+            mountTurnAhead_ = ahead;
+            mountTurn_ = t.localRotation();
+        }
+    }
 }
 
 void CameraRig::shake() {

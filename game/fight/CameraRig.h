@@ -59,6 +59,10 @@ private:
     KeptComponents<User_Stats, 1> stats_;
     KeptComponents<engine::Animator, 1> pivots_;
     engine::Animator::Param zoom_{"Zoom"};  // the pivot's, read every frame
+    // The mount's turn as set last, and the aim it was worked out from.
+    bool mountTurnKept_ = false;
+    engine::vec3 mountTurnAhead_{0.0f};
+    engine::quat mountTurn_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace game

@@ -404,7 +404,7 @@ void FKManager::knockOutCheck() {
     const User_Stats* me = localStats();
     const User_Stats* them = statsOf(Enemy.get());
     if (!me || !them) return;
-    auto* cam = engine::Camera::main(world());
+    // The main camera is looked for only where it is set.
     if (me->Alive && them->Alive) {
         downReported_ = false;
         RoundEnded = false;
@@ -412,10 +412,11 @@ void FKManager::knockOutCheck() {
         if (!RoundStarted) return;
         setActive(GameScreenUI.get(), true);
         const auto* cm = ComboManager::cm_Instance.get();
-        if (cam && cm && cm->cameraPivot && cm->cameraPivot->activeInHierarchy())
-            cam->fieldOfView = cm->cameraViewValue;
+        if (cm && cm->cameraPivot && cm->cameraPivot->activeInHierarchy())
+            if (auto* cam = engine::Camera::main(world())) cam->fieldOfView = cm->cameraViewValue;
         return;
     }
+    auto* cam = engine::Camera::main(world());
     RoundEnded = true;
     // The knock-out card gives way to the result panel once the result is handed over.
     const UI* results = UI::ui_Intance.get();

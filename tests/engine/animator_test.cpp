@@ -1075,6 +1075,57 @@ INSTANTIATE_TEST_SUITE_P(
                       false}),
     [](const testing::TestParamInfo<KeptParamCase>& p) { return p.param.name; });
 
+// A parameter found through the call of its own type and then used through a call of another
+// type answers as the calls by name would on a twin animator: the same result, the same values
+// after it, the same warning. Its kept place must not let a parameter of the wrong type through.
+TEST_F(AnimatorTest, AKeptParameterAskedAsAnotherTypeAnswersAsByName) {
+    using Param = Animator::Param;
+    struct Call {
+        const char* what;
+        std::function<float(Animator&, const Param&)> byParam;
+        std::function<float(Animator&, std::string_view)> byName;
+    };
+    const Call calls[] = {
+        {"getBool", [](Animator& x, const Param& p) { return x.getBool(p) ? 1.0f : 0.0f; },
+         [](Animator& x, std::string_view n) { return x.getBool(n) ? 1.0f : 0.0f; }},
+        {"getInt", [](Animator& x, const Param& p) { return static_cast<float>(x.getInt(p)); },
+         [](Animator& x, std::string_view n) { return static_cast<float>(x.getInt(n)); }},
+        {"getFloat", [](Animator& x, const Param& p) { return x.getFloat(p); },
+         [](Animator& x, std::string_view n) { return x.getFloat(n); }},
+        {"setBool", [](Animator& x, const Param& p) { x.setBool(p, true); return 0.0f; },
+         [](Animator& x, std::string_view n) { x.setBool(n, true); return 0.0f; }},
+        {"setFloat", [](Animator& x, const Param& p) { x.setFloat(p, 8.5f); return 0.0f; },
+         [](Animator& x, std::string_view n) { x.setFloat(n, 8.5f); return 0.0f; }},
+    };
+    const auto values = [](Animator& x) {
+        return std::vector<float>{x.getFloat("f"), static_cast<float>(x.getInt("n")), x.getBool("b") ? 1.0f : 0.0f,
+                                  x.getBool("t") ? 1.0f : 0.0f};
+    };
+    // Each parameter with the call that finds it as its own type.
+    const std::pair<const char*, int> found[] = {{"b", 0}, {"t", 0}, {"n", 1}, {"f", 2}};
+    for (const auto& [name, finder] : found) {
+        for (const Call& call : calls) {
+            Rig kept = make(twoStates("[]"), "kept");
+            Rig named = make(twoStates("[]"), "named");
+            kept.animator->setTrigger("t");
+            named.animator->setTrigger("t");
+            const Param p{name};
+            calls[finder].byParam(*kept.animator, p);
+            calls[finder].byName(*named.animator, name);
+            std::size_t at = log.count(engine::LogLevel::Warning);
+            const float keptAnswer = call.byParam(*kept.animator, p);
+            const std::size_t keptWarnings = log.count(engine::LogLevel::Warning) - at;
+            at = log.count(engine::LogLevel::Warning);
+            const float namedAnswer = call.byName(*named.animator, name);
+            const std::size_t namedWarnings = log.count(engine::LogLevel::Warning) - at;
+            const std::string where = std::string(name) + " found by " + calls[finder].what + ", then " + call.what;
+            EXPECT_EQ(keptAnswer, namedAnswer) << where;
+            EXPECT_EQ(keptWarnings, namedWarnings) << where;
+            EXPECT_EQ(values(*kept.animator), values(*named.animator)) << where;
+        }
+    }
+}
+
 // ---- a look for a transition that found none, trusted while nothing it read has changed
 
 // A rests in a looping clip: B needs "go", C needs n > 2 and just over half the clip, any state goes

@@ -2,7 +2,10 @@
 // takes the shake of a blow and stays put without a round keeper.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/world.h"
+#include "engine/sim/animator.h"
 #include "engine/sim/look.h"
 #include "game/fight/CameraRig.h"
 #include "game/fight/IKControl.h"
@@ -88,6 +91,51 @@ TEST_F(CameraRigTest, TheComboCloseViewBringsTheMountInAndTheFightViewTakesItBac
     ASSERT_TRUE(runUntil([&] { return transcriptHas("free fighters back"); }, 15.0));
     seconds(2.0);
     EXPECT_LT(glm::distance(mount->transform().localPosition(), rig().normalMount), 0.05f);
+}
+
+// After each change the mount stands where one more ease from its last place puts it and looks at
+// its aim from there, exactly as if the turn were worked out afresh every frame.
+TEST_F(CameraRigTest, TheMountLooksAtItsAimFromWhereItStandsAfterEveryChange) {
+    struct Case {
+        const char* change;
+        std::function<void(game::CameraRig&, engine::Transform&)> apply;
+    };
+    const Case cases[] = {
+        {"nothing: the ease settles", [](game::CameraRig&, engine::Transform&) {}},
+        {"the mount turned by someone else",
+         [](game::CameraRig&, engine::Transform& m) { m.setLocalRotation(engine::quatFromEuler({0.0f, 90.0f, 0.0f})); }},
+        {"the mount moved by someone else",
+         [](game::CameraRig&, engine::Transform& m) { m.setLocalPosition({1.0f, 3.0f, -6.0f}); }},
+        {"the aim moved", [](game::CameraRig& r, engine::Transform&) { r.mountAim = {0.5f, 1.0f, 0.0f}; }},
+        {"the ease stopped", [](game::CameraRig& r, engine::Transform&) { r.mountEase = 0.0f; }},
+        {"the ease stopped, then the aim moved",
+         [](game::CameraRig& r, engine::Transform&) {
+             r.mountEase = 0.0f;
+             r.mountAim = {0.0f, 2.0f, 1.0f};
+         }},
+        {"the close view", [](game::CameraRig& r, engine::Transform&) {
+             r.PivotPoint->getComponent<engine::Animator>()->setInt("Zoom", 2);
+         }},
+        {"the fight view's place moved", [](game::CameraRig& r, engine::Transform&) { r.normalMount = {0.0f, 3.0f, -5.0f}; }},
+    };
+    for (const Case& c : cases) {
+        loadMatch();
+        engine::Transform& mount = rig().Mount->transform();
+        frames(400);  // long enough for the ease to settle to the bit
+        const engine::vec3 settled = mount.localPosition();
+        frames(1);
+        EXPECT_EQ(mount.localPosition(), settled) << "settled before: " << c.change;
+        c.apply(rig(), mount);
+        for (int frame = 0; frame < 3; ++frame) {
+            const engine::vec3 from = mount.localPosition();
+            const bool close = rig().PivotPoint->getComponent<engine::Animator>()->getInt("Zoom") == 2;
+            const engine::vec3 to = glm::mix(from, close ? rig().closeMount : rig().normalMount, rig().mountEase);
+            frames(1);
+            EXPECT_EQ(mount.localPosition(), to) << c.change << ", frame " << frame;
+            EXPECT_EQ(mount.localRotation(), glm::normalize(engine::lookRotation(glm::normalize(rig().mountAim - to))))
+                << c.change << ", frame " << frame;
+        }
+    }
 }
 
 TEST_F(CameraRigTest, TheFistBumpAndTheLookReachTheFigures) {
