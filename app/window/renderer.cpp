@@ -1429,6 +1429,8 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         // the HUD's layer): so it is handed each large part of the picture as soon as that is
         // drawn, rather than the whole picture at the end. The ring goes first, though the
         // wrestlers hide a little of it: it is the most to fill and the quickest to hand over.
+        // (On two cores, handing over every pass but the smallest kept the rasteriser's threads
+        // busier than handing over three parts: fewer late frames, see bench/README.md.)
         if (scene.hall) {
             drawHall(scene, viewProj, scene.hall->nearPieces);
             passes_.mark("ring and barricades");
@@ -1436,6 +1438,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         }
         drawBodies(scene, viewProj);
         passes_.mark("bodies");
+        glFlush();
         drawInstances(scene.solids, viewProj, true);
         if (scene.hall) {
             drawCrowd(scene, viewProj);
@@ -1443,6 +1446,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
             glFlush();
             drawHall(scene, viewProj, scene.hall->farPieces);
             passes_.mark("stands, entrance, rig, floor");
+            glFlush();
         }
 
         glEnable(GL_BLEND);
@@ -1451,6 +1455,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         drawInstances(scene.shadows, viewProj, false);
         drawShadows(scene.bodyShadows, viewProj);
         passes_.mark("shadows");
+        glFlush();
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         if (scene.hall) drawBeams(scene, viewProj);
         passes_.mark("beams");
