@@ -154,6 +154,14 @@ struct Scene {
         else out.solids.push_back({mesh, model, opaque(color), layer});
     }
     void box(vec3 at, vec3 size, vec3 color) { solid(Mesh::Cube, placed(at, size), color); }
+    // A box of the hall of which only the faces whose outward normal `keep` accepts are built: a
+    // face that no camera can see (it lies under the mat, against the floor, or behind another
+    // face of the hall) would still be filled and hidden again on every frame it is in view.
+    template <class Keep>
+    void boxFaces(vec3 at, vec3 size, vec3 color, Keep keep) {
+        if (!bake) return box(at, size, color);
+        bakeSolid(Mesh::Cube, placed(at, size), color, keep);
+    }
     void glow(const Glow& g) { (bake ? bake->lamps : out.glows).push_back(g); }
     // What is baked from now on goes into a new piece of `list`.
     void piece(std::vector<HallPiece>& list) {
@@ -161,22 +169,36 @@ struct Scene {
         list.push_back({static_cast<std::uint32_t>(bake->indices.size()), 0, vec3(1e9f), vec3(-1e9f)});
     }
     void bakeSolid(Mesh mesh, const mat4& model, vec3 color) {
+        bakeSolid(mesh, model, color, [](vec3) { return true; });
+    }
+    // Only the triangles whose first corner's normal `keep` accepts (a cube's faces are flat).
+    template <class Keep>
+    void bakeSolid(Mesh mesh, const mat4& model, vec3 color, Keep keep) {
         const MeshData& unit = unitMesh(mesh);
-        const auto base = static_cast<std::uint32_t>(bake->vertices.size());
         const glm::mat3 m(model);
         const vec3 inverseSquares{1.0f / glm::dot(m[0], m[0]), 1.0f / glm::dot(m[1], m[1]), 1.0f / glm::dot(m[2], m[2])};
+        // The model's columns are at right angles (a rotation times a scale).
+        const auto normalOf = [&](unsigned i) { return glm::normalize(m * (unit.normal(i) * inverseSquares)); };
         HallPiece& piece = pieces->back();
-        for (unsigned i = 0; i < unit.count(); ++i) {
-            const vec3 at = vec3(model * vec4(unit.position(i), 1.0f));
-            // The model's columns are at right angles (a rotation times a scale).
-            const vec3 n = glm::normalize(m * (unit.normal(i) * inverseSquares));
-            bake->vertices.push_back({at, color, light.at(at, n)});
-            piece.lo = glm::min(piece.lo, at);
-            piece.hi = glm::max(piece.hi, at);
+        std::vector<std::uint32_t>& made = bakeIndex_;
+        made.assign(unit.count(), ~0u);
+        for (std::size_t t = 0; t + 2 < unit.indices.size(); t += 3) {
+            if (!keep(normalOf(unit.indices[t]))) continue;
+            for (std::size_t k = t; k < t + 3; ++k) {
+                const unsigned i = unit.indices[k];
+                if (made[i] == ~0u) {
+                    made[i] = static_cast<std::uint32_t>(bake->vertices.size());
+                    const vec3 at = vec3(model * vec4(unit.position(i), 1.0f));
+                    bake->vertices.push_back({at, color, light.at(at, normalOf(i))});
+                    piece.lo = glm::min(piece.lo, at);
+                    piece.hi = glm::max(piece.hi, at);
+                }
+                bake->indices.push_back(made[i]);
+                ++piece.count;
+            }
         }
-        for (const unsigned i : unit.indices) bake->indices.push_back(base + i);
-        piece.count += static_cast<std::uint32_t>(unit.indices.size());
     }
+    std::vector<std::uint32_t> bakeIndex_;
 };
 
 // A bar from a to b of the given thickness.
@@ -327,8 +349,16 @@ void addRing(Scene& s, const RingPlan& r) {
     {
         const float h = kRingHeight - 0.1f, y = floorY + kRingHeight * 0.5f - 0.05f, t = 0.1f;
         for (float side : {-1.0f, 1.0f}) {
-            s.box({c.x, y, c.z + side * (r.halfZ - t * 0.5f)}, {2 * r.halfX, h, t}, ArenaColors::apron);
-            s.box({c.x + side * (r.halfX - t * 0.5f), y, c.z}, {t, h, 2 * r.halfZ - 2 * t}, ArenaColors::apron);
+            // Only the faces turned away from the middle: the panels' tops lie under the mat, their
+            // inner faces behind the mat or the panel across, their bottoms on the floor.
+            const auto panel = [&](vec3 at, vec3 size) {
+                s.boxFaces(at, size, ArenaColors::apron, [&](vec3 n) {
+                    const vec3 face = at + n * (glm::dot(glm::abs(n), size) * 0.5f) - c;
+                    return std::fabs(n.y) < 0.5f && glm::dot(n, vec3(face.x, 0.0f, face.z)) > 0.0f;
+                });
+            };
+            panel({c.x, y, c.z + side * (r.halfZ - t * 0.5f)}, {2 * r.halfX, h, t});
+            panel({c.x + side * (r.halfX - t * 0.5f), y, c.z}, {t, h, 2 * r.halfZ - 2 * t});
         }
     }
     for (int side = 0; side < 4; ++side) {
@@ -462,12 +492,20 @@ void addArena(Scene& s, const RingPlan& r) {
             for (float part : pieces) {
                 const float gap = kEntranceHalfWidth + 0.8f;
                 const float from = part > 0.0f ? gap : -width * 0.5f, to = part < 0.0f ? -gap : width * 0.5f;
-                // Each step only as deep as it shows above the one in front; down to the floor
-                // where the entrance way looks at its end.
-                const float bottom = entrance || row == 0 ? 0.0f : 0.45f * static_cast<float>(row);
+                // Each step only as deep as it shows above the one in front; where the entrance way
+                // looks at its end, that end goes on down to the floor, as a face of its own.
+                const float bottom = row == 0 ? 0.0f : 0.45f * static_cast<float>(row);
                 const float tall = riser - bottom;
                 s.box(c + normal * d + along * ((from + to) * 0.5f) + vec3(0, floorY + bottom + tall * 0.5f, 0),
-                      alongX ? vec3(to - from, tall, 1.1f) : vec3(1.1f, tall, to - from), {0.15f, 0.15f, 0.17f});
+                      alongX ? vec3(to - from, tall, 1.1f) : vec3(1.1f, tall, to - from), ArenaColors::stands);
+                if (entrance && bottom > 0.0f) {
+                    const float end = part > 0.0f ? from : to;
+                    const vec3 towardGap = along * (part > 0.0f ? -1.0f : 1.0f);
+                    constexpr float kThin = 0.01f;
+                    s.boxFaces(c + normal * d + along * end - towardGap * (kThin * 0.5f) + vec3(0, floorY + bottom * 0.5f, 0),
+                               alongX ? vec3(kThin, bottom, 1.1f) : vec3(1.1f, bottom, kThin), ArenaColors::stands,
+                               [towardGap](vec3 n) { return glm::dot(n, towardGap) > 0.5f; });
+                }
             }
             // The crowd: people in dim light, bobbing as they watch, jumping up at the big moments
             // (see crowdPose).

@@ -227,6 +227,7 @@ struct ArenaColors {
     static constexpr engine::vec3 lettering{0.95f, 0.78f, 0.22f};
     static constexpr engine::vec3 barricade{0.32f, 0.34f, 0.4f};
     static constexpr engine::vec3 screen{0.25f, 0.35f, 0.7f};
+    static constexpr engine::vec3 stands{0.15f, 0.15f, 0.17f};
 };
 
 }  // namespace app::view

@@ -457,6 +457,14 @@ void makeIndexedArray(GLuint& vao, GLuint& vertices, GLuint& indices) {
 
 void Renderer::PassTimes::start() {
     if (!on) return;
+#if defined(GL_SAMPLES_PASSED)
+    if (samples) {
+        // The query left open by the last frame's last pass counted nothing of a pass.
+        if (query) glEndQuery(GL_SAMPLES_PASSED);
+        else glGenQueries(1, &query);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+    }
+#endif
     if (waits) glFinish();
     last = std::chrono::steady_clock::now();
     ++frames;
@@ -468,6 +476,18 @@ void Renderer::PassTimes::mark(const char* pass) {
     const auto now = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(now - last).count();
     last = now;
+#if defined(GL_SAMPLES_PASSED)
+    if (samples) {
+        // Waits for the pass to be filled; the count goes to the pass, the next one starts.
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint count = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        const auto known = std::find_if(written.begin(), written.end(), [&](const auto& w) { return std::string_view(w.first) == pass; });
+        if (known != written.end()) known->second += count;
+        else written.emplace_back(pass, count);
+    }
+#endif
     for (auto& [name, total] : totals)
         if (std::string_view(name) == pass) {
             total += ms;
@@ -483,13 +503,25 @@ std::string Renderer::PassTimes::report() const {
         out += fmt::format(" {} {:.2f};", name, total / static_cast<double>(std::max(frames, 1L)));
         sum += total;
     }
-    return out + fmt::format(" all {:.2f}", sum / static_cast<double>(std::max(frames, 1L)));
+    out += fmt::format(" all {:.2f}", sum / static_cast<double>(std::max(frames, 1L)));
+    if (!written.empty()) {
+        out += "\npixels written a frame (thousands):";
+        double all = 0.0;
+        for (const auto& [name, total] : written) {
+            out += fmt::format(" {} {:.1f};", name, total / 1000.0 / static_cast<double>(std::max(frames, 1L)));
+            all += total;
+        }
+        out += fmt::format(" all {:.1f}", all / 1000.0 / static_cast<double>(std::max(frames, 1L)));
+    }
+    return out;
 }
 
 Renderer::Renderer() {
     if (const char* passTimes = std::getenv("WRESTLE_PASS_TIMES")) {
         passes_.on = true;
-        passes_.waits = std::string_view(passTimes) != "cpu";
+        const std::string_view mode(passTimes);
+        passes_.waits = mode != "cpu" && mode != "samples";
+        passes_.samples = mode == "samples";
     }
     solidProgram_ = program(kSolidVertex, kSolidFragment);
     bodyProgram_ = program(kBodyVertex, kSolidFragment);
@@ -575,6 +607,7 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     if (passes_.on && passes_.frames > 0) std::fprintf(stderr, "%s\n", passes_.report().c_str());
+    if (passes_.query) glDeleteQueries(1, &passes_.query);
     for (MeshBuffers& m : meshes_) {
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
@@ -1396,6 +1429,8 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         // the HUD's layer): so it is handed each large part of the picture as soon as that is
         // drawn, rather than the whole picture at the end. The ring goes first, though the
         // wrestlers hide a little of it: it is the most to fill and the quickest to hand over.
+        // (On two cores, handing over every pass but the smallest kept the rasteriser's threads
+        // busier than handing over three parts: fewer late frames, see bench/README.md.)
         if (scene.hall) {
             drawHall(scene, viewProj, scene.hall->nearPieces);
             passes_.mark("ring and barricades");
@@ -1403,6 +1438,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         }
         drawBodies(scene, viewProj);
         passes_.mark("bodies");
+        glFlush();
         drawInstances(scene.solids, viewProj, true);
         if (scene.hall) {
             drawCrowd(scene, viewProj);
@@ -1410,6 +1446,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
             glFlush();
             drawHall(scene, viewProj, scene.hall->farPieces);
             passes_.mark("stands, entrance, rig, floor");
+            glFlush();
         }
 
         glEnable(GL_BLEND);
@@ -1418,6 +1455,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
         drawInstances(scene.shadows, viewProj, false);
         drawShadows(scene.bodyShadows, viewProj);
         passes_.mark("shadows");
+        glFlush();
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         if (scene.hall) drawBeams(scene, viewProj);
         passes_.mark("beams");

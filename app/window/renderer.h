@@ -40,10 +40,15 @@ public:
     // is timed; the means per frame are printed to the standard error when the renderer goes.
     // (The waiting slows the frames down: for finding where a frame's time goes, not for play.)
     // WRESTLE_PASS_TIMES=cpu times the passes without waiting: how long this thread takes to hand
-    // each over, waits of OpenGL's own included.
+    // each over, waits of OpenGL's own included. WRESTLE_PASS_TIMES=samples also counts the pixels
+    // each pass writes (those that pass the depth test; an occlusion query round every pass, each
+    // waited for), to find where pixels are filled and hidden again.
     struct PassTimes {
         bool on = false;
         bool waits = true;
+        bool samples = false;
+        GLuint query = 0;
+        std::vector<std::pair<const char*, double>> written;  // pixels, summed over the frames
         std::chrono::steady_clock::time_point last;
         std::vector<std::pair<const char*, double>> totals;  // milliseconds, summed over the frames
         long frames = 0;

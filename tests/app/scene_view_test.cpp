@@ -294,6 +294,115 @@ TEST_F(MatchView, TheApronsSidesAreLeftOutOnlyWhereTheRingHidesThem) {
     EXPECT_EQ(sides, 4);
 }
 
+// What the hall builds is filled on every frame it is in view, hidden or not: it builds no face that
+// only ever lies behind another (the inside of the apron's skirt, the fronts of the steps behind the
+// step before them), yet no hole where a face is seen (the ends of the steps at the entrance way).
+TEST_F(MatchView, TheHallBuildsTheFacesThatCanBeSeenAndNoOthers) {
+    loadMatch();
+    const SceneFrame f = describeScene(*world);
+    ASSERT_TRUE(f.hall);
+    const Hall& hall = *f.hall;
+    struct Face {
+        vec3 a, b, c, normal, centre;
+    };
+    std::vector<Face> apron, stands;
+    vec3 centre(0.0f), matLo(1e9f), matHi(-1e9f);
+    float floorY = 1e9f;
+    for (std::size_t t = 0; t + 2 < hall.indices.size(); t += 3) {
+        const HallVertex &a = hall.vertices[hall.indices[t]], &b = hall.vertices[hall.indices[t + 1]],
+                         &c = hall.vertices[hall.indices[t + 2]];
+        const Face face{a.position, b.position, c.position, glm::normalize(glm::cross(b.position - a.position, c.position - a.position)),
+                        (a.position + b.position + c.position) / 3.0f};
+        if (glm::length(a.color - ArenaColors::apron) < 1e-5f) apron.push_back(face);
+        if (glm::length(a.color - ArenaColors::stands) < 1e-5f) {
+            stands.push_back(face);
+            floorY = std::min({floorY, a.position.y, b.position.y, c.position.y});
+        }
+        if (glm::length(a.color - ArenaColors::mat) < 1e-5f)
+            for (const vec3 p : {a.position, b.position, c.position}) matLo = glm::min(matLo, p), matHi = glm::max(matHi, p);
+    }
+    ASSERT_FALSE(apron.empty());
+    ASSERT_FALSE(stands.empty());
+    centre = (matLo + matHi) * 0.5f;
+    // The winding the renderer keeps, from the mat's top: its normal must point up.
+    float wound = 0.0f;
+    for (std::size_t t = 0; t + 2 < hall.indices.size(); t += 3) {
+        const HallVertex &a = hall.vertices[hall.indices[t]], &b = hall.vertices[hall.indices[t + 1]],
+                         &c = hall.vertices[hall.indices[t + 2]];
+        if (glm::length(a.color - ArenaColors::mat) < 1e-5f && a.position.y == matHi.y && b.position.y == matHi.y && c.position.y == matHi.y)
+            wound = glm::sign(glm::cross(b.position - a.position, c.position - a.position).y);
+    }
+    ASSERT_NE(wound, 0.0f);
+    for (std::vector<Face>* faces : {&apron, &stands})
+        for (Face& face : *faces) face.normal *= wound;
+    const auto outOfRing = [&](vec3 p) { return vec3(p.x - centre.x, 0.0f, p.z - centre.z); };
+
+    // The skirt shows only its outside: its tops lie under the mat, its bottoms on the floor, the
+    // inside of each panel behind the mat or the panel across the ring.
+    for (const Face& face : apron) {
+        EXPECT_LT(std::fabs(face.normal.y), 0.01f) << "a top or bottom of the skirt at y " << face.centre.y;
+        EXPECT_GT(glm::dot(face.normal, outOfRing(face.centre)), 0.0f)
+            << "a face of the skirt turned to the middle at (" << face.centre.x << ", " << face.centre.y << ", " << face.centre.z << ")";
+    }
+
+    // How high the stands are at a spot on the floor: the highest top over it.
+    const auto inTriangle = [](vec2 p, vec2 a, vec2 b, vec2 c) {
+        const auto side = [](vec2 u, vec2 v, vec2 w) { return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x); };
+        const float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
+        return !((d1 < -1e-6f || d2 < -1e-6f || d3 < -1e-6f) && (d1 > 1e-6f || d2 > 1e-6f || d3 > 1e-6f));
+    };
+    const auto heightAt = [&](vec3 p) {
+        float top = floorY;
+        for (const Face& s : stands)
+            if (s.normal.y > 0.9f && inTriangle({p.x, p.z}, {s.a.x, s.a.z}, {s.b.x, s.b.z}, {s.c.x, s.c.z})) top = std::max(top, s.a.y);
+        return top;
+    };
+    // A step's front reaches down to the top of the step before it, no further.
+    int fronts = 0;
+    for (const Face& face : stands) {
+        // Turned to the ring: against the way out of it on its side.
+        const vec3 out = outOfRing(face.centre);
+        const vec3 side = std::fabs(out.x) > std::fabs(out.z) ? vec3(glm::sign(out.x), 0, 0) : vec3(0, 0, glm::sign(out.z));
+        if (glm::dot(face.normal, side) > -0.99f) continue;
+        ++fronts;
+        const float lowest = std::min({face.a.y, face.b.y, face.c.y});
+        const vec3 before = face.centre + face.normal * 0.05f;
+        EXPECT_GE(lowest, heightAt(before) - 1e-3f)
+            << "a step's front hidden behind the step before it, at (" << face.centre.x << ", " << lowest << ", " << face.centre.z << ")";
+    }
+    EXPECT_GT(fronts, 24) << "six rows of steps a side";
+
+    // The entrance way runs out through a gap in the stands along x: the steps' ends there face the
+    // gap and are closed from the floor up to each step's top.
+    std::vector<const Face*> ends;
+    for (const Face& face : stands)
+        if (std::fabs(face.normal.z) > 0.99f && face.centre.x < centre.x - 4.0f && std::fabs(face.centre.z - centre.z) < 4.0f &&
+            face.normal.z * (face.centre.z - centre.z) < 0.0f)
+            ends.push_back(&face);
+    ASSERT_FALSE(ends.empty()) << "the steps' ends at the entrance way";
+    int checked = 0;
+    for (const Face& top : stands) {
+        if (top.normal.y < 0.9f || top.centre.x > centre.x - 4.0f) continue;
+        for (const Face* end : ends) {
+            const float gapZ = end->a.z;
+            // The top's edge along the gap.
+            if (std::fabs(glm::max(glm::max(top.a.z, top.b.z), top.c.z) - gapZ) > 1e-3f &&
+                std::fabs(glm::min(glm::min(top.a.z, top.b.z), top.c.z) - gapZ) > 1e-3f)
+                continue;
+            const float x0 = std::min({top.a.x, top.b.x, top.c.x}), x1 = std::max({top.a.x, top.b.x, top.c.x});
+            for (float x = x0 + 0.1f; x < x1 - 0.05f; x += 0.3f)
+                for (float y = floorY + 0.05f; y < top.a.y - 0.02f; y += 0.2f) {
+                    ++checked;
+                    EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](const Face* e) {
+                        return std::fabs(e->a.z - gapZ) < 1e-3f && inTriangle({x, y}, {e->a.x, e->a.y}, {e->b.x, e->b.y}, {e->c.x, e->c.y});
+                    })) << "a hole in the end of a step at the entrance way, at (" << x << ", " << y << ", " << gapZ << ")";
+                }
+            break;
+        }
+    }
+    EXPECT_GT(checked, 40);
+}
+
 TEST_F(MatchView, ABodyHeldUpRestsOnTheHandsThatHoldIt) {
     loadMatch();
     ASSERT_TRUE(world->click("playerComboButton").empty());
