@@ -89,8 +89,8 @@ void ChairTableAttackManager::InitializingObject() {
     flight->manager = this;
     flight->floorY = receiver ? receiver->transform().position().y : 0.0f;
     flight->isMoving = true;
-    world().transcript(fmt::format("ground weapon: {} throws the {}", cm->chairTablePerson,
-                                   chair ? "chair" : stair ? "stairs" : "table"));
+    world().transcriptf("ground weapon: {} throws the {}", cm->chairTablePerson,
+                        chair ? "chair" : stair ? "stairs" : "table");
 }
 
 void ChairTableAttackManager::NormalTime() { world().time().timeScale = 1.0f; }

@@ -87,7 +87,7 @@ void Defends::arm() {
     counter += 1;
     PausingAnimator();
     counterBeep(0);
-    world().transcript(fmt::format("defend up: mark {:g}", mark));
+    world().transcriptf("defend up: mark {:g}", mark);
 }
 
 void Defends::fill() {
@@ -132,7 +132,7 @@ void Defends::OnDefendClick() {
     OnHandTouchPlayer();
     OnHandTouchEnemy();
     invoke("EnablePlayers", 0.35f);
-    world().transcript(fmt::format("defend won at {:.2f}", at));
+    world().transcriptf("defend won at {:.2f}", at);
 }
 
 void Defends::PausingAnimator() {

@@ -205,7 +205,7 @@ void HammerManager::SmallHitVFX() {
         playEffectAt(vfx->combo3_VFX.get(), vfxPoint->transform().position(), vfxPoint->transform().rotation());
     if (!cm) return;
     cm->PainByHammer();
-    world().transcript(fmt::format("hammer: light strike by {}", gameObject().tag()));
+    world().transcriptf("hammer: light strike by {}", gameObject().tag());
     damage(gameObject().compareTag("Player") ? cm->freeEnemy() : cm->freePlayer(), 2.0f);
 }
 
@@ -221,7 +221,7 @@ void HammerManager::LargeHitVFX() {
     const float hammerPower = levels ? levels->hammerPowerLess : 0.0f;
     const float comboPower = levels ? levels->comboPowerLess : 0.0f;
     const bool byPlayer = gameObject().compareTag("Player");
-    world().transcript(fmt::format("hammer: heavy strike by {}", gameObject().tag()));
+    world().transcriptf("hammer: heavy strike by {}", gameObject().tag());
     damage(byPlayer ? cm->freeEnemy() : cm->freePlayer(), hammerPower);
     if (byPlayer)
         damage(cm->freePlayer(), comboPower - 3.0f);

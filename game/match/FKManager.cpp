@@ -363,7 +363,7 @@ void FKManager::roundProgress(float dt) {
         if (NumberOfRounds == 0) return;
         if (WaitTimer == 0.0f) {
             if (!RoundStarted)
-                world().transcript(fmt::format("round starts ({} more to play after it)", NumberOfRounds));
+                world().transcriptf("round starts ({} more to play after it)", NumberOfRounds);
             RoundStarted = true;
         } else
             WaitTimer = moveTowards(WaitTimer, 0.0f, dt);
@@ -425,7 +425,7 @@ void FKManager::knockOutCheck() {
     if (cam) cam->fieldOfView = 40.0f;
     if (!them->Alive) playerwon = true;
     if (!downReported_)
-        world().transcript(fmt::format("round over: {} is down", !me->Alive ? LocalPlayer->name() : Enemy->name()));
+        world().transcriptf("round over: {} is down", !me->Alive ? LocalPlayer->name() : Enemy->name());
     downReported_ = true;
     // The knock-out shot holds on the winner and the beaten wrestler until the end-of-bout
     // close-up takes the camera from there.

@@ -182,7 +182,7 @@ void UI::OnPause() {
     setActive(pausePanel.get(), true);
     if (readRemoteSwitch(world(), switches::interstitial_pausebtn)) requestInterstitial();
     world().time().timeScale = 0.0f;
-    world().transcript(fmt::format("paused at {:.2f} s of game time", world().time().time));
+    world().transcriptf("paused at {:.2f} s of game time", world().time().time);
 }
 
 void UI::onResume() {
@@ -190,7 +190,7 @@ void UI::onResume() {
     setActive(pausePanel.get(), false);
     if (readRemoteSwitch(world(), switches::Resume_btn_interstitial)) requestInterstitial();
     setMusic(read(prefs(), keys::Music) == "On");
-    world().transcript(fmt::format("resumed at {:.2f} s of game time", world().time().time));
+    world().transcriptf("resumed at {:.2f} s of game time", world().time().time);
 }
 
 void UI::Wait() {
@@ -312,9 +312,8 @@ void UI::WaitingForComplete() {
     if (mode == 1 && level >= keys::kLevelCount) setActive(CongratulationsPanel.get(), true);
     else if (opened && read(store, keys::EUnlockLevel) == keys::kLevelCount) setActive(h_LevelUp.get(), true);
     else if (opened) setActive(m_LevelUp.get(), true);
-    world().transcript(fmt::format("level complete: E_LevelNumber {}, E_UnlockLevel {}; {} coins to count",
-                                   read(store, keys::ELevelNumber), read(store, keys::EUnlockLevel),
-                                   coins_to_back_count));
+    world().transcriptf("level complete: E_LevelNumber {}, E_UnlockLevel {}; {} coins to count",
+                        read(store, keys::ELevelNumber), read(store, keys::EUnlockLevel), coins_to_back_count);
 }
 
 // ---------------------------------------------------------------- the rating prompt
@@ -446,7 +445,7 @@ engine::Routine UI::countCoins(int payout, std::string how) {
         write(prefs(), keys::Coin, balance);
         if (auto* t = totalScore.get()) t->text = "0";
         setCoinTexts(std::to_string(balance));
-        world().transcript(fmt::format("coins counted: {}{}; balance {}", payout, how, balance));
+        world().transcriptf("coins counted: {}{}; balance {}", payout, how, balance);
         startCoroutine(Load_Level_Selection());
         co_return;
     }
@@ -467,7 +466,7 @@ void UI::Double_Rewards() {
     write(prefs(), keys::Coin, balance);
     setCoinTexts(std::to_string(balance));
     if (auto* b = Double_Reward.get()) b->gameObject().setActive(false);
-    world().transcript(fmt::format("double reward: {} coins; balance {}", 2 * levelCoins(), balance));
+    world().transcriptf("double reward: {} coins; balance {}", 2 * levelCoins(), balance);
 }
 
 void UI::OnRewardedCompleted() { write(prefs(), keys::Coin, read(prefs(), keys::Coin) + 100); }
@@ -480,7 +479,7 @@ void UI::OnReward_For_Skip_Level() {
     const int level = read(prefs(), keys::ELevelNumber);
     if (level + 1 < std::min(unlocked, keys::kLevelCount)) write(prefs(), keys::ELevelNumber, level + 1);
     setActive(claim_button.get(), false);
-    world().transcript(fmt::format("level skipped: E_UnlockLevel {}", unlocked));
+    world().transcriptf("level skipped: E_UnlockLevel {}", unlocked);
     startCoroutine(Load_Level_Selection());
 }
 
@@ -530,7 +529,7 @@ void ReviveOffer::update() {
     if (!stats || stats->Health > healthAtOffer || stats->Health <= 5.0f) return;
     offered_ = true;
     setActive(reviveButton.get(), true);
-    world().transcript(fmt::format("revive offered at health {:g}", stats->Health));
+    world().transcriptf("revive offered at health {:g}", stats->Health);
 }
 
 User_Stats* ReviveOffer::localPlayerStats() {
