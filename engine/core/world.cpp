@@ -228,6 +228,10 @@ World::World(WorldOptions options)
     // Room for the systems a scene makes, so one made during a frame does not grow these.
     constexpr std::size_t kSystemsExpected = 16;
     for (auto* list : {&fixedSystems_, &animateSystems_, &endFrameSystems_}) list->reserve(kSystemsExpected);
+    // Room for a scene's timed calls and for a long transcript line, so a match's first frames,
+    // when the calls are first set and the first lines told, do not grow them.
+    timers_.reserve(64);
+    line_.reserve(256);
     lastClock_ = clock_->now();
 }
 
