@@ -41,8 +41,7 @@ vec3 Transform::position() const {
 }
 
 void Transform::setPosition(vec3 p) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-    changed();
+    takePosition(parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 
 quat Transform::rotation() const {
@@ -60,8 +59,7 @@ quat Transform::rotation() const {
 }
 
 void Transform::setRotation(quat r) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
-    changed();
+    takeRotation(glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r));
 }
 
 vec3 Transform::lossyScale() const {

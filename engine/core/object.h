@@ -3,6 +3,7 @@
 // Objects and components are owned by their World; everything else holds them through Ref.
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,22 +74,14 @@ public:
     GameObject& gameObject() const { return owner_; }
 
     vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(vec3 p) {
-        localPosition_ = p;
-        changed();
-    }
+    void setLocalPosition(vec3 p) { takePosition(p); }
     quat localRotation() const { return localRotation_; }
-    void setLocalRotation(quat r) {
-        localRotation_ = glm::normalize(r);
-        changed();
-    }
+    void setLocalRotation(quat r) { takeRotation(glm::normalize(r)); }
     vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(vec3 degrees) {
-        localRotation_ = quatFromEuler(degrees);
-        changed();
-    }
+    void setLocalEulerAngles(vec3 degrees) { takeRotation(quatFromEuler(degrees)); }
     vec3 localScale() const { return localScale_; }
     void setLocalScale(vec3 s) {
+        if (sameBits(s, localScale_)) return;
         localScale_ = s;
         changed();
     }
@@ -145,6 +138,21 @@ private:
     // transform is wholly stale so is everything below it, so the walk stops there.
     void changed() {
         if (stale_ != kStaleAll) markStale();
+    }
+    // A local value set to the very bits it holds changes nothing, so what is kept stays.
+    template <class V>
+    static bool sameBits(const V& a, const V& b) {
+        return std::memcmp(&a, &b, sizeof(V)) == 0;
+    }
+    void takeRotation(quat r) {
+        if (sameBits(r, localRotation_)) return;
+        localRotation_ = r;
+        changed();
+    }
+    void takePosition(vec3 p) {
+        if (sameBits(p, localPosition_)) return;
+        localPosition_ = p;
+        changed();
     }
     void markStale();
     const glm::mat4& worldMatrix() const;

@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <set>
+#include <string>
 
 #include "tests/support/world_fixture.h"
 
@@ -105,3 +108,50 @@ TEST(RandomDraws, SameSeedSameSequence) {
 }
 
 }  // namespace
+
+// A transform set to the very bits it holds keeps what it and its children have worked out; any
+// other bits, a zero's sign included, go down to them. After each set the child's world values are
+// those of a twin built afresh with the same local values.
+TEST_F(WorldTest, ASetToTheSameBitsKeepsTheWorldValuesAndAnyOtherBitsGoDown) {
+    using engine::quat;
+    using engine::Transform;
+    struct Case {
+        const char* what;
+        void (*set)(Transform&, bool other);
+    };
+    const Case cases[] = {
+        {"local position", [](Transform& t, bool o) { t.setLocalPosition({o ? -0.0f : 0.0f, 2, 3}); }},
+        {"world position", [](Transform& t, bool o) { t.setPosition({1, 2, o ? 3.5f : 3.0f}); }},
+        {"local rotation",
+         [](Transform& t, bool o) { t.setLocalRotation(o ? quat(0.0f, 0.0f, 1.0f, 0.0f) : quat(1.0f, 0.0f, 0.0f, 0.0f)); }},
+        {"world rotation",
+         [](Transform& t, bool o) { t.setRotation(o ? quat(0.0f, 1.0f, 0.0f, 0.0f) : quat(1.0f, 0.0f, 0.0f, 0.0f)); }},
+        {"local euler angles", [](Transform& t, bool o) { t.setLocalEulerAngles({0, o ? 45.0f : 0.0f, 0}); }},
+        {"local scale", [](Transform& t, bool o) { t.setLocalScale({1, o ? -1.0f : 1.0f, 1}); }},
+    };
+    const auto bitsEqual = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Case& c : cases) {
+        for (const bool other : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (other ? ", other bits" : ", the same bits"));
+            auto* parent = world->createObject("parent");
+            auto* child = world->createObject("child", parent);
+            c.set(parent->transform(), false);  // the placement the same bits are set to again
+            child->transform().setLocalPosition({0, 1, 1});
+            (void)child->transform().localToWorldMatrix();  // worked out and kept
+            const std::uint64_t version = child->transform().placementVersion();
+
+            c.set(parent->transform(), other);
+            EXPECT_EQ(child->transform().placementVersion() != version, other);
+
+            auto* twinParent = world->createObject("twin parent");
+            auto* twin = world->createObject("twin", twinParent);
+            twinParent->transform().setLocalPosition(parent->transform().localPosition());
+            twinParent->transform().setLocalRotation(parent->transform().localRotation());
+            twinParent->transform().setLocalScale(parent->transform().localScale());
+            twin->transform().setLocalPosition(child->transform().localPosition());
+            EXPECT_TRUE(bitsEqual(child->transform().position(), twin->transform().position()));
+            EXPECT_TRUE(bitsEqual(child->transform().rotation(), twin->transform().rotation()));
+            EXPECT_TRUE(bitsEqual(child->transform().localToWorldMatrix(), twin->transform().localToWorldMatrix()));
+        }
+    }
+}
