@@ -154,6 +154,7 @@ TEST_F(RemoteConfigTest, EveryFailingServerEndsInAFaultWithItsReason) {
         std::string server;
         FetchFailureReason reason;
         std::string logged;
+        double timeout = 5.0;  // room for a busy machine; only the slow server's case waits it out
     };
     const std::vector<Case> cases{
         {server.url("/garbage"), FetchFailureReason::Error, "not valid JSON"},
@@ -165,7 +166,7 @@ TEST_F(RemoteConfigTest, EveryFailingServerEndsInAFaultWithItsReason) {
         // server that speaks plain http where TLS is expected.
         {"https" + unreachable.substr(4), FetchFailureReason::Error, "could not be reached"},
         {"https" + server.url("/garbage").substr(4), FetchFailureReason::Error, "could not be reached"},
-        {server.url("/slow"), FetchFailureReason::Error, "did not answer within 0.3 s"},
+        {server.url("/slow"), FetchFailureReason::Error, "did not answer within 0.3 s", 0.3},
         {server.url("/busy"), FetchFailureReason::Throttled, "asked to wait 120 s"},
         {(dir_ / "no-such.json").string(), FetchFailureReason::Error, "cannot read the file"},
         {"", FetchFailureReason::Error, "no server is set"},
@@ -173,7 +174,7 @@ TEST_F(RemoteConfigTest, EveryFailingServerEndsInAFaultWithItsReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);
         log.clear();
-        LocalRemoteConfig& rc = use(c.server, true, 0.3);
+        LocalRemoteConfig& rc = use(c.server, true, c.timeout);
         EXPECT_EQ(fetchNow(rc), TaskOutcome::Faulted);
         EXPECT_EQ(rc.info().lastFetchStatus, LastFetchStatus::Failure);
         EXPECT_EQ(rc.info().lastFetchFailureReason, c.reason);
