@@ -171,11 +171,25 @@ std::string headerProblem(const std::filesystem::path& file) {
     return {};
 }
 
+// SQLite's page cache takes its pages one by one as a store reads them, instead of making room for
+// a batch of them up front and writing a header into each: a store of a few pages then touches a
+// few pages of memory, not some twenty. Only possible before SQLite starts, so done once, before
+// the first connection; where SQLite already runs (another part of the program opened a database
+// first), it keeps the setting it has.
+void keepPageCacheOnDemand() {
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return true;
+    }();
+    (void)once;
+}
+
 // One attempt at opening `file` as a store. On success `out` owns the connection.
 OpenResult tryOpen(const std::filesystem::path& file, sqlite3*& out, std::map<std::string, PrefValue>& values) {
     if (std::string problem = headerProblem(file); !problem.empty()) return notAStore(std::move(problem));
     // A relative name starting "file:" would be taken as a URI with options if SQLite has URIs on.
     const std::filesystem::path name = file.is_absolute() ? file : std::filesystem::path(".") / file;
+    keepPageCacheOnDemand();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     struct Closer {
