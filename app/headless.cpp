@@ -22,6 +22,8 @@ constexpr const char* kVersion = "wrestle 0.1.0";
 
 }  // namespace
 
+constinit bool programEnding = false;
+
 bool parseResolution(const std::string& text, int& width, int& height) {
     const auto x = text.find('x');
     if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
@@ -237,6 +239,7 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
         world.transcript(fmt::format("autoplay: the time limit of {:.0f} s simulated is reached", static_cast<double>(ran) * kFrameSeconds));
     const std::string unwritten = recorder ? recorder->finish(world) : std::string();
     const int code = finishRun(run, o, ran, out);
+    programEnding = true;  // from here on the run is only taken down
     if (!unwritten.empty()) {
         err << "wrestle: " << unwritten << '\n';
         return 2;

@@ -64,6 +64,14 @@ std::string helpFooter();
 // version: 0; a bad argument: 2, after a one-line message on `err`).
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& options, std::ostream& out, std::ostream& err);
 
+// Set by runHeadless once the run's results are out (the transcript, the saved keys), just before
+// the run is taken down; never cleared. The headless program's own operator delete
+// (app/exit_memory.cpp, outside the sanitizer builds) then leaves what is freed to the process's
+// exit, which hands back all of its memory at once: every destructor and every hook still runs,
+// the saved game is still written and closed as ever, only the blocks are not returned one by
+// one. Elsewhere (the tests, the window program) nothing reads it.
+extern constinit bool programEnding;
+
 // Runs headless; returns the exit code: 0, 1 when the script or the run went wrong, 2 for bad input
 // (an unreadable or malformed script, an unknown scene, an unwritable log file).
 int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
