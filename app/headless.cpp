@@ -71,7 +71,13 @@ std::string helpFooter() {
 
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o, std::ostream& out, std::ostream& err) {
     CLI::App cli{"A wrestling game. Without a display, run it with --headless."};
-    cli.footer(helpFooter());
+    // Written only when the help is asked for. CLI11 puts a line break after a footer made this
+    // way, so the text hands over all but its own last one and the help reads exactly as ever.
+    cli.footer([] {
+        std::string footer = helpFooter();
+        if (!footer.empty() && footer.back() == '\n') footer.pop_back();
+        return footer;
+    });
     cli.set_version_flag("--version", kVersion);
     cli.add_flag("--headless", o.headless, "run without a window, on a virtual clock, printing a transcript");
     // Lengths beyond a century of frames are refused rather than overflowing a frame count.
