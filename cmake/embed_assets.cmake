@@ -8,13 +8,15 @@ set(body "")
 foreach(f ${files})
   file(READ ${ASSET_DIR}/${f} text)
   # A delimiter that cannot occur in the files' own text.
-  string(APPEND body "    catalog.add(\"${f}\", std::string(R\"wrestle_asset(${text})wrestle_asset\"));\n")
+  # Built in: the catalogue views the program's own bytes instead of copying them.
+  string(APPEND body "    catalog.addBuiltIn(\"${f}\", R\"wrestle_asset(${text})wrestle_asset\"sv);\n")
 endforeach()
 if(BAKED)
   string(APPEND body "    installBakedJson();\n")
 endif()
 set(content "// Generated from the game's asset folder at build time; do not edit.
 #include <string>
+#include <string_view>
 
 #include \"engine/core/assets.h\"
 #include \"game/assets/embedded.h\"
@@ -22,6 +24,7 @@ set(content "// Generated from the game's asset folder at build time; do not edi
 namespace game::assets {
 
 void installEmbedded([[maybe_unused]] engine::AssetCatalog& catalog) {
+    using namespace std::string_view_literals;
 ${body}}
 
 }  // namespace game::assets

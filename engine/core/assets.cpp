@@ -7,15 +7,26 @@ AssetCatalog& AssetCatalog::global() {
     return catalog;
 }
 
-void AssetCatalog::add(std::string path, std::string text) { files_[std::move(path)] = std::move(text); }
+void AssetCatalog::add(std::string path, std::string text) {
+    File& file = files_[std::move(path)];
+    file.owned = std::move(text);
+    file.text = file.owned;
+}
+
+void AssetCatalog::addBuiltIn(std::string path, std::string_view text) {
+    File& file = files_[std::move(path)];
+    file.owned = std::string();
+    file.text = text;
+}
 
 void AssetCatalog::remove(std::string_view path) {
     if (auto it = files_.find(path); it != files_.end()) files_.erase(it);
 }
 
-const std::string* AssetCatalog::find(std::string_view path) const {
+std::optional<std::string_view> AssetCatalog::find(std::string_view path) const {
     auto it = files_.find(path);
-    return it == files_.end() ? nullptr : &it->second;
+    if (it == files_.end()) return std::nullopt;
+    return it->second.text;
 }
 
 std::vector<std::string> AssetCatalog::paths(std::string_view prefix) const {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,7 @@ public:
         std::lock_guard lock(mutex_);
         if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
         const std::string path = fmt::format("{}{}{}", folder_, name, kExtension);
-        const std::string* text = AssetCatalog::global().find(path);
+        const std::optional<std::string_view> text = AssetCatalog::global().find(path);
         if (!text) throw AssetError(path, 0, "no such file in the asset catalogue");
         auto parsed = parse_(*text, path);
         loaded_.emplace(std::string(name), parsed);

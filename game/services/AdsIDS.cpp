@@ -17,7 +17,7 @@ AdsIDS* AdsIDS::Instance() {
 
 std::shared_ptr<AdsIDS> AdsIDS::Load(std::string_view resourcePath) {
     const std::string file = fmt::format("resources/{}.json", resourcePath);
-    const std::string* text = engine::AssetCatalog::global().find(file);
+    const std::optional<std::string_view> text = engine::AssetCatalog::global().find(file);
     if (!text) {
         engine::Debug::logError(fmt::format("The ad-id asset \"{}\" is missing; ads are off", resourcePath));
         return nullptr;

@@ -2,7 +2,9 @@
 // document is the one its text parses to, whichever of its files a run reads.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/assets.h"
@@ -22,14 +24,14 @@ TEST(BakedAssets, EveryControllerAndPoseLibraryIsBuiltInAsTheDocumentItsTextPars
     ASSERT_GT(paths.size(), 2u);
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        const std::string* text = catalog.find(path);
-        ASSERT_NE(text, nullptr);
+        const std::optional<std::string_view> text = catalog.find(path);
+        ASSERT_TRUE(text.has_value());
         const auto baked = engine::bakedJson(path, *text);
         ASSERT_NE(baked, nullptr) << "not built in parsed";
         // The baked form is written value by value, so two documents alike in every value, kind
         // and float bit write the same bytes.
         EXPECT_EQ(baked->bake(), engine::JsonDocument(*text).bake());
-        EXPECT_EQ(engine::bakedJson(path, *text + " "), nullptr) << "taken for another text";
+        EXPECT_EQ(engine::bakedJson(path, std::string(*text) + " "), nullptr) << "taken for another text";
     }
 }
 
