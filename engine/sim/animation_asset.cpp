@@ -49,6 +49,17 @@ float AnimCurve::evaluate(float time) const {
 bool AnimState::hasTag(std::string_view tag) const { return std::find(tags.begin(), tags.end(), tag) != tags.end(); }
 
 
+namespace {
+
+// The length of the list `key` of `obj` where it is one (0 otherwise), to make room ahead; the
+// readers' own checks still judge the list.
+std::size_t controllerListLength(const JsonValue& obj, std::string_view key) {
+    const JsonValue* list = obj.find(key);
+    return list && list->is_array() ? list->size() : 0;
+}
+
+}  // namespace
+
 // Reads one controller document, checking every reference as it goes.
 class ControllerReader : public JsonReader {
 public:
@@ -65,6 +76,13 @@ public:
         checkFields(root, top, "the controller",
                     {"name", "parameters", "defaultState", "states", "transitions", "clips"});
         c.name_ = requireString(root, top, "name", "the controller");
+        c.parameters_.reserve(controllerListLength(root, "parameters"));
+        c.parameterIndex_.reserve(controllerListLength(root, "parameters"));
+        c.clips_.reserve(controllerListLength(root, "clips"));
+        c.clipIndex_.reserve(controllerListLength(root, "clips"));
+        c.states_.reserve(controllerListLength(root, "states"));
+        c.stateIndex_.reserve(controllerListLength(root, "states"));
+        c.transitions_.reserve(controllerListLength(root, "transitions"));
 
         forEach(root, top, "parameters", false, "the controller",
                 [&](const json& j, const Where& p, std::size_t) { readParameter(j, p); });
@@ -159,12 +177,14 @@ private:
         const json* pose = optionalField(j, p, "pose", json::value_t::string, what);
         clip.pose = pose ? pose->get<std::string>() : clip.name;
 
+        clip.events.reserve(controllerListLength(j, "events"));
         forEach(j, p, "events", false, what, [&](const json& e, const Where& ep, std::size_t) {
             clip.events.push_back(readEvent(e, ep, clip));
         });
         std::stable_sort(clip.events.begin(), clip.events.end(),
                          [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
 
+        clip.curves.reserve(controllerListLength(j, "curves"));
         forEach(j, p, "curves", false, what, [&](const json& e, const Where& cp, std::size_t) {
             clip.curves.push_back(readCurve(e, cp, what));
         });
@@ -239,6 +259,7 @@ private:
         const json& keys = requireField(j, p, "keys", json::value_t::array, what);
         const Where kp = child(p, "keys");
         if (keys.empty()) fail(kp, what.str() + " has no keys");
+        curve.keys.reserve(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const json& k = keys[i];
             const Where ip = child(kp, i);
@@ -272,6 +293,7 @@ private:
                 state.speedParameter = floatParameterRef(name, child(p, "speedParameter"), whatOf([&] { return what.str() + " speed"; }));
         }
         if (const json* tags = optionalField(j, p, "tags", json::value_t::array, what)) {
+            state.tags.reserve(tags->size());
             for (std::size_t i = 0; i < tags->size(); ++i) {
                 if (!(*tags)[i].is_string())
                     fail(child(child(p, "tags"), i), fmt::format("{}: tags must be strings", what.str()));
@@ -300,6 +322,7 @@ private:
         t.to = c.stateIndex(to);
         if (t.to < 0) fail(child(p, "to"), fmt::format("{} goes to a state that is not declared", what.str()));
 
+        t.conditions.reserve(controllerListLength(j, "conditions"));
         forEach(j, p, "conditions", false, what, [&](const json& e, const Where& cp, std::size_t) {
             t.conditions.push_back(readCondition(e, cp, what));
         });

@@ -163,6 +163,7 @@ public:
         // Every move is declared before any is read, so moves may name each other in any order.
         const json& moves = requireField(root, top, "moves", json::value_t::object, what);
         const Where mp = child(top, "moves");
+        l.moves_.reserve(moves.size());
         for (const auto& [name, move] : moves.items()) {
             if (name.starts_with('_')) continue;
             l.moveIndex_.emplace(name, static_cast<int>(l.moves_.size()));
@@ -175,6 +176,7 @@ public:
             if (!name.starts_with('_')) checkSteering(child(mp, name), l.moves_[static_cast<std::size_t>(l.moveIndex(name))]);
 
         const json& poses = requireField(root, top, "poses", json::value_t::object, what);
+        l.poses_.reserve(poses.size());
         for (const auto& [name, entry] : poses.items()) {
             if (name.starts_with('_')) continue;
             l.poseIndex_.emplace(name, static_cast<int>(l.poses_.size()));
@@ -289,6 +291,7 @@ private:
             move.steering = readSteering(*steer, child(p, "steer"), what);
             return;
         }
+        if (const json* keys = j.find("keys"); keys && keys->is_array()) move.keys.reserve(keys->size());
         forEach(j, p, "keys", true, what, [&](const json& k, const Where& kp, std::size_t i) {
             if (!k.is_array() || k.size() != 2 || !k[0].is_number())
                 fail(kp, fmt::format("{}: key {} must be [time, pose]", what.str(), i));
