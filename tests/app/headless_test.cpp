@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <variant>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -182,6 +183,29 @@ TEST_F(HeadlessRun, AStoredStringThatIsNotUtf8IsDumpedWithAReplacementCharacter)
     EXPECT_EQ(json.at("Coins"), 40);
     engine::SqlitePrefs reopened(engine::prefsFileIn(dir));
     EXPECT_EQ(reopened.getString("PlayerName"), "Ro\xffk") << "the store keeps the bytes as they were";
+}
+
+// The program's end: the run's teardown still runs every hook, and the saved game is written and
+// closed whole (its journal folded back in, no side file left), so the store read back afterwards
+// holds every key the run reported at its end, and nothing else. A run that won and claimed its
+// coins writes keys in the last seconds, and again from a fresh saved game in a second run.
+TEST_F(HeadlessRun, TheSavedGameReadBackAfterTheProgramEndsHoldsWhatTheRunReported) {
+    for (int runNumber = 1; runNumber <= 2; ++runNumber) {
+        SCOPED_TRACE(runNumber);
+        const Result r = run("--headless --quick-fight --seconds 50 --seed 3 --dump-prefs --script " WRESTLE_DOCS
+                             "/fight-quick.txt " +
+                             data());
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        const auto dumped = nlohmann::json::parse(lastLine(r.out));
+        ASSERT_GE(dumped.size(), 5u) << r.out;
+        for (const char* side : {"prefs.sqlite3-wal", "prefs.sqlite3-shm", "prefs.sqlite3-journal"})
+            EXPECT_FALSE(fs::exists(dir / side)) << side << " was left: the store was not closed";
+        engine::SqlitePrefs reopened(engine::prefsFileIn(dir));
+        nlohmann::json stored = nlohmann::json::object();
+        for (const auto& [key, value] : reopened.all())
+            std::visit([&stored, k = key](const auto& v) { stored[k] = v; }, value);
+        EXPECT_EQ(stored, dumped);
+    }
 }
 
 // Saved indices out of their range (a damaged store, another build's) never stop a match: each falls
