@@ -1,7 +1,8 @@
 // The headless program from outside, as a player's script or a CI job starts it: each iteration
 // spawns build/app/wrestle and waits for it.
 //   - start-up to the first frame: `--headless --frames 1` (the first scene, and the match scene),
-//     beside the reference of spawning /bin/true in the same run (ratio_to_true);
+//     beside the reference of spawning /bin/true in the same run (ratio_to_true), with the run's
+//     page faults (page_faults, a mean);
 //   - a whole 300 s bout (docs/fight-quick.txt, seed 3), start-up included: x_real_time is the
 //     simulated 300 s over the wall time, peak_rss_mb the largest resident size the run reached;
 // each beside its target. A run that exits non-zero marks the benchmark as failed.
@@ -32,6 +33,7 @@ struct Outcome {
     bool ok = false;
     double seconds = 0.0;
     double peakRssMb = 0.0;
+    long pageFaults = 0;  // the run's own, each a fresh page of memory (or a copy of one)
 };
 
 // Runs `args` with its output thrown away; false when it could not start or did not exit 0.
@@ -54,6 +56,7 @@ Outcome spawnAndWait(const std::vector<std::string>& args) {
     if (wait4(pid, &status, 0, &usage) != pid) return outcome;
     outcome.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
     outcome.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    outcome.pageFaults = usage.ru_minflt + usage.ru_majflt;
     outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return outcome;
 }
@@ -100,7 +103,7 @@ void BM_HeadlessFirstFrame(benchmark::State& state, const char* extra) {
     TempDir data;
     std::vector<std::string> args = {WRESTLE_BINARY, "--headless", "--frames", "1", "--data-dir", data.string()};
     if (*extra) args.push_back(extra);  // "--quick-fight": the match, straight at the fight
-    double total = 0.0, peak = 0.0;
+    double total = 0.0, peak = 0.0, faults = 0.0;
     for (auto _ : state) {
         const Outcome o = spawnAndWait(args);
         if (!o.ok) {
@@ -110,8 +113,11 @@ void BM_HeadlessFirstFrame(benchmark::State& state, const char* extra) {
         state.SetIterationTime(o.seconds);
         total += o.seconds;
         peak = std::max(peak, o.peakRssMb);
+        faults += static_cast<double>(o.pageFaults);
     }
     const double mean = total / static_cast<double>(state.iterations());
+    // Page faults cost some microseconds each on a virtual machine: a large share of a short run.
+    state.counters["page_faults"] = faults / static_cast<double>(state.iterations());
     state.counters["ratio_to_true"] = mean / trueSeconds();
     state.counters["true_ms"] = trueSeconds() * 1e3;
     state.counters["peak_rss_mb"] = peak;
