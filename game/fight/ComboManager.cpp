@@ -736,8 +736,8 @@ void ComboManager::partnerSteps() {
     // The button stops pulsing once the player has tagged, and never pulses without partners.
     if (read(prefs(), keys::Enemy2) == "No_Enemy" || read(prefs(), keys::P2Player) != 0) {
         setActive(hint.get(), false);
-        if (auto* spin = componentOf<engine::TweenRotation>(hint.get())) spin->setEnabled(true);
-        if (auto* pulse = componentOf<engine::TweenScale>(p2Player.get())) pulse->setEnabled(false);
+        if (auto* spin = hintSpin_.of(hint.get())) spin->setEnabled(true);
+        if (auto* pulse = tagPulse_.of(p2Player.get())) pulse->setEnabled(false);
     }
     // On a tag-team level the call is offered while the player's wrestler fights freely: a call in
     // the middle of a combo or of another tag would cut it short and leave it unfinished.

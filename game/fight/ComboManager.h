@@ -12,6 +12,7 @@
 #include "engine/sim/audio.h"
 #include "engine/sim/tween.h"
 #include "game/common/scene_types.h"
+#include "game/match/kept_component.h"
 
 namespace game {
 
@@ -191,6 +192,9 @@ private:
     engine::vec3 lastPos{0.0f};
     engine::vec3 lastRot{0.0f};
     engine::KeptService<engine::Device> device_;  // what each combo's hit vibrates
+    // The tag hint's spin and the tag button's pulse, asked for every frame.
+    KeptComponents<engine::TweenRotation, 1> hintSpin_;
+    KeptComponents<engine::TweenScale, 1> tagPulse_;
 };
 
 }  // namespace game
