@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -110,13 +111,13 @@ void CameraRig::follow() {
             const auto* stats = stats_.of(Player.get());
             if (stats && stats->CameraTracker) easeRotation(stats->CameraTracker->transform().rotation(), 0.03f);
             easePosition(halfway(Player.get(), Enemy.get()));
-        } else if (cm->comboPerson == "Enemy") {
+        } else if (cm->comboPerson == std::string_view("Enemy")) {
             easeRotation(cp ? cp->transform().rotation() : transform().rotation(), 0.015f);
             easePosition(halfway(cp, ce));
         } else if (cm->chairAttackPressed) {
             if (!isRotate) {
                 if (!holdRunning_) startCoroutine(WaitForWhile());
-                const engine::GameObject* receiver = cm->chairTablePerson == "Player" ? ce : cp;
+                const engine::GameObject* receiver = cm->chairTablePerson == std::string_view("Player") ? ce : cp;
                 const auto* aim = componentOf<ChairTarget>(receiver);
                 if (aim && aim->cameraTarget) easeRotation(aim->cameraTarget->transform().rotation(), 0.015f);
             }
