@@ -56,10 +56,16 @@ void ChairTableAttackManager::updateNearFlags() {
         setActive(attackButton.get(), false);
         return;
     }
-    // Each place is read once: nothing moves between the six tests.
+    // Each place is read once: nothing moves between the six tests. With neither free fighter in
+    // the ring (during a combo) nothing is near either, and the weapons need not be read.
     const FloorSpot fp = floorSpotOf(cm->freePlayer());
     const FloorSpot fe = floorSpotOf(cm->freeEnemy());
-    const FloorSpot chair = floorSpotOf(Chair2.get()), stair = floorSpotOf(Stair2.get()), table = floorSpotOf(Table2.get());
+    FloorSpot chair, stair, table;
+    if (fp.there || fe.there) {
+        chair = floorSpotOf(Chair2.get());
+        stair = floorSpotOf(Stair2.get());
+        table = floorSpotOf(Table2.get());
+    }
     cm->isChairNear = withinReach(chair, fp, reach);
     cm->isStairNear = withinReach(stair, fp, reach);
     cm->isTableNear = withinReach(table, fp, reach);
