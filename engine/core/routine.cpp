@@ -9,6 +9,14 @@
 #include "engine/core/time.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#define WRESTLE_FRAME_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WRESTLE_FRAME_ASAN 1
+#endif
+#endif
+
+#if defined(WRESTLE_FRAME_ASAN)
 #include <sanitizer/asan_interface.h>
 #define WRESTLE_FRAME_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define WRESTLE_FRAME_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
