@@ -255,8 +255,8 @@ void ComboManager::update() {
         if (fe && fe->activeInHierarchy()) EnemyComboTurnOn();
     }
 
-    // Taunts, once the free fighters are apart.
-    if (distance(freeEnemy(), freePlayer()) > 1.4f) {
+    // Taunts, once the free fighters are apart (how far apart is asked only when one is due).
+    if ((tauntOfEnemy || tauntOfPlayer) && distance(freeEnemy(), freePlayer()) > 1.4f) {
         if (tauntOfEnemy) {
             tauntDelay = true;
             tauntOfEnemy = false;
