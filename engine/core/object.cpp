@@ -31,12 +31,9 @@ std::string typeNameOf(const std::type_info& type) {
 
 // ---------------------------------------------------------------- Transform
 
-vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    if (stale_ & kStalePosition) {
-        worldPosition_ = parent_->transformPoint(localPosition_);
-        stale_ &= static_cast<std::uint8_t>(~kStalePosition);
-    }
+vec3 Transform::positionAfresh() const {
+    worldPosition_ = parent_->transformPoint(localPosition_);
+    stale_ &= static_cast<std::uint8_t>(~kStalePosition);
     return worldPosition_;
 }
 
@@ -44,17 +41,9 @@ void Transform::setPosition(vec3 p) {
     takePosition(parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 
-quat Transform::rotation() const {
-    if (!parent_) {
-        // Nothing to work out, but a child may keep a value made from this one: marked as kept,
-        // the next change goes down to the children.
-        stale_ &= static_cast<std::uint8_t>(~kStaleRotation);
-        return localRotation_;
-    }
-    if (stale_ & kStaleRotation) {
-        worldRotation_ = parent_->rotation() * localRotation_;
-        stale_ &= static_cast<std::uint8_t>(~kStaleRotation);
-    }
+quat Transform::rotationAfresh() const {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    stale_ &= static_cast<std::uint8_t>(~kStaleRotation);
     return worldRotation_;
 }
 

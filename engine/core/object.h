@@ -88,9 +88,22 @@ public:
 
     // World values are derived from the local ones up the parent chain; each is worked out once
     // and kept until this transform or one above it changes.
-    vec3 position() const;
+    vec3 position() const {
+        if (!parent_) return localPosition_;
+        if (!(stale_ & kStalePosition)) return worldPosition_;
+        return positionAfresh();
+    }
     void setPosition(vec3 worldPosition);
-    quat rotation() const;
+    quat rotation() const {
+        if (!parent_) {
+            // Nothing to work out, but a child may keep a value made from this one: marked as kept,
+            // the next change goes down to the children.
+            stale_ &= static_cast<std::uint8_t>(~kStaleRotation);
+            return localRotation_;
+        }
+        if (!(stale_ & kStaleRotation)) return worldRotation_;
+        return rotationAfresh();
+    }
     void setRotation(quat worldRotation);
     vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
     void setEulerAngles(vec3 degrees) { setRotation(quatFromEuler(degrees)); }
@@ -155,6 +168,9 @@ private:
         changed();
     }
     void markStale();
+    // The world position or rotation worked out from the parent's, and kept.
+    vec3 positionAfresh() const;
+    quat rotationAfresh() const;
     const glm::mat4& worldMatrix() const;
     const glm::mat4& inverseWorldMatrix() const;
 

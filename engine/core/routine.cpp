@@ -1,9 +1,29 @@
 #include "engine/core/routine.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <mutex>
+#include <new>
 
 #include "engine/core/time.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define WRESTLE_FRAME_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WRESTLE_FRAME_ASAN 1
+#endif
+#endif
+
+#if defined(WRESTLE_FRAME_ASAN)
+#include <sanitizer/asan_interface.h>
+#define WRESTLE_FRAME_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define WRESTLE_FRAME_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define WRESTLE_FRAME_POISON(p, n) ((void)(p), (void)(n))
+#define WRESTLE_FRAME_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace engine {
 namespace {
@@ -17,7 +37,72 @@ std::string describe(const std::exception_ptr& e) {
         return "unknown exception";
     }
 }
+// The freed frames of each size class, linked through their first bytes. Worlds may run on
+// several threads, so the store takes a lock; a frame goes back to the class it was taken from,
+// since a frame is always given back with the size it was asked for.
+struct FreeFrame {
+    FreeFrame* next;
+};
+constexpr std::size_t kFrameClasses = detail::kRoutineFrameLargest / detail::kRoutineFrameClass;
+struct FrameStore {
+    std::mutex lock;
+    std::array<FreeFrame*, kFrameClasses> heads{};
+    std::array<std::size_t, kFrameClasses> counts{};
+    std::uint64_t made = 0;
+};
+// Never destroyed: a routine kept by a static may end after every other static is gone.
+FrameStore& frameStore() {
+    static FrameStore* store = new FrameStore;
+    return *store;
+}
+std::size_t frameClass(std::size_t size) { return (size + detail::kRoutineFrameClass - 1) / detail::kRoutineFrameClass - 1; }
 }  // namespace
+
+void* detail::takeRoutineFrame(std::size_t size) {
+    if (size == 0 || size > kRoutineFrameLargest) return ::operator new(size);
+    const std::size_t c = frameClass(size);
+    FrameStore& store = frameStore();
+    {
+        std::lock_guard<std::mutex> guard(store.lock);
+        if (FreeFrame* f = store.heads[c]) {
+            store.heads[c] = f->next;
+            --store.counts[c];
+            WRESTLE_FRAME_UNPOISON(f, (c + 1) * kRoutineFrameClass);
+            return f;
+        }
+        ++store.made;
+    }
+    return ::operator new((c + 1) * kRoutineFrameClass);
+}
+
+void detail::giveBackRoutineFrame(void* frame, std::size_t size) noexcept {
+    if (!frame) return;
+    if (size == 0 || size > kRoutineFrameLargest) {
+        ::operator delete(frame);
+        return;
+    }
+    const std::size_t c = frameClass(size);
+    FrameStore& store = frameStore();
+    {
+        std::lock_guard<std::mutex> guard(store.lock);
+        if (store.counts[c] < kRoutineFramesKept) {
+            store.heads[c] = ::new (frame) FreeFrame{store.heads[c]};
+            ++store.counts[c];
+            // A kept frame is no routine's any more: under the address sanitizer a late use of it
+            // is still caught, as a use of freed memory would be.
+            WRESTLE_FRAME_POISON(static_cast<char*>(frame) + sizeof(FreeFrame),
+                                 (c + 1) * kRoutineFrameClass - sizeof(FreeFrame));
+            return;
+        }
+    }
+    ::operator delete(frame);
+}
+
+std::uint64_t detail::routineFramesMade() {
+    FrameStore& store = frameStore();
+    std::lock_guard<std::mutex> guard(store.lock);
+    return store.made;
+}
 
 bool Routine::ChildAwaiter::await_suspend(Handle parent) {
     auto& p = parent.promise();

@@ -14,6 +14,7 @@
 // frame, after the timed calls. A routine whose component is destroyed or whose object is
 // deactivated is stopped and never resumed.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -29,6 +30,20 @@ class Component;
 struct Time;
 class RoutineScheduler;
 using RoutineId = std::uint64_t;
+
+// Routine frames come from a store the engine keeps: a frame of up to kRoutineFrameLargest bytes
+// takes a freed one of its size class when there is one, so a routine started again and again
+// (a fighter's delay at every combo) makes no allocation after its first frames. Each class keeps
+// at most kRoutineFramesKept freed frames; the rest, and every larger frame, go back to the heap.
+namespace detail {
+inline constexpr std::size_t kRoutineFrameClass = 64;
+inline constexpr std::size_t kRoutineFrameLargest = 1024;
+inline constexpr std::size_t kRoutineFramesKept = 32;
+void* takeRoutineFrame(std::size_t size);
+void giveBackRoutineFrame(void* frame, std::size_t size) noexcept;
+// How many frames of the size classes the store has taken from the heap so far.
+std::uint64_t routineFramesMade();
+}  // namespace detail
 
 struct Wait {
     enum class Kind { NextFrame, Scaled, Realtime, Until, Child };
@@ -47,6 +62,11 @@ public:
         RoutineScheduler* scheduler = nullptr;
         Component* owner = nullptr;
         std::weak_ptr<Component> alive;
+
+        static void* operator new(std::size_t size) { return detail::takeRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::giveBackRoutineFrame(frame, size);
+        }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

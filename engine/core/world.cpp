@@ -229,8 +229,10 @@ World::World(WorldOptions options)
     constexpr std::size_t kSystemsExpected = 16;
     for (auto* list : {&fixedSystems_, &animateSystems_, &endFrameSystems_}) list->reserve(kSystemsExpected);
     // Room for a scene's timed calls and for a long transcript line, so a match's first frames,
-    // when the calls are first set and the first lines told, do not grow them.
-    timers_.reserve(64);
+    // when the calls are first set and the first lines told, do not grow them. An opponent that
+    // has punched sets its regain call again every frame until it fires, up to three seconds
+    // later: at 60 frames a second that alone is some 120 calls waiting at once.
+    timers_.reserve(256);
     line_.reserve(256);
     lastClock_ = clock_->now();
 }

@@ -43,7 +43,7 @@ void AIControlInput::update() {
         me->Dir = 1.0f;
         return;
     }
-    Target = me->Target;
+    if (Target.get() != me->Target.get()) Target = me->Target;  // the same target needs no new reference
     if (me->Health <= 0.0f) return;
     const auto* cm = ComboManager::cm_Instance.get();
     if (floatOn(&gameObject(), "Busy") == 0.0f && !(cm && cm->forEnemyReaction) && LeftAndroidController::idle())

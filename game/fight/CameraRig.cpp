@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -93,38 +94,48 @@ void CameraRig::follow() {
     if (Enemy.get() != sets->Enemy.get()) Enemy = sets->Enemy;
     const ComboManager* cm = ComboManager::cm_Instance.get();
     if (!cm || !Player || !Enemy) return;
-    engine::GameObject* cp = LevelManager::activeComboPlayer();
-    engine::GameObject* ce = LevelManager::activeComboEnemy();
+    // The combo fighters are looked up only in the branches that follow them.
+    engine::GameObject* cp = nullptr;
+    engine::GameObject* ce = nullptr;
+    auto comboPair = [&] {
+        cp = LevelManager::activeComboPlayer();
+        ce = LevelManager::activeComboEnemy();
+    };
 
     // The end of the bout: the winner and the beaten wrestler side by side, the player's side on
     // the left as in the fight.
     if (!cm->winnerPerson.empty()) {
+        comboPair();
         easeRotation(alongLine(cp, ce, transform().rotation()), 0.05f);
         easePosition(halfway(cp, ce));
         return;
     }
     if (cm->isHammerAttackHappend) {
+        comboPair();
         easePosition(halfway(cp, ce));
     } else if (!cm->tauntDelay) {
         if (Player->activeInHierarchy()) {
             const auto* stats = stats_.of(Player.get());
             if (stats && stats->CameraTracker) easeRotation(stats->CameraTracker->transform().rotation(), 0.03f);
             easePosition(halfway(Player.get(), Enemy.get()));
-        } else if (cm->comboPerson == "Enemy") {
-            easeRotation(cp ? cp->transform().rotation() : transform().rotation(), 0.015f);
-            easePosition(halfway(cp, ce));
-        } else if (cm->chairAttackPressed) {
-            if (!isRotate) {
-                if (!holdRunning_) startCoroutine(WaitForWhile());
-                const engine::GameObject* receiver = cm->chairTablePerson == "Player" ? ce : cp;
-                const auto* aim = componentOf<ChairTarget>(receiver);
-                if (aim && aim->cameraTarget) easeRotation(aim->cameraTarget->transform().rotation(), 0.015f);
-            }
-            // Measured from the opponent's walking body, which stays where the exchange began.
-            easePosition(positionOf(Enemy.get()) + (positionOf(cp) - positionOf(ce)) * 0.5f);
         } else {
-            easeRotation(ce ? ce->transform().rotation() : transform().rotation(), 0.015f);
-            easePosition(halfway(cp, ce));
+            comboPair();
+            if (cm->comboPerson == std::string_view("Enemy")) {
+                easeRotation(cp ? cp->transform().rotation() : transform().rotation(), 0.015f);
+                easePosition(halfway(cp, ce));
+            } else if (cm->chairAttackPressed) {
+                if (!isRotate) {
+                    if (!holdRunning_) startCoroutine(WaitForWhile());
+                    const engine::GameObject* receiver = cm->chairTablePerson == std::string_view("Player") ? ce : cp;
+                    const auto* aim = componentOf<ChairTarget>(receiver);
+                    if (aim && aim->cameraTarget) easeRotation(aim->cameraTarget->transform().rotation(), 0.015f);
+                }
+                // Measured from the opponent's walking body, which stays where the exchange began.
+                easePosition(positionOf(Enemy.get()) + (positionOf(cp) - positionOf(ce)) * 0.5f);
+            } else {
+                easeRotation(ce ? ce->transform().rotation() : transform().rotation(), 0.015f);
+                easePosition(halfway(cp, ce));
+            }
         }
     }
     easePosition(positionOf(Player.get()));

@@ -16,9 +16,20 @@ namespace game {
 
 namespace {
 
-bool within(const engine::GameObject* weapon, const engine::GameObject* fighter, float reach) {
-    if (!weapon || !fighter || !weapon->activeInHierarchy() || !fighter->activeInHierarchy()) return false;
-    engine::vec3 d = weapon->transform().position() - fighter->transform().position();
+// Where a weapon or a fighter stands on the floor, when it is in the ring at all.
+struct FloorSpot {
+    bool there = false;
+    engine::vec3 at{0.0f};
+};
+
+FloorSpot floorSpotOf(const engine::GameObject* o) {
+    if (!o || !o->activeInHierarchy()) return {};
+    return {true, o->transform().position()};
+}
+
+bool withinReach(const FloorSpot& weapon, const FloorSpot& fighter, float reach) {
+    if (!weapon.there || !fighter.there) return false;
+    engine::vec3 d = weapon.at - fighter.at;
     d.y = 0.0f;
     return glm::dot(d, d) <= reach * reach;
 }
@@ -45,14 +56,22 @@ void ChairTableAttackManager::updateNearFlags() {
         setActive(attackButton.get(), false);
         return;
     }
-    engine::GameObject* fp = cm->freePlayer();
-    engine::GameObject* fe = cm->freeEnemy();
-    cm->isChairNear = within(Chair2.get(), fp, reach);
-    cm->isStairNear = within(Stair2.get(), fp, reach);
-    cm->isTableNear = within(Table2.get(), fp, reach);
-    cm->isChairNear_Enemy = within(Chair2.get(), fe, reach);
-    cm->isStairNear_Enemy = within(Stair2.get(), fe, reach);
-    cm->isTableNear_Enemy = within(Table2.get(), fe, reach);
+    // Each place is read once: nothing moves between the six tests. With neither free fighter in
+    // the ring (during a combo) nothing is near either, and the weapons need not be read.
+    const FloorSpot fp = floorSpotOf(cm->freePlayer());
+    const FloorSpot fe = floorSpotOf(cm->freeEnemy());
+    FloorSpot chair, stair, table;
+    if (fp.there || fe.there) {
+        chair = floorSpotOf(Chair2.get());
+        stair = floorSpotOf(Stair2.get());
+        table = floorSpotOf(Table2.get());
+    }
+    cm->isChairNear = withinReach(chair, fp, reach);
+    cm->isStairNear = withinReach(stair, fp, reach);
+    cm->isTableNear = withinReach(table, fp, reach);
+    cm->isChairNear_Enemy = withinReach(chair, fe, reach);
+    cm->isStairNear_Enemy = withinReach(stair, fe, reach);
+    cm->isTableNear_Enemy = withinReach(table, fe, reach);
     if (engine::GameObject* b = attackButton.get()) {
         const bool shown = cm->isChairNear || cm->isStairNear || cm->isTableNear;
         if (b->activeSelf() != shown) b->setActive(shown);

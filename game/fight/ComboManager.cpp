@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <variant>
 
 #include "engine/core/world.h"
 #include "engine/platform/device.h"
@@ -254,8 +255,8 @@ void ComboManager::update() {
         if (fe && fe->activeInHierarchy()) EnemyComboTurnOn();
     }
 
-    // Taunts, once the free fighters are apart.
-    if (distance(freeEnemy(), freePlayer()) > 1.4f) {
+    // Taunts, once the free fighters are apart (how far apart is asked only when one is due).
+    if ((tauntOfEnemy || tauntOfPlayer) && distance(freeEnemy(), freePlayer()) > 1.4f) {
         if (tauntOfEnemy) {
             tauntDelay = true;
             tauntOfEnemy = false;
@@ -732,12 +733,25 @@ void ComboManager::SecondEnemyCall() {
                         lm->s_enemyRand);
 }
 
+bool ComboManager::noEnemyPartner() const {
+    const engine::PrefStore& store = prefs();
+    if (store.changeStamp() == partnerStamp_) return noEnemyPartner_;
+    const bool none = read(store, keys::Enemy2) == "No_Enemy";
+    // A number under the key is warned about at every read: that answer is not kept.
+    const auto& values = store.all();
+    const auto it = values.find(std::string(keys::Enemy2.name));
+    if (it != values.end() && !std::holds_alternative<std::string>(it->second)) return none;
+    noEnemyPartner_ = none;
+    partnerStamp_ = store.changeStamp();
+    return none;
+}
+
 void ComboManager::partnerSteps() {
     // The button stops pulsing once the player has tagged, and never pulses without partners.
-    if (read(prefs(), keys::Enemy2) == "No_Enemy" || read(prefs(), keys::P2Player) != 0) {
+    if (noEnemyPartner() || read(prefs(), keys::P2Player) != 0) {
         setActive(hint.get(), false);
-        if (auto* spin = componentOf<engine::TweenRotation>(hint.get())) spin->setEnabled(true);
-        if (auto* pulse = componentOf<engine::TweenScale>(p2Player.get())) pulse->setEnabled(false);
+        if (auto* spin = hintSpin_.of(hint.get())) spin->setEnabled(true);
+        if (auto* pulse = tagPulse_.of(p2Player.get())) pulse->setEnabled(false);
     }
     // On a tag-team level the call is offered while the player's wrestler fights freely: a call in
     // the middle of a combo or of another tag would cut it short and leave it unfinished.

@@ -2,6 +2,7 @@
 // The combo controller of the match: stages the scripted combo exchanges on top of the free fight,
 // owns the fight state the other fight components share, the camera's field of view, and the end
 // of the bout.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/sim/audio.h"
 #include "engine/sim/tween.h"
 #include "game/common/scene_types.h"
+#include "game/match/kept_component.h"
 
 namespace game {
 
@@ -191,6 +193,13 @@ private:
     engine::vec3 lastPos{0.0f};
     engine::vec3 lastRot{0.0f};
     engine::KeptService<engine::Device> device_;  // what each combo's hit vibrates
+    // Whether the saved game names no opponent's partner, as read at the store's stamp below.
+    bool noEnemyPartner() const;
+    mutable bool noEnemyPartner_ = false;
+    mutable std::uint64_t partnerStamp_ = 0;  // stamps start at 1
+    // The tag hint's spin and the tag button's pulse, asked for every frame.
+    KeptComponents<engine::TweenRotation, 1> hintSpin_;
+    KeptComponents<engine::TweenScale, 1> tagPulse_;
 };
 
 }  // namespace game

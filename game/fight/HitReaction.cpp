@@ -1,6 +1,7 @@
 #include "game/fight/HitReaction.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -95,11 +96,12 @@ void HitReaction::SetupHealth() {
 void HitReaction::updateHitPermission() {
     User_Stats* stats = U_S.get();
     engine::GameObject* target = stats ? stats->Target.get() : nullptr;
-    if (!target || !target->getComponent<User_Stats>()) return;
-    auto* animator = target->getComponent<engine::Animator>();
+    if (!target || !targetStats_.of(target)) return;
+    const auto* animator = targetAnimator_.of(target);
     if (!animator) return;
     const engine::AnimState* state = animator->currentState(0);
-    AllowHit = !(state && (state->name == "GetUpSupine" || state->name == "GetUpProne" || state->name == "Fall"));
+    using namespace std::string_view_literals;
+    AllowHit = !(state && (state->name == "GetUpSupine"sv || state->name == "GetUpProne"sv || state->name == "Fall"sv));
 }
 
 void HitReaction::SetDamage(float HitDamage) {

@@ -8,6 +8,11 @@
 #include "engine/sim/audio.h"
 #include "engine/core/object.h"
 #include "game/common/scene_types.h"
+#include "game/match/kept_component.h"
+
+namespace engine {
+class Animator;
+}
 
 namespace game {
 
@@ -62,6 +67,9 @@ private:
     float score = 100.0f;
     float Stamina = 0.0f;
     std::string name_;  // this fighter's side once its health has run out
+    // The opponent's stats and animator, asked for every frame.
+    KeptComponents<User_Stats, 1> targetStats_;
+    KeptComponents<engine::Animator, 1> targetAnimator_;
 };
 
 }  // namespace game

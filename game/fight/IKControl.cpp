@@ -16,7 +16,7 @@ void IKControl::update() {
 }
 
 void IKControl::applyToFigure() {
-    auto* look = getComponent<engine::Look>();
+    auto* look = look_.of(&gameObject());
     if (!look) return;
     engine::Reach& r = look->reach;
     r.leftHandWeight = leftHandWeight();

@@ -4,6 +4,11 @@
 // looks by them on top of its clip's pose.
 #include "engine/core/object.h"
 #include "game/common/scene_types.h"
+#include "game/match/kept_component.h"
+
+namespace engine {
+class Look;
+}
 
 namespace game {
 
@@ -21,6 +26,9 @@ public:
     float lookWeight() const { return lookObj ? 0.3f * WeightValue : 0.0f; }
     float rightHandWeight() const { return rightHandObj ? WeightValue : 0.0f; }
     float leftHandWeight() const { return leftHandObj ? WeightValue : 0.0f; }
+
+private:
+    KeptComponents<engine::Look, 1> look_;  // the figure on the same object
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/fight/OnComboEnemy.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "engine/sim/animator.h"
 #include "engine/core/world.h"
@@ -15,22 +16,25 @@ namespace game {
 namespace {
 
 struct DamageState {
-    const char* name;
+    std::string_view name;
     int number;
     int threshold;
 };
 constexpr DamageState kDamageStates[] = {{"JPBOM_Y", 1, 71}, {"FLANK_Y", 2, 71}, {"HOLD_LALI_Y", 3, 66}};
 
-}  // namespace
-
-int comboProgressValue(const engine::GameObject& fighter) {
-    auto* animator = fighter.getComponent<engine::Animator>();
-    if (!animator) return -1;
-    const engine::AnimatorClipInfo current = animator->currentClip(0);
+int progressOf(const engine::Animator& animator) {
+    const engine::AnimatorClipInfo current = animator.currentClip(0);
     if (!current.clip) return -1;
     const double value = static_cast<double>(current.weight) * current.clip->length * current.clip->frameRate;
     if (!std::isfinite(value) || value > 1e9 || value < -1e9) return -1;
     return static_cast<int>(value);
+}
+
+}  // namespace
+
+int comboProgressValue(const engine::GameObject& fighter) {
+    const auto* animator = fighter.getComponent<engine::Animator>();
+    return animator ? progressOf(*animator) : -1;
 }
 
 const engine::OpTable& OnComboEnemy::operations() const {
@@ -49,13 +53,13 @@ const engine::OpTable& OnComboEnemy::operations() const {
 void OnComboEnemy::start() { isStateGet = false; }
 
 void OnComboEnemy::update() {
-    auto* animator = getComponent<engine::Animator>();
+    const auto* animator = animator_.of(&gameObject());
     if (!animator) return;
     const engine::AnimState* state = animator->currentState(0);
     if (!state) return;
     for (const DamageState& d : kDamageStates) {
         if (state->name != d.name) continue;
-        if (comboProgressValue(gameObject()) >= d.threshold && !isStateGet) {
+        if (progressOf(*animator) >= d.threshold && !isStateGet) {
             isStateGet = true;
             OnAnimationStart(d.number);
         }

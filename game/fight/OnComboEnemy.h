@@ -3,6 +3,11 @@
 // takes the events of the combo clips (end of combo, taunt, the thud on the mat).
 #include "engine/core/object.h"
 #include "game/common/scene_types.h"
+#include "game/match/kept_component.h"
+
+namespace engine {
+class Animator;
+}
 
 namespace game {
 
@@ -26,6 +31,7 @@ public:
 
 private:
     bool isStateGet = false;
+    KeptComponents<engine::Animator, 1> animator_;
 };
 
 // The progress value of an animator's current state: its first clip's weight x length x frame

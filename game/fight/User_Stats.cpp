@@ -115,7 +115,8 @@ void User_Stats::fixedUpdate() {
         glm::distance(transform().position(), target->transform().position()) < DistanceToStay)
         transform().setPosition(transform().position() - transform().forward() * dt);
 
-    Target = findTarget();
+    // Taken again only when the target is another one: a reference to the same target reads the same.
+    if (engine::GameObject* next = findTarget(); Target.get() != next) Target = next;
 }
 
 void User_Stats::keyboardInput() {

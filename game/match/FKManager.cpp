@@ -173,13 +173,17 @@ std::string FKManager::spacedOut(const std::string& name) {
 
 void FKManager::refreshFighters() {
     if (!LevelManager::level_Manager) return;
-    Enemy = LevelManager::activeEnemy();
-    LocalPlayer = LevelManager::activePlayer();
+    // Taken again only when the wrestler in the ring is another one: a reference to the same
+    // target reads the same.
+    engine::GameObject* enemy = LevelManager::activeEnemy();
+    engine::GameObject* player = LevelManager::activePlayer();
+    if (Enemy.get() != enemy) Enemy = enemy;
+    if (LocalPlayer.get() != player) LocalPlayer = player;
     // Each wrestler looks at the other.
     auto lookAtOther = [this](engine::GameObject* who, const engine::GameObject* other) {
         auto* ik = iks_.of(who);
         const User_Stats* them = statsOf(other);
-        if (ik && them) ik->lookObj = them->CameraTracker;
+        if (ik && them && ik->lookObj.get() != them->CameraTracker.get()) ik->lookObj = them->CameraTracker;
     };
     lookAtOther(LocalPlayer.get(), Enemy.get());
     lookAtOther(Enemy.get(), LocalPlayer.get());

@@ -2,6 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "tests/support/world_fixture.h"
 
 using engine::Component;
@@ -195,6 +200,83 @@ TEST_F(TimingTest, RealTimeIsTheInjectedClockClampedPerFrame) {
     w.step();
     EXPECT_FLOAT_EQ(w.time().unscaledDeltaTime, 0.1f);
     EXPECT_NEAR(w.time().realtimeSinceStartup, 0.15, 1e-9);
+}
+
+// Routines that note where their frame lies and hold a value across a wait, to show whether two
+// living routines ever share a frame.
+struct FrameAt {
+    void** out;
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle h) noexcept {
+        *out = h.address();
+        return false;  // carry straight on
+    }
+    void await_resume() const noexcept {}
+};
+
+class Holder : public Component {
+public:
+    std::vector<void*> frames;
+    std::vector<int> held;
+
+    Routine Hold(int value, float wait) {
+        void* at = nullptr;
+        co_await FrameAt{&at};
+        frames.push_back(at);
+        co_await engine::seconds(wait);
+        held.push_back(value);
+    }
+    // Its frame is larger than any kept size.
+    Routine HoldLarge(int value) {
+        std::array<int, 1024> big{};
+        big.fill(value);
+        co_await engine::nextFrame();
+        held.push_back(big.front() == value && big.back() == value ? value : -1);
+    }
+};
+
+TEST_F(TimingTest, RoutineFramesAreKeptForReuseAndNeverSharedByLivingRoutines) {
+    auto* h = world->createObject("h")->addComponent<Holder>();
+
+    // One after another: the second routine takes the frame the first one gave back.
+    h->startCoroutine(h->Hold(1, 0.1f));
+    seconds(0.3);
+    const std::uint64_t madeAfterOne = engine::detail::routineFramesMade();
+    h->startCoroutine(h->Hold(2, 0.1f));
+    seconds(0.3);
+    ASSERT_EQ(h->frames.size(), 2u);
+    EXPECT_EQ(h->frames[0], h->frames[1]);
+    EXPECT_EQ(engine::detail::routineFramesMade(), madeAfterOne);
+    EXPECT_EQ(h->held, (std::vector<int>{1, 2}));
+
+    // More living at once than a size keeps: each its own frame and its own value, ending in turn.
+    constexpr int many = static_cast<int>(engine::detail::kRoutineFramesKept) + 8;
+    auto runMany = [&] {
+        h->frames.clear();
+        h->held.clear();
+        for (int i = 0; i < many; ++i) h->startCoroutine(h->Hold(i, 0.05f * static_cast<float>(many - i)));
+        seconds(0.05 * many + 0.2);
+        std::vector<void*> distinct = h->frames;
+        std::sort(distinct.begin(), distinct.end());
+        EXPECT_EQ(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), many);
+        std::vector<int> expected;
+        for (int i = many - 1; i >= 0; --i) expected.push_back(i);
+        EXPECT_EQ(h->held, expected);
+    };
+    runMany();
+    // All of them ended: a size keeps only so many, so a second round takes the rest afresh.
+    const std::uint64_t madeBefore = engine::detail::routineFramesMade();
+    runMany();
+    EXPECT_EQ(engine::detail::routineFramesMade() - madeBefore, many - engine::detail::kRoutineFramesKept);
+
+    // A frame larger than every size comes from the heap and is not counted as one of the store's.
+    const std::uint64_t madeBeforeLarge = engine::detail::routineFramesMade();
+    h->held.clear();
+    h->startCoroutine(h->HoldLarge(7));
+    h->startCoroutine(h->HoldLarge(8));
+    frames(2);
+    EXPECT_EQ(h->held, (std::vector<int>{7, 8}));
+    EXPECT_EQ(engine::detail::routineFramesMade(), madeBeforeLarge);
 }
 
 TEST_F(TimingTest, MainThreadQueueRunsWorkPostedFromAnotherThreadNextFrame) {

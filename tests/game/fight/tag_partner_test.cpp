@@ -2,6 +2,10 @@
 // spot, the swap of the active wrestler and back, and the opponent's partner coming in.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/core/world.h"
 #include "engine/sim/tween.h"
 #include "game/fight/AIControlInput.h"
@@ -118,6 +122,54 @@ TEST_F(TagPartnerTest, WithoutPartnersTheButtonIsNotOfferedAndDoesNotPulse) {
     EXPECT_FALSE(button()->activeSelf());
     EXPECT_FALSE(button()->getComponent<engine::TweenScale>()->enabled());
     EXPECT_FALSE(world->findIncludingInactive("PartnerPlayer1")->activeSelf());
+}
+
+// Whether the tag hint is put away each frame follows the saved game as it stands at that frame:
+// after each write the hint and the button's pulse are switched back on, and one frame later they
+// are off exactly when the saved game names no opponent's partner or the player has tagged.
+TEST_F(TagPartnerTest, TheTagHintFollowsEveryWriteToTheSavedGame) {
+    tagLevel();
+    loadMatch();
+    frames(2);
+    engine::GameObject* hint = cm().hint.get();
+    ASSERT_NE(hint, nullptr);
+    auto* pulse = button()->getComponent<engine::TweenScale>();
+    ASSERT_NE(pulse, nullptr);
+    struct Write {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Write> writes{
+        {"no partner", [&] { prefs->setString("Enemy2", "No_Enemy"); }},
+        {"another key only", [&] { prefs->setInt("Coin", 5); }},
+        {"a partner again", [&] { prefs->setString("Enemy2", "E2"); }},
+        {"the same partner again", [&] { prefs->setString("Enemy2", "E2"); }},
+        {"tagged", [&] { prefs->setInt("P2Player", 2); }},
+        {"not tagged", [&] { prefs->setInt("P2Player", 0); }},
+        {"no partner, then a partner before the frame",
+         [&] {
+             prefs->setString("Enemy2", "No_Enemy");
+             prefs->setString("Enemy2", "E1");
+         }},
+        {"no partner once more", [&] { prefs->setString("Enemy2", "No_Enemy"); }},
+        {"a number under the key", [&] { prefs->setInt("Enemy2", 3); }},
+    };
+    for (const Write& w : writes) {
+        w.apply();
+        hint->setActive(true);
+        pulse->setEnabled(true);
+        frames(1);
+        const bool putAway = prefs->getString("Enemy2") == "No_Enemy" || prefs->getInt("P2Player") != 0;
+        EXPECT_EQ(hint->activeSelf(), !putAway) << w.what;
+        EXPECT_EQ(pulse->enabled(), !putAway) << w.what;
+    }
+    // A number where a name belongs is warned about at every frame's read, not only at the first.
+    log.clear();
+    frames(3);
+    int warnings = 0;
+    for (const auto& r : log.records())
+        if (r.message.find("\"Enemy2\" holds an integer") != std::string::npos) ++warnings;
+    EXPECT_GE(warnings, 3);
 }
 
 class TwoOnOne : public MatchTest {};
