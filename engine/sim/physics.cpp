@@ -1,5 +1,7 @@
 #include "engine/sim/physics.h"
 
+#include "engine/sim/physics_sweep.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -23,7 +25,13 @@ vec3 freeAxes(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstrain
 }
 
 // The same bits: the same float operations on them give the same result.
-bool sameBits(vec3 a, vec3 b) { return std::memcmp(&a, &b, sizeof(vec3)) == 0; }
+bool sameBits(vec3 a, vec3 b) {
+    std::uint32_t x[3], y[3];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+static_assert(sizeof(vec3) == 3 * sizeof(std::uint32_t));
 
 }  // namespace
 
@@ -171,7 +179,9 @@ struct PhysicsSystem::Step {
     std::vector<Candidate> candidates;
     Body none;  // the static side of a pair
     // Working lists of the step's stages.
-    std::vector<std::size_t> order;
+    std::vector<float> sweepKeys;   // by part: the low x of its box
+    std::vector<std::size_t> order;  // the parts by their low x; kept for the next step, which starts from it
+    std::vector<std::size_t> movers;  // the places in `order` of the parts with a body
     std::vector<Candidate*> solids;
     std::vector<std::vector<vec3>> held;
     std::vector<std::pair<PairKey, std::size_t>> meeting;
@@ -183,7 +193,6 @@ struct PhysicsSystem::Step {
         bodies.clear();
         parts.clear();
         candidates.clear();
-        order.clear();
         solids.clear();
         meeting.clear();
         events.clear();
@@ -263,6 +272,8 @@ void PhysicsSystem::keepRoom() {
     Step& step = *step_;
     step.parts.reserve(n);
     step.order.reserve(n);
+    step.sweepKeys.reserve(n);
+    step.movers.reserve(n);
     step.candidates.reserve(n);
     step.solids.reserve(n);
     step.meeting.reserve(n);
@@ -375,30 +386,30 @@ void PhysicsSystem::gather(Step& step) {
 void PhysicsSystem::findPairs(Step& step) const {
     // Sweep along x over the bounds, keeping only the pairs that can matter.
     const auto& parts = step.parts;
+    std::vector<float>& keys = step.sweepKeys;
+    keys.resize(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) keys[i] = parts[i].bounds.min.x;
     std::vector<std::size_t>& order = step.order;
-    order.resize(parts.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t x, std::size_t y) { return parts[x].bounds.min.x < parts[y].bounds.min.x; });
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const Step::Part& pi = parts[order[i]];
-        for (std::size_t j = i + 1; j < order.size(); ++j) {
-            const Step::Part& pj = parts[order[j]];
-            if (pj.bounds.min.x > pi.bounds.max.x) break;
-            // Most parts are the ring's: two static ones are left out before their boxes are compared.
-            if (pi.body < 0 && pj.body < 0) continue;
-            if (pi.body >= 0 && pi.body == pj.body) continue;
-            if (!pi.bounds.intersects(pj.bounds)) continue;
-            if (!layersMeet(pi.layer, pj.layer)) continue;
-            Step::Candidate cand;
-            cand.trigger = pi.trigger || pj.trigger;
-            if (!cand.trigger && !step.dynamic(pi) && !step.dynamic(pj)) continue;
-            const bool iFirst = pi.id < pj.id;
-            cand.a = iFirst ? order[i] : order[j];
-            cand.b = iFirst ? order[j] : order[i];
-            step.candidates.push_back(cand);
-        }
-    }
+    physics_sweep::sortByKey(keys, order);
+    const auto low = [&](std::size_t x) { return keys[x]; };
+    const auto high = [&](std::size_t x) { return parts[x].bounds.max.x; };
+    // Most parts are the ring's: two static ones are never paired.
+    const auto moves = [&](std::size_t x) { return parts[x].body >= 0; };
+    const auto visit = [&](std::size_t x, std::size_t y) {
+        const Step::Part& pi = parts[x];
+        const Step::Part& pj = parts[y];
+        if (pi.body >= 0 && pi.body == pj.body) return;
+        if (!pi.bounds.intersects(pj.bounds)) return;
+        if (!layersMeet(pi.layer, pj.layer)) return;
+        Step::Candidate cand;
+        cand.trigger = pi.trigger || pj.trigger;
+        if (!cand.trigger && !step.dynamic(pi) && !step.dynamic(pj)) return;
+        const bool iFirst = pi.id < pj.id;
+        cand.a = iFirst ? x : y;
+        cand.b = iFirst ? y : x;
+        step.candidates.push_back(cand);
+    };
+    physics_sweep::sweepPairs(order, low, high, moves, visit, step.movers);
 }
 
 void PhysicsSystem::solve(Step& step) const {
