@@ -151,7 +151,9 @@ struct PhysicsSystem::Step {
     };
     struct Part {
         Collider* collider = nullptr;
-        collision::Shape shape;  // where it stood before this step's pushes
+        // Where it stood before this step's pushes: the collider's own kept shape, which nothing
+        // works out again before the step is over (no game code runs inside it).
+        const collision::Shape* shape = nullptr;
         Bounds bounds;
         int body = -1;  // index into `bodies`; -1 when static
         bool trigger = false;
@@ -202,7 +204,7 @@ struct PhysicsSystem::Step {
     bool dynamic(const Part& p) const { return p.body >= 0 && bodies[static_cast<std::size_t>(p.body)].dynamic; }
     float inverseMass(const Part& p) { return dynamic(p) ? bodyOf(p).inverseMass : 0.0f; }
     bool bothDynamic(const Candidate& c) const { return dynamic(parts[c.a]) && dynamic(parts[c.b]); }
-    collision::Shape placed(const Part& p) { return p.shape.translated(bodyOf(p).shift); }
+    collision::Shape placed(const Part& p) { return p.shape->translated(bodyOf(p).shift); }
 
     // The pair's contact where the pushes so far have put the bodies; true when they overlap.
     bool measure(Candidate& c, collision::Contact& k) {
@@ -214,7 +216,7 @@ struct PhysicsSystem::Step {
             k = c.measuredContact;
         } else {
             k = collision::Contact{};
-            c.near = collision::contact(parts[c.a].shape.translated(ba.shift - bb.shift), parts[c.b].shape,
+            c.near = collision::contact(parts[c.a].shape->translated(ba.shift - bb.shift), *parts[c.b].shape,
                                         contactOffset, k, (ba.motion + ba.shift) - (bb.motion + bb.shift));
             c.measured = true;
             c.measuredNear = c.near;
@@ -367,20 +369,26 @@ void PhysicsSystem::integrate(Step& step, float dt) {
 }
 
 void PhysicsSystem::gather(Step& step) {
-    std::erase_if(colliders_, [](const Ref<Collider>& r) { return r.empty(); });
-    step.parts.reserve(colliders_.size());
-    for (const auto& ref : colliders_) {
-        Collider* const c = ref.get();
+    // Colliders gone since are dropped from the list on the way, in one pass.
+    std::size_t live = 0;
+    const std::size_t count = colliders_.size();
+    step.parts.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Collider* const c = colliders_[i].get();
+        if (!c) continue;
+        if (live != i) colliders_[live] = std::move(colliders_[i]);
+        ++live;
         if (!takesPart(*c)) continue;
         Step::Part& part = step.parts.emplace_back();
         part.collider = c;
-        part.shape = c->shapeNow();
+        part.shape = &c->shapeNow();
         part.bounds = c->keptBounds().expanded(contactOffset);
         part.trigger = c->isTrigger;
         part.layer = c->layer();
         part.id = c->id();
         if (const Rigidbody* rb = c->attachedRigidbody(); rb && rb->indexedStep_ == steps_) part.body = rb->stepIndex_;
     }
+    colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(live), colliders_.end());
 }
 
 void PhysicsSystem::findPairs(Step& step) const {
@@ -497,6 +505,10 @@ void PhysicsSystem::settlePairs(Step& step) {
         events.push_back({kind, p.a, p.b, key, p.serial, {}});
         events.push_back({kind, p.b, p.a, key, p.serial, {}});
     };
+    const auto bothOfPair = [&](EventKind kind, const Pair& p, const PairKey& key) {
+        events.push_back({kind, {}, {}, key, p.serial, {}, true, true});
+        events.push_back({kind, {}, {}, key, p.serial, {}, true, false});
+    };
     // The pairs and the meeting list are both in the order of their keys: one walk matches them.
     // A pair that goes on is noted at its place in the meeting list.
     auto& kept = step.kept;
@@ -522,12 +534,12 @@ void PhysicsSystem::settlePairs(Step& step) {
         const Step::Part& pa = step.parts[cand.a];
         const Step::Part& pb = step.parts[cand.b];
         if (const Pair* going = kept[m]) {
-            if (cand.trigger) both(EventKind::TriggerStay, *going, key);
+            if (cand.trigger) bothOfPair(EventKind::TriggerStay, *going, key);
             continue;
         }
         const Pair& p = insertPair(key, Pair{pa.collider, pb.collider, cand.trigger, nextSerial_++})->second;
         if (cand.trigger) {
-            both(EventKind::TriggerEnter, p, key);
+            bothOfPair(EventKind::TriggerEnter, p, key);
             continue;
         }
         Collider* a = pa.collider;
@@ -612,8 +624,19 @@ void PhysicsSystem::deliver(World& world, const std::vector<Event>& events) {
 }
 
 void PhysicsSystem::deliverOne(World& world, const Event& e) {
-    Collider* self = e.self.get();
-    Collider* other = e.other.get();
+    Collider* self = nullptr;
+    Collider* other = nullptr;
+    if (e.fromPair) {
+        // A pair that has ended (or ended and begun again) since would lapse the event below
+        // before any handler ran; its sides are the ones it was made with.
+        const auto it = pairs_.find(e.key);
+        if (it == pairs_.end() || it->second.serial != e.serial) return;
+        self = (e.selfIsA ? it->second.a : it->second.b).get();
+        other = (e.selfIsA ? it->second.b : it->second.a).get();
+    } else {
+        self = e.self.get();
+        other = e.other.get();
+    }
     if (!self || !other) return;
     // Enters and stays lapse once their pair has ended (or ended and begun again).
     const auto current = [&] {
@@ -647,7 +670,7 @@ void PhysicsSystem::deliverOne(World& world, const Event& e) {
         case EventKind::TriggerStay: hook = detail::kHookTriggerStay; break;
         case EventKind::TriggerExit: hook = detail::kHookTriggerExit; break;
     }
-    bool live = current();
+    bool live = e.fromPair || current();  // a pair's event was found current just now
     for (GameObject* o : receivers) {
         if (!o) continue;
         components.clear();

@@ -73,6 +73,7 @@ struct ContactLog {
     std::vector<Collision> collisions;
     std::function<void(Collider&)> whenEntered;
     std::function<void(Collider&)> whenExited;
+    std::function<void(Collider&)> whenStayed;
     std::function<void(const Collision&)> whenCollided;
 
     // The events with runs of the same one folded: "stay:Ball x14".
@@ -96,7 +97,10 @@ public:
         note("enter", other);
         if (log->whenEntered) log->whenEntered(other);
     }
-    void onTriggerStay(Collider& other) override { note("stay", other); }
+    void onTriggerStay(Collider& other) override {
+        note("stay", other);
+        if (log->whenStayed) log->whenStayed(other);
+    }
     void onTriggerExit(Collider& other) override {
         note("exit", other);
         if (log->whenExited) log->whenExited(other);
@@ -548,6 +552,32 @@ TEST_F(TriggerTest, AnExitHandlerMaySwitchOffAnotherTriggerAgainAndAgain) {
     }
     EXPECT_EQ(std::count(ballLog->events.begin(), ballLog->events.end(), "exit:Zone"), 2);
     EXPECT_EQ(std::count(farBallLog->events.begin(), farBallLog->events.end(), "exit:Far"), 2);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
+}
+
+// Two balls in the zone: the stays of a step go out pair by pair, and a stay handler that ends
+// the other ball's overlap leaves that pair's stays of the step unheard, each side's exit once.
+TEST_F(TriggerTest, AStayOfAPairThatAnEarlierHandlerEndedIsNotHeard) {
+    Collider* other = make("Other", sphereAt({0.5f, 0, 0}));
+    body(other, true);
+    std::shared_ptr<ContactLog> otherLog = recorder(other);
+    ball->transform().setPosition({-0.5f, 0, 0});
+    steps();
+    ASSERT_THAT(zoneLog->events, ElementsAre("enter:Ball", "enter:Other"));
+    int switchedOff = 0;
+    ballLog->whenStayed = [&](Collider&) {
+        if (switchedOff++ == 0) other->setEnabled(false);
+    };
+    steps();
+    // The ball's pair is older: its two stays, then the other pair ended in the middle of them.
+    EXPECT_THAT(zoneLog->events, ElementsAre("enter:Ball", "enter:Other", "stay:Ball", "exit:Other"));
+    EXPECT_THAT(ballLog->events, ElementsAre("enter:Zone", "stay:Zone"));
+    EXPECT_THAT(otherLog->events, ElementsAre("enter:Zone", "exit:Zone"));
+    other->setEnabled(true);
+    steps();
+    EXPECT_THAT(zoneLog->runs(),
+                ElementsAre("enter:Ball", "enter:Other", "stay:Ball", "exit:Other", "stay:Ball", "enter:Other"));
+    EXPECT_THAT(otherLog->events, ElementsAre("enter:Zone", "exit:Zone", "enter:Zone"));
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
 
