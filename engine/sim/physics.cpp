@@ -173,6 +173,11 @@ struct PhysicsSystem::Step {
         bool measuredNear = false;
         vec3 measuredShiftA{0.0f}, measuredShiftB{0.0f};
         collision::Contact measuredContact;
+        // A solid pair's sides as the solver reads them, found once when it starts.
+        Body* bodyA = nullptr;
+        Body* bodyB = nullptr;
+        float inverseMassA = 0.0f, inverseMassB = 0.0f;  // 0 unless dynamic
+        bool bothDynamic = false;
     };
 
     float contactOffset = 0.0f;
@@ -203,13 +208,24 @@ struct PhysicsSystem::Step {
     Body& bodyOf(const Part& p) { return p.body >= 0 ? bodies[static_cast<std::size_t>(p.body)] : none; }
     bool dynamic(const Part& p) const { return p.body >= 0 && bodies[static_cast<std::size_t>(p.body)].dynamic; }
     float inverseMass(const Part& p) { return dynamic(p) ? bodyOf(p).inverseMass : 0.0f; }
-    bool bothDynamic(const Candidate& c) const { return dynamic(parts[c.a]) && dynamic(parts[c.b]); }
     collision::Shape placed(const Part& p) { return p.shape->translated(bodyOf(p).shift); }
 
+    // Where the solver finds a solid pair's sides and masses.
+    void prepare(Candidate& c) {
+        const Part& pa = parts[c.a];
+        const Part& pb = parts[c.b];
+        c.bodyA = &bodyOf(pa);
+        c.bodyB = &bodyOf(pb);
+        c.inverseMassA = inverseMass(pa);
+        c.inverseMassB = inverseMass(pb);
+        c.bothDynamic = dynamic(pa) && dynamic(pb);
+    }
+
     // The pair's contact where the pushes so far have put the bodies; true when they overlap.
+    // The pair has been prepared.
     bool measure(Candidate& c, collision::Contact& k) {
-        const Body& ba = bodyOf(parts[c.a]);
-        const Body& bb = bodyOf(parts[c.b]);
+        const Body& ba = *c.bodyA;
+        const Body& bb = *c.bodyB;
         // Only where a stands from b matters; b stays put and the point moves with it.
         if (c.measured && sameBits(c.measuredShiftA, ba.shift) && sameBits(c.measuredShiftB, bb.shift)) {
             c.near = c.measuredNear;
@@ -238,9 +254,9 @@ struct PhysicsSystem::Step {
     void separate(Candidate& c, bool withVelocity) {
         collision::Contact k;
         if (!measure(c, k)) return;
-        Body& ba = bodyOf(parts[c.a]);
-        Body& bb = bodyOf(parts[c.b]);
-        const float ia = inverseMass(parts[c.a]), ib = inverseMass(parts[c.b]);
+        Body& ba = *c.bodyA;
+        Body& bb = *c.bodyB;
+        const float ia = c.inverseMassA, ib = c.inverseMassB;
         if (ia + ib <= 0.0f) return;
         ba.shift += k.normal * (k.depth * ia / (ia + ib)) * ba.movable;
         bb.shift -= k.normal * (k.depth * ib / (ia + ib)) * bb.movable;
@@ -424,10 +440,13 @@ void PhysicsSystem::solve(Step& step) const {
     // Several passes over the solid pairs. Pairs of two dynamic bodies go first in a pass, so the
     // static world has the last word.
     std::vector<Step::Candidate*>& solids = step.solids;
+    for (Step::Candidate& cand : step.candidates) {
+        if (cand.trigger) continue;
+        step.prepare(cand);
+        if (cand.bothDynamic) solids.push_back(&cand);
+    }
     for (Step::Candidate& cand : step.candidates)
-        if (!cand.trigger && step.bothDynamic(cand)) solids.push_back(&cand);
-    for (Step::Candidate& cand : step.candidates)
-        if (!cand.trigger && !step.bothDynamic(cand)) solids.push_back(&cand);
+        if (!cand.trigger && !cand.bothDynamic) solids.push_back(&cand);
     for (int pass = 0; pass < std::max(1, solverIterations); ++pass)
         for (Step::Candidate* cand : solids) step.separate(*cand, true);
 
@@ -439,7 +458,7 @@ void PhysicsSystem::solve(Step& step) const {
     for (std::size_t i = 0; i < step.bodies.size(); ++i) held[i].clear();
     bool anyHeld = false;
     for (Step::Candidate* cand : solids) {
-        if (step.bothDynamic(*cand)) continue;
+        if (cand->bothDynamic) continue;
         collision::Contact k;
         step.measure(*cand, k);
         if (!cand->near) continue;
@@ -456,7 +475,7 @@ void PhysicsSystem::solve(Step& step) const {
     };
     for (int pass = 0; pass < 2; ++pass) {
         for (Step::Candidate* cand : solids) {
-            if (!step.bothDynamic(*cand)) break;
+            if (!cand->bothDynamic) break;
             collision::Contact k;
             if (!step.measure(*cand, k)) continue;
             const int a = step.parts[cand->a].body, b = step.parts[cand->b].body;
@@ -470,7 +489,7 @@ void PhysicsSystem::solve(Step& step) const {
         }
     }
     for (Step::Candidate* cand : solids)
-        if (!step.bothDynamic(*cand)) step.separate(*cand, false);
+        if (!cand->bothDynamic) step.separate(*cand, false);
 }
 
 void PhysicsSystem::settlePairs(Step& step) {
@@ -485,8 +504,7 @@ void PhysicsSystem::settlePairs(Step& step) {
         const PairKey key{pa.id, pb.id};
         bool meets = false;
         if (cand.trigger) {
-            collision::Contact k;
-            meets = collision::contact(step.placed(pa), step.placed(pb), 0.0f, k);
+            meets = collision::overlaps(step.placed(pa), step.placed(pb), 0.0f);
         } else if (cand.penetrated) {
             meets = true;
         } else if (cand.near) {
