@@ -210,6 +210,21 @@ struct PhysicsSystem::Step {
     float inverseMass(const Part& p) { return dynamic(p) ? bodyOf(p).inverseMass : 0.0f; }
     collision::Shape placed(const Part& p) { return p.shape->translated(bodyOf(p).shift); }
 
+    // The exact contact where the bodies stand now, kept as the pair's last measure. Apart from
+    // measure(), whose kept answer is nearly always the one asked for and then costs no call.
+    [[gnu::noinline]] void remeasure(Candidate& c, collision::Contact& k) {
+        const Body& ba = *c.bodyA;
+        const Body& bb = *c.bodyB;
+        k = collision::Contact{};
+        c.near = collision::contact(parts[c.a].shape->translated(ba.shift - bb.shift), *parts[c.b].shape,
+                                    contactOffset, k, (ba.motion + ba.shift) - (bb.motion + bb.shift));
+        c.measured = true;
+        c.measuredNear = c.near;
+        c.measuredShiftA = ba.shift;
+        c.measuredShiftB = bb.shift;
+        c.measuredContact = k;
+    }
+
     // Where the solver finds a solid pair's sides and masses.
     void prepare(Candidate& c) {
         const Part& pa = parts[c.a];
@@ -231,14 +246,7 @@ struct PhysicsSystem::Step {
             c.near = c.measuredNear;
             k = c.measuredContact;
         } else {
-            k = collision::Contact{};
-            c.near = collision::contact(parts[c.a].shape->translated(ba.shift - bb.shift), *parts[c.b].shape,
-                                        contactOffset, k, (ba.motion + ba.shift) - (bb.motion + bb.shift));
-            c.measured = true;
-            c.measuredNear = c.near;
-            c.measuredShiftA = ba.shift;
-            c.measuredShiftB = bb.shift;
-            c.measuredContact = k;
+            remeasure(c, k);
         }
         k.point += bb.shift;
         if (!c.near || k.depth <= 0.0f) return false;
@@ -425,13 +433,13 @@ void PhysicsSystem::findPairs(Step& step) const {
         if (pi.body >= 0 && pi.body == pj.body) return;
         if (!pi.bounds.intersects(pj.bounds)) return;
         if (!layersMeet(pi.layer, pj.layer)) return;
-        Step::Candidate cand;
-        cand.trigger = pi.trigger || pj.trigger;
-        if (!cand.trigger && !step.dynamic(pi) && !step.dynamic(pj)) return;
+        const bool trigger = pi.trigger || pj.trigger;
+        if (!trigger && !step.dynamic(pi) && !step.dynamic(pj)) return;
         const bool iFirst = pi.id < pj.id;
+        Step::Candidate& cand = step.candidates.emplace_back();
+        cand.trigger = trigger;
         cand.a = iFirst ? x : y;
         cand.b = iFirst ? y : x;
-        step.candidates.push_back(cand);
     };
     physics_sweep::sweepPairs(order, low, high, moves, visit, step.movers);
 }
