@@ -147,8 +147,10 @@ float nearestParamToBox(vec3 l0, vec3 l1, vec3 he) {
     return best;
 }
 
+// Flattened: the box's axes and the helpers below worked inline, the very same float operations
+// in the same order, without a call for each product.
 template <bool kWhere>
-bool roundBox(const Shape& r, const Shape& box, float margin, Contact& out, vec3 motion) {
+[[gnu::flatten]] bool roundBox(const Shape& r, const Shape& box, float margin, Contact& out, vec3 motion) {
     const glm::mat3 toLocal = glm::transpose(box.axes);
     const vec3 l0 = toLocal * (r.p0 - box.center), l1 = toLocal * (r.p1 - box.center);
     const vec3 he = box.halfExtents;
