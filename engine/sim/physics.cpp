@@ -392,7 +392,10 @@ void PhysicsSystem::integrate(Step& step, float dt) {
     }
 }
 
-void PhysicsSystem::gather(Step& step) {
+void PhysicsSystem::gather(const World& world, Step& step) {
+    // A collider's body holds while the hierarchy is as it was found in; the version is the same
+    // for every collider of this world.
+    const std::uint64_t hierarchy = world.hierarchyVersion();
     // Colliders gone since are dropped from the list on the way, in one pass.
     std::size_t live = 0;
     const std::size_t count = colliders_.size();
@@ -410,7 +413,8 @@ void PhysicsSystem::gather(Step& step) {
         part.trigger = c->isTrigger;
         part.layer = c->layer();
         part.id = c->id();
-        if (const Rigidbody* rb = c->attachedRigidbody(); rb && rb->indexedStep_ == steps_) part.body = rb->stepIndex_;
+        const Rigidbody* rb = c->bodyVersion_ == hierarchy ? c->body_ : c->attachedRigidbody();
+        if (rb && rb->indexedStep_ == steps_) part.body = rb->stepIndex_;
     }
     colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(live), colliders_.end());
 }
@@ -583,7 +587,7 @@ void PhysicsSystem::fixedStep(World& world, float dt) {
     Step& step = *step_;
     step.clear(contactOffset);
     integrate(step, dt);
-    gather(step);
+    gather(world, step);
     findPairs(step);
     solve(step);
     for (Step::Body& b : step.bodies) {

@@ -269,7 +269,7 @@ private:
     struct Step;  // one step's bodies, colliders and pairs that may meet; kept for the next step
 
     void integrate(Step& step, float dt);
-    void gather(Step& step);
+    void gather(const World& world, Step& step);
     void findPairs(Step& step) const;
     void solve(Step& step) const;
     void settlePairs(Step& step);

@@ -555,6 +555,72 @@ TEST_F(TriggerTest, AnExitHandlerMaySwitchOffAnotherTriggerAgainAndAgain) {
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
 
+// A collider's body is kept while the hierarchy stays as it was: after each change the step must
+// treat the collider as one on the body a fresh look-up finds (a trigger meets only a side with a
+// body, so the zone hears the collider come and go as its body does).
+struct BodyChange {
+    const char* what;
+    std::function<void(engine::World&, GameObject& holder, GameObject& hand)> change;
+    bool inside;  // whether the hand counts as on a body afterwards
+};
+
+TEST_F(TriggerTest, AColliderIsOnTheBodyAFreshLookUpFindsAfterEveryChange) {
+    world->destroy(&ball->gameObject());
+    steps();
+    const std::vector<BodyChange> changes{
+        {"nothing", [](engine::World&, GameObject&, GameObject&) {}, false},
+        {"a body added to its parent",
+         [](engine::World&, GameObject& holder, GameObject&) { holder.addComponent<Rigidbody>()->isKinematic = true; },
+         true},
+        {"that body switched off",
+         [](engine::World&, GameObject& holder, GameObject&) { holder.getComponent<Rigidbody>()->setEnabled(false); },
+         false},
+        {"switched on again",
+         [](engine::World&, GameObject& holder, GameObject&) { holder.getComponent<Rigidbody>()->setEnabled(true); },
+         true},
+        {"that body destroyed",
+         [](engine::World& w, GameObject& holder, GameObject&) { w.destroy(holder.getComponent<Rigidbody>()); },
+         false},
+        {"moved under an object with a body",
+         [](engine::World& w, GameObject&, GameObject& hand) {
+             GameObject* carrier = w.createObject("Carrier");
+             carrier->addComponent<Rigidbody>()->isKinematic = true;
+             hand.transform().setParent(&carrier->transform());
+         },
+         true},
+        {"moved back under its first parent",
+         [](engine::World& w, GameObject& holder, GameObject& hand) {
+             hand.transform().setParent(&holder.transform());
+             w.destroy(w.find("Carrier"));
+         },
+         false},
+        {"a body on its own object",
+         [](engine::World&, GameObject&, GameObject& hand) { hand.addComponent<Rigidbody>()->isKinematic = true; },
+         true},
+    };
+    GameObject* holder = world->createObject("Holder");
+    GameObject* hand = world->createObject("Hand", holder);
+    hand->addComponent<SphereCollider>()->radius = 0.3f;
+    auto* fist = hand->getComponent<SphereCollider>();
+    steps();
+    bool inside = false;
+    for (const BodyChange& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::size_t heard = zoneLog->events.size();
+        c.change(*world, *holder, *hand);
+        steps();
+        EXPECT_EQ(fist->attachedRigidbody(), hand->getComponentInParent<Rigidbody>());
+        std::vector<std::string> news(zoneLog->events.begin() + static_cast<std::ptrdiff_t>(heard), zoneLog->events.end());
+        if (c.inside && inside)
+            EXPECT_THAT(news, testing::Each("stay:Hand"));
+        else if (!c.inside && !inside)
+            EXPECT_THAT(news, IsEmpty());
+        else
+            EXPECT_THAT(news, ElementsAre(c.inside ? "enter:Hand" : "exit:Hand"));
+        inside = c.inside;
+    }
+}
+
 // Two balls in the zone: the stays of a step go out pair by pair, and a stay handler that ends
 // the other ball's overlap leaves that pair's stays of the step unheard, each side's exit once.
 TEST_F(TriggerTest, AStayOfAPairThatAnEarlierHandlerEndedIsNotHeard) {
