@@ -44,7 +44,7 @@ TEST_P(OverlapAnswer, IsTheContactTestsAnswer) {
 }
 
 const quat kTurned = engine::quatFromEuler({0.0f, 45.0f, 10.0f});
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kOverlapNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::vector<OverlapCase> overlapCases() {
     const Shape mat = Shape::box({0.0f, -0.1f, 0.0f}, {3.5f, 0.1f, 3.5f}, quat(1, 0, 0, 0));
@@ -77,8 +77,8 @@ std::vector<OverlapCase> overlapCases() {
          Shape::box({0, 0, 0}, vec3(0.5f), kTurned)},
         {"boxes edge to edge", Shape::box({0, 0, 0}, vec3(0.5f), engine::quatFromEuler({0, 0, 45})),
          Shape::box({0, 1.4f, 0}, vec3(0.5f), engine::quatFromEuler({45, 0, 0}))},
-        {"a shape that is not a number", Shape::sphere({kNaN, 0, 0}, 0.5f), mat},
-        {"a box that is not a number", fighter({0, 0, 0}), Shape::box({0, 0, 0}, {kNaN, 1, 1}, quat(1, 0, 0, 0))},
+        {"a shape that is not a number", Shape::sphere({kOverlapNaN, 0, 0}, 0.5f), mat},
+        {"a box that is not a number", fighter({0, 0, 0}), Shape::box({0, 0, 0}, {kOverlapNaN, 1, 1}, quat(1, 0, 0, 0))},
     };
 }
 

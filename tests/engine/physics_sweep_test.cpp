@@ -20,7 +20,7 @@ using engine::physics_sweep::kInsertionOnly;
 using engine::physics_sweep::sortByKey;
 using engine::physics_sweep::sweepPairs;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kSweepNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::vector<std::size_t> freshOrder(const std::vector<float>& keys) {
     std::vector<std::size_t> order(keys.size());
@@ -48,7 +48,7 @@ std::vector<float> manyTies(std::size_t n, int values) {
     return keys;
 }
 
-std::vector<float> distinct(std::size_t n) {
+std::vector<float> distinctKeys(std::size_t n) {
     std::vector<float> keys(n);
     for (std::size_t i = 0; i < n; ++i) keys[i] = static_cast<float>((i * 11 + 5) % n) * 0.25f - 3.0f;
     return keys;
@@ -89,15 +89,15 @@ std::vector<OrderCase> orderCases() {
         {"equal keys, scrambled before", manyTies(kInsertionOnly, 3), reversed(kInsertionOnly)},
         {"all keys equal", std::vector<float>(12, 2.0f), reversed(12)},
         {"zero and minus zero are equal", {0.0f, -0.0f, 0.0f, -0.0f, -1.0f}, reversed(5)},
-        {"a key that is not a number", {1.0f, kNaN, 0.5f, -2.0f, kNaN, 3.0f}, reversed(6)},
-        {"long, distinct keys", distinct(40), reversed(40)},
-        {"long, distinct keys, as before", distinct(40), freshOrder(distinct(40))},
+        {"a key that is not a number", {1.0f, kSweepNaN, 0.5f, -2.0f, kSweepNaN, 3.0f}, reversed(6)},
+        {"long, distinct keys", distinctKeys(40), reversed(40)},
+        {"long, distinct keys, as before", distinctKeys(40), freshOrder(distinctKeys(40))},
         {"long, equal keys", manyTies(40, 4), reversed(40)},
         {"long, equal keys, as before", manyTies(40, 4), freshOrder(manyTies(40, 4))},
         {"one past the insertion length, equal keys", manyTies(kInsertionOnly + 1, 2), reversed(kInsertionOnly + 1)},
         {"long, a key that is not a number", [] {
-             std::vector<float> k = distinct(30);
-             k[7] = kNaN;
+             std::vector<float> k = distinctKeys(30);
+             k[7] = kSweepNaN;
              return k;
          }(),
          reversed(30)},
@@ -152,7 +152,7 @@ TEST_P(SweepPairs, AreThePlainSweepsInItsOrder) {
 }
 
 // A ring: the mat wide under everything, four ropes, posts, and fighters at some places.
-Layout ring(const char* name, std::vector<float> fighterX) {
+Layout ringLayout(const char* name, std::vector<float> fighterX) {
     Layout l{name, {-3.5f, -3.2f, 3.0f, -3.2f, -3.2f, -3.3f, 3.1f}, {3.5f, 3.2f, 3.2f, -3.0f, 3.2f, -3.1f, 3.3f}, {}};
     l.moves.assign(l.low.size(), false);
     for (const float x : fighterX) {
@@ -166,21 +166,21 @@ Layout ring(const char* name, std::vector<float> fighterX) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SweepPairs,
     testing::Values(
-        Layout{"nothing", {}, {}, {}}, ring("the ring alone", {}), ring("two fighters apart", {-1.0f, 1.0f}),
-        ring("two fighters clinched", {0.1f, 0.3f}), ring("a fighter at the ropes", {2.8f}),
-        ring("a fighter past the posts", {3.6f}), ring("a fighter left of everything", {-4.5f}),
-        ring("four fighters", {-2.0f, -1.9f, 1.0f, 2.9f}),
+        Layout{"nothing", {}, {}, {}}, ringLayout("the ring alone", {}), ringLayout("two fighters apart", {-1.0f, 1.0f}),
+        ringLayout("two fighters clinched", {0.1f, 0.3f}), ringLayout("a fighter at the ropes", {2.8f}),
+        ringLayout("a fighter past the posts", {3.6f}), ringLayout("a fighter left of everything", {-4.5f}),
+        ringLayout("four fighters", {-2.0f, -1.9f, 1.0f, 2.9f}),
         Layout{"everything moves", {0.0f, 0.5f, 1.0f, 1.5f}, {1.0f, 1.2f, 2.0f, 1.6f}, {true, true, true, true}},
         Layout{"nothing moves", {0.0f, 0.5f, 1.0f}, {2.0f, 2.0f, 2.0f}, {false, false, false}},
         Layout{"equal low sides", {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.5f, 1.0f, 2.0f}, {false, true, false, true}},
         Layout{"a mover ends just where a static part starts", {0.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 3.0f}, {true, false, true}},
-        Layout{"a low side that is not a number", {0.0f, kNaN, 0.5f, -1.0f, 2.0f}, {3.0f, 0.2f, 0.6f, 0.0f, 2.5f},
+        Layout{"a low side that is not a number", {0.0f, kSweepNaN, 0.5f, -1.0f, 2.0f}, {3.0f, 0.2f, 0.6f, 0.0f, 2.5f},
                {false, true, false, true, true}},
         // Sorted with a low side that is not a number, a lower one may come after a higher one: the
         // plain sweep stops at the higher one and never meets the mover after it.
-        Layout{"a lower side after a higher one", {-1.0f, 2.0f, kNaN, 0.5f}, {1.0f, 3.0f, 0.0f, 0.6f},
+        Layout{"a lower side after a higher one", {-1.0f, 2.0f, kSweepNaN, 0.5f}, {1.0f, 3.0f, 0.0f, 0.6f},
                {false, false, false, true}},
-        Layout{"a high side that is not a number", {0.0f, 0.5f, 1.0f, 3.0f}, {kNaN, 0.6f, 1.2f, 4.0f},
+        Layout{"a high side that is not a number", {0.0f, 0.5f, 1.0f, 3.0f}, {kSweepNaN, 0.6f, 1.2f, 4.0f},
                {false, false, true, true}},
         Layout{"static parts far out, movers between", {-9.0f, -1.0f, 0.0f, 0.5f, 8.0f}, {-8.0f, 0.2f, 9.0f, 0.6f, 9.0f},
                {false, true, false, true, false}}));
