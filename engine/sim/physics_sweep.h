@@ -34,8 +34,12 @@ inline bool sortByKey(const std::vector<float>& keys, std::vector<std::size_t>& 
         return false;
     };
     if (order.size() != n) return afresh();
+    // Every number is checked before its key is read: the one in front was checked as it was
+    // taken, the first one here.
+    if (n > 0 && order[0] >= n) return afresh();
     for (std::size_t i = 1; i < n; ++i) {
         const std::size_t v = order[i];
+        if (v >= n) return afresh();
         const float key = keys[v];
         std::size_t j = i;
         // Before the one in front: a lower key, or the same key and a lower number.
@@ -48,11 +52,11 @@ inline bool sortByKey(const std::vector<float>& keys, std::vector<std::size_t>& 
         }
         order[j] = v;
     }
-    // A permutation that was not one (a number twice) shows as a place that does not hold its own
-    // rank; checked with the ties and the keys that are not numbers in one pass.
+    // An order that was not one (a number twice) shows as two equal neighbours once sorted;
+    // checked with the ties and the keys that are not numbers in one pass.
     const bool ties = n > kInsertionOnly;
     for (std::size_t i = 0; i < n; ++i) {
-        if (order[i] >= n || std::isnan(keys[order[i]])) return afresh();
+        if (std::isnan(keys[order[i]])) return afresh();
         if (i > 0 && (order[i - 1] == order[i] || (ties && !(keys[order[i - 1]] < keys[order[i]])))) return afresh();
     }
     return true;
