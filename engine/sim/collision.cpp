@@ -75,6 +75,9 @@ vec3 fallbackNormal(const Shape& a, const Shape& b, vec3 motion) {
     return kUp;
 }
 
+// The tests below answer whether the shapes meet the same way with `kWhere` false, but leave
+// `out` alone and skip the work that only says where.
+template <bool kWhere>
 bool roundRound(const Shape& a, const Shape& b, float margin, Contact& out, vec3 motion) {
     float s = 0.0f, t = 0.0f;
     closestOnSegments(a.p0, a.p1, b.p0, b.p1, s, t);
@@ -82,6 +85,7 @@ bool roundRound(const Shape& a, const Shape& b, float margin, Contact& out, vec3
     const float dist = glm::length(ca - cb);
     const float depth = a.radius + b.radius - dist;
     if (depth <= -margin) return false;
+    if constexpr (!kWhere) return true;
     out.normal = dist > kTiny ? (ca - cb) / dist : fallbackNormal(a, b, motion);
     out.depth = depth;
     out.point = 0.5f * ((ca - out.normal * a.radius) + (cb + out.normal * b.radius));
@@ -143,7 +147,10 @@ float nearestParamToBox(vec3 l0, vec3 l1, vec3 he) {
     return best;
 }
 
-bool roundBox(const Shape& r, const Shape& box, float margin, Contact& out, vec3 motion) {
+// Flattened: the box's axes and the helpers below worked inline, the very same float operations
+// in the same order, without a call for each product.
+template <bool kWhere>
+[[gnu::flatten]] bool roundBox(const Shape& r, const Shape& box, float margin, Contact& out, vec3 motion) {
     const glm::mat3 toLocal = glm::transpose(box.axes);
     const vec3 l0 = toLocal * (r.p0 - box.center), l1 = toLocal * (r.p1 - box.center);
     const vec3 he = box.halfExtents;
@@ -159,6 +166,7 @@ bool roundBox(const Shape& r, const Shape& box, float margin, Contact& out, vec3
         if (dist > kTiny) {
             const float depth = r.radius - dist;
             if (depth <= -margin) return false;
+            if constexpr (!kWhere) return true;
             out.normal = box.axes * ((p - q) / dist);
             out.depth = depth;
             const vec3 qWorld = box.center + box.axes * q, pWorld = box.center + box.axes * p;
@@ -192,6 +200,9 @@ bool roundBox(const Shape& r, const Shape& box, float margin, Contact& out, vec3
             for (const float s : {1.0f, -1.0f})
                 if (const float push = pushThrough(i, s); push < least) least = push, axis = i, sign = s;
     }
+    // No face to push it through: a place or size that is not a finite number.
+    if (axis < 0) return false;
+    if constexpr (!kWhere) return true;
     out.depth = pushThrough(axis, sign);
     out.normal = box.axes[axis] * sign;
     vec3 face = glm::clamp(0.5f * (l0 + l1), -he, he);
@@ -208,6 +219,7 @@ vec3 closestInBox(const Shape& box, vec3 p) {
 // Separating axes: the three faces of each box and the nine edge crossings. The axis of least
 // overlap gives the normal; a crossing wins over a face only when clearly shallower, so boxes
 // resting on each other get the face normal.
+template <bool kWhere>
 bool boxBox(const Shape& a, const Shape& b, float margin, Contact& out) {
     const vec3 between = a.center - b.center;
     float best = std::numeric_limits<float>::infinity();
@@ -237,6 +249,7 @@ bool boxBox(const Shape& a, const Shape& b, float margin, Contact& out) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if (!test(glm::cross(a.axes[i], b.axes[j]), false)) return false;
+    if constexpr (!kWhere) return true;
     out.normal = bestAxis;
     out.depth = best;
     out.point = 0.5f * (closestInBox(b, a.center) + closestInBox(a, b.center));
@@ -369,14 +382,22 @@ Bounds Shape::bounds() const {
 }
 
 bool contact(const Shape& a, const Shape& b, float margin, Contact& out, vec3 motion) {
-    if (a.round() && b.round()) return roundRound(a, b, margin, out, motion);
-    if (a.round()) return roundBox(a, b, margin, out, motion);
+    if (a.round() && b.round()) return roundRound<true>(a, b, margin, out, motion);
+    if (a.round()) return roundBox<true>(a, b, margin, out, motion);
     if (b.round()) {
-        if (!roundBox(b, a, margin, out, -motion)) return false;
+        if (!roundBox<true>(b, a, margin, out, -motion)) return false;
         out.normal = -out.normal;
         return true;
     }
-    return boxBox(a, b, margin, out);
+    return boxBox<true>(a, b, margin, out);
+}
+
+bool overlaps(const Shape& a, const Shape& b, float margin, vec3 motion) {
+    Contact unused;
+    if (a.round() && b.round()) return roundRound<false>(a, b, margin, unused, motion);
+    if (a.round()) return roundBox<false>(a, b, margin, unused, motion);
+    if (b.round()) return roundBox<false>(b, a, margin, unused, -motion);
+    return boxBox<false>(a, b, margin, unused);
 }
 
 bool raycast(const Shape& shape, vec3 origin, vec3 direction, float maxDistance, RayHit& hit) {

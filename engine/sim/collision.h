@@ -60,6 +60,8 @@ struct Contact {
 // so a body moved through a thin wall between steps goes back to its own side. Box against box
 // measures the gap along the separating axes, which is never more than the true gap.
 bool contact(const Shape& a, const Shape& b, float margin, Contact& out, vec3 motion = vec3(0.0f));
+// What contact() answers for the same shapes, margin and motion, without working out where.
+bool overlaps(const Shape& a, const Shape& b, float margin, vec3 motion = vec3(0.0f));
 
 struct RayHit {
     float distance = 0.0f;

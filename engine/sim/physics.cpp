@@ -1,5 +1,7 @@
 #include "engine/sim/physics.h"
 
+#include "engine/sim/physics_sweep.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -23,7 +25,13 @@ vec3 freeAxes(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstrain
 }
 
 // The same bits: the same float operations on them give the same result.
-bool sameBits(vec3 a, vec3 b) { return std::memcmp(&a, &b, sizeof(vec3)) == 0; }
+bool sameBits(vec3 a, vec3 b) {
+    std::uint32_t x[3], y[3];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+static_assert(sizeof(vec3) == 3 * sizeof(std::uint32_t));
 
 }  // namespace
 
@@ -143,7 +151,9 @@ struct PhysicsSystem::Step {
     };
     struct Part {
         Collider* collider = nullptr;
-        collision::Shape shape;  // where it stood before this step's pushes
+        // Where it stood before this step's pushes: the collider's own kept shape, which nothing
+        // works out again before the step is over (no game code runs inside it).
+        const collision::Shape* shape = nullptr;
         Bounds bounds;
         int body = -1;  // index into `bodies`; -1 when static
         bool trigger = false;
@@ -163,6 +173,11 @@ struct PhysicsSystem::Step {
         bool measuredNear = false;
         vec3 measuredShiftA{0.0f}, measuredShiftB{0.0f};
         collision::Contact measuredContact;
+        // A solid pair's sides as the solver reads them, found once when it starts.
+        Body* bodyA = nullptr;
+        Body* bodyB = nullptr;
+        float inverseMassA = 0.0f, inverseMassB = 0.0f;  // 0 unless dynamic
+        bool bothDynamic = false;
     };
 
     float contactOffset = 0.0f;
@@ -171,7 +186,9 @@ struct PhysicsSystem::Step {
     std::vector<Candidate> candidates;
     Body none;  // the static side of a pair
     // Working lists of the step's stages.
-    std::vector<std::size_t> order;
+    std::vector<float> sweepKeys;   // by part: the low x of its box
+    std::vector<std::size_t> order;  // the parts by their low x; kept for the next step, which starts from it
+    std::vector<std::size_t> movers;  // the places in `order` of the parts with a body
     std::vector<Candidate*> solids;
     std::vector<std::vector<vec3>> held;
     std::vector<std::pair<PairKey, std::size_t>> meeting;
@@ -183,7 +200,6 @@ struct PhysicsSystem::Step {
         bodies.clear();
         parts.clear();
         candidates.clear();
-        order.clear();
         solids.clear();
         meeting.clear();
         events.clear();
@@ -192,26 +208,45 @@ struct PhysicsSystem::Step {
     Body& bodyOf(const Part& p) { return p.body >= 0 ? bodies[static_cast<std::size_t>(p.body)] : none; }
     bool dynamic(const Part& p) const { return p.body >= 0 && bodies[static_cast<std::size_t>(p.body)].dynamic; }
     float inverseMass(const Part& p) { return dynamic(p) ? bodyOf(p).inverseMass : 0.0f; }
-    bool bothDynamic(const Candidate& c) const { return dynamic(parts[c.a]) && dynamic(parts[c.b]); }
-    collision::Shape placed(const Part& p) { return p.shape.translated(bodyOf(p).shift); }
+    collision::Shape placed(const Part& p) { return p.shape->translated(bodyOf(p).shift); }
+
+    // The exact contact where the bodies stand now, kept as the pair's last measure. Apart from
+    // measure(), whose kept answer is nearly always the one asked for and then costs no call.
+    [[gnu::noinline]] void remeasure(Candidate& c, collision::Contact& k) {
+        const Body& ba = *c.bodyA;
+        const Body& bb = *c.bodyB;
+        k = collision::Contact{};
+        c.near = collision::contact(parts[c.a].shape->translated(ba.shift - bb.shift), *parts[c.b].shape,
+                                    contactOffset, k, (ba.motion + ba.shift) - (bb.motion + bb.shift));
+        c.measured = true;
+        c.measuredNear = c.near;
+        c.measuredShiftA = ba.shift;
+        c.measuredShiftB = bb.shift;
+        c.measuredContact = k;
+    }
+
+    // Where the solver finds a solid pair's sides and masses.
+    void prepare(Candidate& c) {
+        const Part& pa = parts[c.a];
+        const Part& pb = parts[c.b];
+        c.bodyA = &bodyOf(pa);
+        c.bodyB = &bodyOf(pb);
+        c.inverseMassA = inverseMass(pa);
+        c.inverseMassB = inverseMass(pb);
+        c.bothDynamic = dynamic(pa) && dynamic(pb);
+    }
 
     // The pair's contact where the pushes so far have put the bodies; true when they overlap.
+    // The pair has been prepared.
     bool measure(Candidate& c, collision::Contact& k) {
-        const Body& ba = bodyOf(parts[c.a]);
-        const Body& bb = bodyOf(parts[c.b]);
+        const Body& ba = *c.bodyA;
+        const Body& bb = *c.bodyB;
         // Only where a stands from b matters; b stays put and the point moves with it.
         if (c.measured && sameBits(c.measuredShiftA, ba.shift) && sameBits(c.measuredShiftB, bb.shift)) {
             c.near = c.measuredNear;
             k = c.measuredContact;
         } else {
-            k = collision::Contact{};
-            c.near = collision::contact(parts[c.a].shape.translated(ba.shift - bb.shift), parts[c.b].shape,
-                                        contactOffset, k, (ba.motion + ba.shift) - (bb.motion + bb.shift));
-            c.measured = true;
-            c.measuredNear = c.near;
-            c.measuredShiftA = ba.shift;
-            c.measuredShiftB = bb.shift;
-            c.measuredContact = k;
+            remeasure(c, k);
         }
         k.point += bb.shift;
         if (!c.near || k.depth <= 0.0f) return false;
@@ -227,9 +262,9 @@ struct PhysicsSystem::Step {
     void separate(Candidate& c, bool withVelocity) {
         collision::Contact k;
         if (!measure(c, k)) return;
-        Body& ba = bodyOf(parts[c.a]);
-        Body& bb = bodyOf(parts[c.b]);
-        const float ia = inverseMass(parts[c.a]), ib = inverseMass(parts[c.b]);
+        Body& ba = *c.bodyA;
+        Body& bb = *c.bodyB;
+        const float ia = c.inverseMassA, ib = c.inverseMassB;
         if (ia + ib <= 0.0f) return;
         ba.shift += k.normal * (k.depth * ia / (ia + ib)) * ba.movable;
         bb.shift -= k.normal * (k.depth * ib / (ia + ib)) * bb.movable;
@@ -263,6 +298,8 @@ void PhysicsSystem::keepRoom() {
     Step& step = *step_;
     step.parts.reserve(n);
     step.order.reserve(n);
+    step.sweepKeys.reserve(n);
+    step.movers.reserve(n);
     step.candidates.reserve(n);
     step.solids.reserve(n);
     step.meeting.reserve(n);
@@ -355,60 +392,73 @@ void PhysicsSystem::integrate(Step& step, float dt) {
     }
 }
 
-void PhysicsSystem::gather(Step& step) {
-    std::erase_if(colliders_, [](const Ref<Collider>& r) { return r.empty(); });
-    step.parts.reserve(colliders_.size());
-    for (const auto& ref : colliders_) {
-        Collider* const c = ref.get();
+void PhysicsSystem::gather(const World& world, Step& step) {
+    // A collider's body holds while the hierarchy is as it was found in; the version is the same
+    // for every collider of this world.
+    const std::uint64_t hierarchy = world.hierarchyVersion();
+    // Colliders gone since are dropped from the list on the way, in one pass.
+    std::size_t live = 0;
+    const std::size_t count = colliders_.size();
+    step.parts.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Collider* const c = colliders_[i].get();
+        if (!c) continue;
+        if (live != i) colliders_[live] = std::move(colliders_[i]);
+        ++live;
         if (!takesPart(*c)) continue;
         Step::Part& part = step.parts.emplace_back();
         part.collider = c;
-        part.shape = c->shapeNow();
+        part.shape = &c->shapeNow();
         part.bounds = c->keptBounds().expanded(contactOffset);
         part.trigger = c->isTrigger;
         part.layer = c->layer();
         part.id = c->id();
-        if (const Rigidbody* rb = c->attachedRigidbody(); rb && rb->indexedStep_ == steps_) part.body = rb->stepIndex_;
+        const Rigidbody* rb = c->bodyVersion_ == hierarchy ? c->body_ : c->attachedRigidbody();
+        if (rb && rb->indexedStep_ == steps_) part.body = rb->stepIndex_;
     }
+    colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(live), colliders_.end());
 }
 
 void PhysicsSystem::findPairs(Step& step) const {
     // Sweep along x over the bounds, keeping only the pairs that can matter.
     const auto& parts = step.parts;
+    std::vector<float>& keys = step.sweepKeys;
+    keys.resize(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) keys[i] = parts[i].bounds.min.x;
     std::vector<std::size_t>& order = step.order;
-    order.resize(parts.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t x, std::size_t y) { return parts[x].bounds.min.x < parts[y].bounds.min.x; });
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const Step::Part& pi = parts[order[i]];
-        for (std::size_t j = i + 1; j < order.size(); ++j) {
-            const Step::Part& pj = parts[order[j]];
-            if (pj.bounds.min.x > pi.bounds.max.x) break;
-            // Most parts are the ring's: two static ones are left out before their boxes are compared.
-            if (pi.body < 0 && pj.body < 0) continue;
-            if (pi.body >= 0 && pi.body == pj.body) continue;
-            if (!pi.bounds.intersects(pj.bounds)) continue;
-            if (!layersMeet(pi.layer, pj.layer)) continue;
-            Step::Candidate cand;
-            cand.trigger = pi.trigger || pj.trigger;
-            if (!cand.trigger && !step.dynamic(pi) && !step.dynamic(pj)) continue;
-            const bool iFirst = pi.id < pj.id;
-            cand.a = iFirst ? order[i] : order[j];
-            cand.b = iFirst ? order[j] : order[i];
-            step.candidates.push_back(cand);
-        }
-    }
+    physics_sweep::sortByKey(keys, order);
+    const auto low = [&](std::size_t x) { return keys[x]; };
+    const auto high = [&](std::size_t x) { return parts[x].bounds.max.x; };
+    // Most parts are the ring's: two static ones are never paired.
+    const auto moves = [&](std::size_t x) { return parts[x].body >= 0; };
+    const auto visit = [&](std::size_t x, std::size_t y) {
+        const Step::Part& pi = parts[x];
+        const Step::Part& pj = parts[y];
+        if (pi.body >= 0 && pi.body == pj.body) return;
+        if (!pi.bounds.intersects(pj.bounds)) return;
+        if (!layersMeet(pi.layer, pj.layer)) return;
+        const bool trigger = pi.trigger || pj.trigger;
+        if (!trigger && !step.dynamic(pi) && !step.dynamic(pj)) return;
+        const bool iFirst = pi.id < pj.id;
+        Step::Candidate& cand = step.candidates.emplace_back();
+        cand.trigger = trigger;
+        cand.a = iFirst ? x : y;
+        cand.b = iFirst ? y : x;
+    };
+    physics_sweep::sweepPairs(order, low, high, moves, visit, step.movers);
 }
 
 void PhysicsSystem::solve(Step& step) const {
     // Several passes over the solid pairs. Pairs of two dynamic bodies go first in a pass, so the
     // static world has the last word.
     std::vector<Step::Candidate*>& solids = step.solids;
+    for (Step::Candidate& cand : step.candidates) {
+        if (cand.trigger) continue;
+        step.prepare(cand);
+        if (cand.bothDynamic) solids.push_back(&cand);
+    }
     for (Step::Candidate& cand : step.candidates)
-        if (!cand.trigger && step.bothDynamic(cand)) solids.push_back(&cand);
-    for (Step::Candidate& cand : step.candidates)
-        if (!cand.trigger && !step.bothDynamic(cand)) solids.push_back(&cand);
+        if (!cand.trigger && !cand.bothDynamic) solids.push_back(&cand);
     for (int pass = 0; pass < std::max(1, solverIterations); ++pass)
         for (Step::Candidate* cand : solids) step.separate(*cand, true);
 
@@ -420,7 +470,7 @@ void PhysicsSystem::solve(Step& step) const {
     for (std::size_t i = 0; i < step.bodies.size(); ++i) held[i].clear();
     bool anyHeld = false;
     for (Step::Candidate* cand : solids) {
-        if (step.bothDynamic(*cand)) continue;
+        if (cand->bothDynamic) continue;
         collision::Contact k;
         step.measure(*cand, k);
         if (!cand->near) continue;
@@ -437,7 +487,7 @@ void PhysicsSystem::solve(Step& step) const {
     };
     for (int pass = 0; pass < 2; ++pass) {
         for (Step::Candidate* cand : solids) {
-            if (!step.bothDynamic(*cand)) break;
+            if (!cand->bothDynamic) break;
             collision::Contact k;
             if (!step.measure(*cand, k)) continue;
             const int a = step.parts[cand->a].body, b = step.parts[cand->b].body;
@@ -451,7 +501,7 @@ void PhysicsSystem::solve(Step& step) const {
         }
     }
     for (Step::Candidate* cand : solids)
-        if (!step.bothDynamic(*cand)) step.separate(*cand, false);
+        if (!cand->bothDynamic) step.separate(*cand, false);
 }
 
 void PhysicsSystem::settlePairs(Step& step) {
@@ -466,8 +516,7 @@ void PhysicsSystem::settlePairs(Step& step) {
         const PairKey key{pa.id, pb.id};
         bool meets = false;
         if (cand.trigger) {
-            collision::Contact k;
-            meets = collision::contact(step.placed(pa), step.placed(pb), 0.0f, k);
+            meets = collision::overlaps(step.placed(pa), step.placed(pb), 0.0f);
         } else if (cand.penetrated) {
             meets = true;
         } else if (cand.near) {
@@ -485,6 +534,10 @@ void PhysicsSystem::settlePairs(Step& step) {
     const auto both = [&](EventKind kind, const Pair& p, const PairKey& key) {
         events.push_back({kind, p.a, p.b, key, p.serial, {}});
         events.push_back({kind, p.b, p.a, key, p.serial, {}});
+    };
+    const auto bothOfPair = [&](EventKind kind, const Pair& p, const PairKey& key) {
+        events.push_back({kind, {}, {}, key, p.serial, {}, true, true});
+        events.push_back({kind, {}, {}, key, p.serial, {}, true, false});
     };
     // The pairs and the meeting list are both in the order of their keys: one walk matches them.
     // A pair that goes on is noted at its place in the meeting list.
@@ -511,12 +564,12 @@ void PhysicsSystem::settlePairs(Step& step) {
         const Step::Part& pa = step.parts[cand.a];
         const Step::Part& pb = step.parts[cand.b];
         if (const Pair* going = kept[m]) {
-            if (cand.trigger) both(EventKind::TriggerStay, *going, key);
+            if (cand.trigger) bothOfPair(EventKind::TriggerStay, *going, key);
             continue;
         }
         const Pair& p = insertPair(key, Pair{pa.collider, pb.collider, cand.trigger, nextSerial_++})->second;
         if (cand.trigger) {
-            both(EventKind::TriggerEnter, p, key);
+            bothOfPair(EventKind::TriggerEnter, p, key);
             continue;
         }
         Collider* a = pa.collider;
@@ -534,7 +587,7 @@ void PhysicsSystem::fixedStep(World& world, float dt) {
     Step& step = *step_;
     step.clear(contactOffset);
     integrate(step, dt);
-    gather(step);
+    gather(world, step);
     findPairs(step);
     solve(step);
     for (Step::Body& b : step.bodies) {
@@ -601,8 +654,19 @@ void PhysicsSystem::deliver(World& world, const std::vector<Event>& events) {
 }
 
 void PhysicsSystem::deliverOne(World& world, const Event& e) {
-    Collider* self = e.self.get();
-    Collider* other = e.other.get();
+    Collider* self = nullptr;
+    Collider* other = nullptr;
+    if (e.fromPair) {
+        // A pair that has ended (or ended and begun again) since would lapse the event below
+        // before any handler ran; its sides are the ones it was made with.
+        const auto it = pairs_.find(e.key);
+        if (it == pairs_.end() || it->second.serial != e.serial) return;
+        self = (e.selfIsA ? it->second.a : it->second.b).get();
+        other = (e.selfIsA ? it->second.b : it->second.a).get();
+    } else {
+        self = e.self.get();
+        other = e.other.get();
+    }
     if (!self || !other) return;
     // Enters and stays lapse once their pair has ended (or ended and begun again).
     const auto current = [&] {
@@ -636,7 +700,7 @@ void PhysicsSystem::deliverOne(World& world, const Event& e) {
         case EventKind::TriggerStay: hook = detail::kHookTriggerStay; break;
         case EventKind::TriggerExit: hook = detail::kHookTriggerExit; break;
     }
-    bool live = current();
+    bool live = e.fromPair || current();  // a pair's event was found current just now
     for (GameObject* o : receivers) {
         if (!o) continue;
         components.clear();

@@ -256,15 +256,20 @@ private:
     enum class EventKind { CollisionEnter, TriggerEnter, TriggerStay, TriggerExit };
     struct Event {
         EventKind kind;
-        Ref<Collider> self, other;
+        Ref<Collider> self, other;  // empty when the sides are the pair's
         PairKey key;
         std::uint64_t serial = 0;
         Collision collision;  // for CollisionEnter
+        // A trigger's enter or stay: its sides are those of the pair of `key` and `serial`, which
+        // it needs to be delivered at all, so they are taken from there. `selfIsA`: this side is
+        // the pair's `a`.
+        bool fromPair = false;
+        bool selfIsA = false;
     };
     struct Step;  // one step's bodies, colliders and pairs that may meet; kept for the next step
 
     void integrate(Step& step, float dt);
-    void gather(Step& step);
+    void gather(const World& world, Step& step);
     void findPairs(Step& step) const;
     void solve(Step& step) const;
     void settlePairs(Step& step);

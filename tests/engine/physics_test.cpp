@@ -73,6 +73,7 @@ struct ContactLog {
     std::vector<Collision> collisions;
     std::function<void(Collider&)> whenEntered;
     std::function<void(Collider&)> whenExited;
+    std::function<void(Collider&)> whenStayed;
     std::function<void(const Collision&)> whenCollided;
 
     // The events with runs of the same one folded: "stay:Ball x14".
@@ -96,7 +97,10 @@ public:
         note("enter", other);
         if (log->whenEntered) log->whenEntered(other);
     }
-    void onTriggerStay(Collider& other) override { note("stay", other); }
+    void onTriggerStay(Collider& other) override {
+        note("stay", other);
+        if (log->whenStayed) log->whenStayed(other);
+    }
     void onTriggerExit(Collider& other) override {
         note("exit", other);
         if (log->whenExited) log->whenExited(other);
@@ -548,6 +552,98 @@ TEST_F(TriggerTest, AnExitHandlerMaySwitchOffAnotherTriggerAgainAndAgain) {
     }
     EXPECT_EQ(std::count(ballLog->events.begin(), ballLog->events.end(), "exit:Zone"), 2);
     EXPECT_EQ(std::count(farBallLog->events.begin(), farBallLog->events.end(), "exit:Far"), 2);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
+}
+
+// A collider's body is kept while the hierarchy stays as it was: after each change the step must
+// treat the collider as one on the body a fresh look-up finds (a trigger meets only a side with a
+// body, so the zone hears the collider come and go as its body does).
+struct BodyChange {
+    const char* what;
+    std::function<void(engine::World&, GameObject& holder, GameObject& hand)> change;
+    bool inside;  // whether the hand counts as on a body afterwards
+};
+
+TEST_F(TriggerTest, AColliderIsOnTheBodyAFreshLookUpFindsAfterEveryChange) {
+    world->destroy(&ball->gameObject());
+    steps();
+    const std::vector<BodyChange> changes{
+        {"nothing", [](engine::World&, GameObject&, GameObject&) {}, false},
+        {"a body added to its parent",
+         [](engine::World&, GameObject& holder, GameObject&) { holder.addComponent<Rigidbody>()->isKinematic = true; },
+         true},
+        {"that body switched off",
+         [](engine::World&, GameObject& holder, GameObject&) { holder.getComponent<Rigidbody>()->setEnabled(false); },
+         false},
+        {"switched on again",
+         [](engine::World&, GameObject& holder, GameObject&) { holder.getComponent<Rigidbody>()->setEnabled(true); },
+         true},
+        {"that body destroyed",
+         [](engine::World& w, GameObject& holder, GameObject&) { w.destroy(holder.getComponent<Rigidbody>()); },
+         false},
+        {"moved under an object with a body",
+         [](engine::World& w, GameObject&, GameObject& hand) {
+             GameObject* carrier = w.createObject("Carrier");
+             carrier->addComponent<Rigidbody>()->isKinematic = true;
+             hand.transform().setParent(&carrier->transform());
+         },
+         true},
+        {"moved back under its first parent",
+         [](engine::World& w, GameObject& holder, GameObject& hand) {
+             hand.transform().setParent(&holder.transform());
+             w.destroy(w.find("Carrier"));
+         },
+         false},
+        {"a body on its own object",
+         [](engine::World&, GameObject&, GameObject& hand) { hand.addComponent<Rigidbody>()->isKinematic = true; },
+         true},
+    };
+    GameObject* holder = world->createObject("Holder");
+    GameObject* hand = world->createObject("Hand", holder);
+    hand->addComponent<SphereCollider>()->radius = 0.3f;
+    auto* fist = hand->getComponent<SphereCollider>();
+    steps();
+    bool inside = false;
+    for (const BodyChange& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::size_t heard = zoneLog->events.size();
+        c.change(*world, *holder, *hand);
+        steps();
+        EXPECT_EQ(fist->attachedRigidbody(), hand->getComponentInParent<Rigidbody>());
+        std::vector<std::string> news(zoneLog->events.begin() + static_cast<std::ptrdiff_t>(heard), zoneLog->events.end());
+        if (c.inside && inside)
+            EXPECT_THAT(news, testing::Each("stay:Hand"));
+        else if (!c.inside && !inside)
+            EXPECT_THAT(news, IsEmpty());
+        else
+            EXPECT_THAT(news, ElementsAre(c.inside ? "enter:Hand" : "exit:Hand"));
+        inside = c.inside;
+    }
+}
+
+// Two balls in the zone: the stays of a step go out pair by pair, and a stay handler that ends
+// the other ball's overlap leaves that pair's stays of the step unheard, each side's exit once.
+TEST_F(TriggerTest, AStayOfAPairThatAnEarlierHandlerEndedIsNotHeard) {
+    Collider* other = make("Other", sphereAt({0.5f, 0, 0}));
+    body(other, true);
+    std::shared_ptr<ContactLog> otherLog = recorder(other);
+    ball->transform().setPosition({-0.5f, 0, 0});
+    steps();
+    ASSERT_THAT(zoneLog->events, ElementsAre("enter:Ball", "enter:Other"));
+    int switchedOff = 0;
+    ballLog->whenStayed = [&](Collider&) {
+        if (switchedOff++ == 0) other->setEnabled(false);
+    };
+    steps();
+    // The ball's pair is older: its two stays, then the other pair ended in the middle of them.
+    EXPECT_THAT(zoneLog->events, ElementsAre("enter:Ball", "enter:Other", "stay:Ball", "exit:Other"));
+    EXPECT_THAT(ballLog->events, ElementsAre("enter:Zone", "stay:Zone"));
+    EXPECT_THAT(otherLog->events, ElementsAre("enter:Zone", "exit:Zone"));
+    other->setEnabled(true);
+    steps();
+    EXPECT_THAT(zoneLog->runs(),
+                ElementsAre("enter:Ball", "enter:Other", "stay:Ball", "exit:Other", "stay:Ball", "enter:Other"));
+    EXPECT_THAT(otherLog->events, ElementsAre("enter:Zone", "exit:Zone", "enter:Zone"));
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
 
