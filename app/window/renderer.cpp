@@ -1315,6 +1315,8 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     }
     const std::vector<PixelBox> dirty = view::layerChanges(layer.items, nextItems_, !layer.valid, layer.width, layer.height);
     std::swap(layer.items, nextItems_);
+    hudPixelsRedrawn_ = 0;
+    for (const PixelBox& d : dirty) hudPixelsRedrawn_ += static_cast<long>(d.x1 - d.x0) * (d.y1 - d.y0);
 
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);

@@ -35,6 +35,8 @@ public:
     // What was drawn last, read back from the framebuffer.
     view::RgbImage readPixels(int width, int height) const;
     const TextRenderer& text() const { return text_; }
+    // The pixels of the HUD's layer drawn again in the last frame (0 when nothing on it changed).
+    long hudPixelsRedrawn() const { return hudPixelsRedrawn_; }
 
     // With WRESTLE_PASS_TIMES set in the environment, every pass waits for OpenGL to finish it and
     // is timed; the means per frame are printed to the standard error when the renderer goes.
@@ -159,6 +161,7 @@ private:
     GLuint layerProgram_ = 0;
     GLint layerSize_ = -1, layerTexture_ = -1;
     PassTimes passes_;
+    long hudPixelsRedrawn_ = 0;
 };
 
 }  // namespace app::window
