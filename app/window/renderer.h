@@ -83,6 +83,10 @@ private:
     // the layer laid over the picture where it has anything.
     void drawUi(const std::vector<engine::UiDrawItem>& ui);
     void drawUiItem(const engine::UiDrawItem& item, std::size_t index);
+    // Draws every program of the HUD once, see-through, so none is first drawn in play.
+    void warmUp(const view::CanvasViewport& onScreen);
+    // Brings the layer's laid-over copy up to date with what the last frame drew into the layer.
+    void showLayerChanges();
     void setClip(const std::optional<engine::Rect>& clip);
 
     static constexpr int kMeshes = 6;  // in the order of view::Mesh
@@ -148,6 +152,8 @@ private:
         std::vector<UiEntry> entries;
         std::vector<view::LayerItem> items;
         std::vector<std::vector<view::LayerShape>> shapes;  // what each item colours, for laying the layer over
+        bool behind = false;  // the last frames' large changes were drawn straight onto the picture, not here
+        std::vector<view::PixelBox> toShow;  // drawn into `texture` and not yet copied into `shown`
     };
     PixelBox coverOf(const engine::UiDrawItem& item, const UiEntry& entry);
     void shapesOf(const engine::UiDrawItem& item, const UiEntry& entry, const PixelBox& cover,
@@ -157,11 +163,13 @@ private:
     std::vector<view::LayerItem> nextItems_;
     std::vector<unsigned char> tilesUsed_;
     std::vector<view::LayerShape> allShapes_;
+    std::vector<view::PixelBox> strips_;
     std::optional<PixelBox> limit_;  // while the layer is redrawn, only these pixels
     GLuint layerProgram_ = 0;
     GLint layerSize_ = -1, layerTexture_ = -1;
     PassTimes passes_;
     long hudPixelsRedrawn_ = 0;
+    bool warmed_ = false, warming_ = false;
 };
 
 }  // namespace app::window

@@ -131,3 +131,49 @@ TEST(MarkTiles, EveryShapeOfTheHudCounts) {
 }
 
 }  // namespace
+
+// What of a strip of the layer is laid over the picture when some of it was drawn straight onto
+// the picture instead: every pixel of the strip outside the holes exactly once, nothing inside one.
+struct Cut {
+    const char* what;
+    PixelBox box;
+    std::vector<PixelBox> holes;
+    long left;  // pixels left
+};
+
+class CutOut : public testing::TestWithParam<Cut> {};
+
+TEST_P(CutOut, LeavesEveryPixelOutsideTheHolesOnce) {
+    const Cut& c = GetParam();
+    std::vector<PixelBox> out{{900, 900, 901, 901}};  // what was there before stays
+    cutOut(c.box, c.holes, out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.front(), (PixelBox{900, 900, 901, 901}));
+    out.erase(out.begin());
+    for (const PixelBox& b : out) EXPECT_FALSE(b.empty());
+    for (int y = -2; y < 50; ++y)
+        for (int x = -2; x < 50; ++x) {
+            const auto holds = [&](const PixelBox& b) { return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1; };
+            const bool wanted = holds(c.box) && std::none_of(c.holes.begin(), c.holes.end(), holds);
+            const auto times = std::count_if(out.begin(), out.end(), holds);
+            ASSERT_EQ(times, wanted ? 1 : 0) << "pixel " << x << ", " << y;
+        }
+    EXPECT_EQ(boxesArea(out), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holes, CutOut,
+    testing::Values(Cut{"no hole", {0, 0, 32, 16}, {}, 512}, Cut{"a hole elsewhere", {0, 0, 32, 16}, {{40, 0, 48, 16}}, 512},
+                    Cut{"a hole just beside it", {0, 0, 32, 16}, {{32, 0, 40, 16}}, 512},
+                    Cut{"a hole in the middle", {0, 0, 32, 16}, {{8, 4, 24, 12}}, 512 - 128},
+                    Cut{"a hole over one end", {0, 0, 32, 16}, {{24, -5, 40, 20}}, 384},
+                    Cut{"a hole over a corner", {0, 0, 32, 16}, {{-4, -4, 8, 8}}, 512 - 64},
+                    Cut{"a hole over all of it", {0, 0, 32, 16}, {{-1, -1, 33, 17}}, 0},
+                    Cut{"two holes that overlap", {0, 0, 32, 16}, {{4, 2, 20, 10}, {12, 6, 28, 14}}, 512 - 128 - 128 + 32},
+                    Cut{"two holes side by side", {0, 0, 48, 16}, {{0, 0, 16, 16}, {32, 0, 48, 16}}, 256},
+                    Cut{"an empty strip", {5, 5, 5, 9}, {{0, 0, 2, 2}}, 0}),
+    [](const testing::TestParamInfo<Cut>& cut) {
+        std::string name = cut.param.what;
+        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return name;
+    });
