@@ -623,6 +623,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &shadowIndices_);
     glDeleteVertexArrays(1, &shadowVao_);
     glDeleteBuffers(1, &textVertices_);
+    for (GLuint b : quadBuffers_) glDeleteBuffers(1, &b);
     glDeleteVertexArrays(1, &textVao_);
     for (GLuint b : {hallVertices_, hallIndices_, crowdMesh_, crowdMeshIndices_, crowdInstances_, beamVertices_, beamIndices_})
         glDeleteBuffers(1, &b);
@@ -1116,6 +1117,23 @@ void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, vie
     glDrawArrays(GL_TRIANGLES, mesh.first, mesh.second);
 }
 
+void Renderer::uploadQuads(const std::vector<float>& vertices) {
+    // Each upload of a frame goes into a buffer of its own, kept for the same upload of the next
+    // frames: llvmpipe writes into a buffer a draw handed over still reads only once everything
+    // handed over so far is filled (the whole picture, once the HUD is drawn), and the frame
+    // before has gone to the screen by the time this one draws.
+    if (quadBufferNext_ == quadBuffers_.size()) {
+        GLuint b = 0;
+        glGenBuffers(1, &b);
+        quadBuffers_.push_back(b);
+    }
+    glBindVertexArray(textVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[quadBufferNext_++]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
+}
+
 void Renderer::drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
                         vec4 color, Face face) {
     glyphs_.clear();
@@ -1130,10 +1148,7 @@ void Renderer::drawText(std::string_view text, float fontSize, const engine::Rec
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glUniform1i(at(textProgram_, "uAtlas"), 0);
-    glBindVertexArray(textVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
-                 GL_STREAM_DRAW);
+    uploadQuads(scratch_);
     const auto count = static_cast<GLsizei>(scratch_.size() / 4);
     // A dark outline a pixel wide keeps light text readable on light ground, and dark text on dark.
     const float px = 1.0f / canvas_.scale();
@@ -1371,10 +1386,7 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         glBindTexture(GL_TEXTURE_2D, layer.shown);
         glUniform1i(layerTexture_, 0);
         glUniform2f(layerSize_, static_cast<float>(layer.width), static_cast<float>(layer.height));
-        glBindVertexArray(textVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
-                     GL_STREAM_DRAW);
+        uploadQuads(scratch_);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 4));
     }
     passes_.mark("hud laid over");
@@ -1467,6 +1479,7 @@ void Renderer::showLayerChanges() {
 void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,
                     const std::vector<view::OverlayBox>& overlay, int width, int height) {
     showLayerChanges();
+    quadBufferNext_ = 0;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     const vec4 bg = scene.hasCamera ? scene.background : vec4(0.08f, 0.08f, 0.1f, 1.0f);

@@ -77,6 +77,8 @@ private:
     void drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& view, const glm::mat4& proj);
     void drawBox(const engine::Rect& rect, float rotation, engine::vec4 color, view::UiShape shape, float radius,
                  engine::FillMethod fill, float amount, bool reversed, float ring = 0.0f);
+    // Hands quads of (x, y, u, v) vertices to textVao_, in a buffer of their own this frame.
+    void uploadQuads(const std::vector<float>& vertices);
     void drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
                   engine::vec4 color, Face face = Face::Text);
     // The UI's items drawn into uiLayer_, again only where they changed since the last frame, and
@@ -130,6 +132,8 @@ private:
     GLuint quadVao_ = 0, quadVertices_ = 0;
     GLuint glowVao_ = 0, glowInstances_ = 0;
     GLuint textVao_ = 0, textVertices_ = 0;
+    std::vector<GLuint> quadBuffers_;  // for the uploads of a frame, in turn (see uploadQuads)
+    std::size_t quadBufferNext_ = 0;
     view::CanvasViewport canvas_;
     TextRenderer text_;
     std::vector<float> scratch_;
