@@ -468,6 +468,7 @@ void Renderer::PassTimes::start() {
     if (waits) glFinish();
     last = std::chrono::steady_clock::now();
     ++frames;
+    frame.clear();
 }
 
 void Renderer::PassTimes::mark(const char* pass) {
@@ -488,12 +489,19 @@ void Renderer::PassTimes::mark(const char* pass) {
         else written.emplace_back(pass, count);
     }
 #endif
+    frame.emplace_back(pass, ms);
     for (auto& [name, total] : totals)
         if (std::string_view(name) == pass) {
             total += ms;
             return;
         }
     totals.emplace_back(pass, ms);
+}
+
+std::string Renderer::lastPasses() const {
+    std::string out;
+    for (const auto& [name, ms] : passes_.frame) out += fmt::format("{}{}={:.2f}", out.empty() ? "" : ";", name, ms);
+    return out;
 }
 
 std::string Renderer::PassTimes::report() const {

@@ -37,6 +37,8 @@ public:
     const TextRenderer& text() const { return text_; }
     // The pixels of the HUD's layer drawn again in the last frame (0 when nothing on it changed).
     long hudPixelsRedrawn() const { return hudPixelsRedrawn_; }
+    // With WRESTLE_PASS_TIMES set, the last frame's passes and their milliseconds.
+    std::string lastPasses() const;
 
     // With WRESTLE_PASS_TIMES set in the environment, every pass waits for OpenGL to finish it and
     // is timed; the means per frame are printed to the standard error when the renderer goes.
@@ -54,6 +56,7 @@ public:
         std::chrono::steady_clock::time_point last;
         std::vector<std::pair<const char*, double>> totals;  // milliseconds, summed over the frames
         long frames = 0;
+        std::vector<std::pair<const char*, double>> frame;  // this frame's passes, milliseconds
         void start();
         void mark(const char* pass);
         std::string report() const;

@@ -232,7 +232,8 @@ struct FrameRow {
     engine::vec3 camera{0.0f};
     float fieldOfView = 0.0f, crowd = 0.0f;
     std::size_t bodies = 0, glows = 0, uiItems = 0;
-    long hudPixels = 0;  // pixels of the HUD's layer drawn again
+    long hudPixels = 0;  // pixels of the HUD drawn again
+    std::string passes;  // with WRESTLE_PASS_TIMES, each pass's milliseconds
 };
 
 void writeFrameLog(const std::string& path, const std::vector<FrameRow>& rows, std::ostream& err) {
@@ -242,14 +243,14 @@ void writeFrameLog(const std::string& path, const std::vector<FrameRow>& rows, s
         return;
     }
     f << "frame\tstart_ms\tinterval_ms\tgame_s\ttime_scale\twork_ms\tworld_ms\tdescribe_ms\tswap_ms\tdraw_ms\trest_ms"
-         "\tcam_x\tcam_y\tcam_z\tfov\tcrowd\tbodies\tglows\tui_items\thud_pixels\n";
+         "\tcam_x\tcam_y\tcam_z\tfov\tcrowd\tbodies\tglows\tui_items\thud_pixels\tpasses\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const FrameRow& r = rows[i];
         const double interval = i + 1 < rows.size() ? rows[i + 1].start - r.start : 0.0;
-        f << fmt::format("{}\t{:.3f}\t{:.3f}\t{:.4f}\t{:.2f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.2f}\t{:.2f}\t{:.2f}\t{:.1f}\t{:.2f}\t{}\t{}\t{}\t{}\n",
+        f << fmt::format("{}\t{:.3f}\t{:.3f}\t{:.4f}\t{:.2f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.2f}\t{:.2f}\t{:.2f}\t{:.1f}\t{:.2f}\t{}\t{}\t{}\t{}\t{}\n",
                          i + 1, r.start, interval, r.gameTime, r.timeScale, r.world + r.describe + r.swap + r.draw + r.rest, r.world,
                          r.describe, r.swap, r.draw, r.rest, r.camera.x, r.camera.y, r.camera.z, r.fieldOfView, r.crowd,
-                         r.bodies, r.glows, r.uiItems, r.hudPixels);
+                         r.bodies, r.glows, r.uiItems, r.hudPixels, r.passes);
     }
     if (!f) err << "wrestle: cannot write the frame log " << path << '\n';
 }
@@ -671,6 +672,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
             r.glows = scene.glows.size();
             r.uiItems = ui.size();
             r.hudPixels = renderer->hudPixelsRedrawn();
+            r.passes = renderer->lastPasses();
             frameLog.push_back(r);
         }
 
