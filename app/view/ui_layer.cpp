@@ -77,34 +77,6 @@ std::vector<PixelBox> layerChanges(const std::vector<LayerItem>& before, const s
     return boxes;
 }
 
-long boxesArea(const std::vector<PixelBox>& boxes) {
-    long area = 0;
-    for (const PixelBox& b : boxes)
-        if (!b.empty()) area += static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0);
-    return area;
-}
-
-void cutOut(const PixelBox& box, const std::vector<PixelBox>& holes, std::vector<PixelBox>& out) {
-    const std::size_t first = out.size();
-    if (!box.empty()) out.push_back(box);
-    for (const PixelBox& h : holes) {
-        // Each piece that meets the hole gives way to what is left of it above, below, left and
-        // right of the hole.
-        for (std::size_t i = first; i < out.size();) {
-            const PixelBox p = out[i];
-            if (!p.meets(h)) {
-                ++i;
-                continue;
-            }
-            out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
-            const int y0 = std::max(p.y0, h.y0), y1 = std::min(p.y1, h.y1);
-            const PixelBox left{p.x0, y0, std::max(p.x0, h.x0), y1}, right{std::min(p.x1, h.x1), y0, p.x1, y1};
-            for (const PixelBox& rest : {PixelBox{p.x0, p.y0, p.x1, y0}, PixelBox{p.x0, y1, p.x1, p.y1}, left, right})
-                if (!rest.empty()) out.insert(out.begin() + static_cast<std::ptrdiff_t>(i++), rest);
-        }
-    }
-}
-
 std::vector<std::size_t> itemsIn(const std::vector<LayerItem>& items, const PixelBox& box) {
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < items.size(); ++i)

@@ -44,12 +44,6 @@ void markTiles(const std::vector<LayerShape>& shapes, int tile, int cols, int ro
 std::vector<PixelBox> layerChanges(const std::vector<LayerItem>& before, const std::vector<LayerItem>& now, bool fresh,
                                    int width, int height);
 
-// The pixels in `boxes`, which do not overlap.
-long boxesArea(const std::vector<PixelBox>& boxes);
-
-// The pixels of `box` outside every box of `holes`, as boxes that do not overlap, appended to `out`.
-void cutOut(const PixelBox& box, const std::vector<PixelBox>& holes, std::vector<PixelBox>& out);
-
 // The items (by index, in draw order) to draw again into `box`: all that colour any of its pixels.
 std::vector<std::size_t> itemsIn(const std::vector<LayerItem>& items, const PixelBox& box);
 

@@ -631,7 +631,6 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &shadowIndices_);
     glDeleteVertexArrays(1, &shadowVao_);
     glDeleteBuffers(1, &textVertices_);
-    for (GLuint b : quadBuffers_) glDeleteBuffers(1, &b);
     glDeleteVertexArrays(1, &textVao_);
     for (GLuint b : {hallVertices_, hallIndices_, crowdMesh_, crowdMeshIndices_, crowdInstances_, beamVertices_, beamIndices_})
         glDeleteBuffers(1, &b);
@@ -1082,7 +1081,7 @@ void Renderer::setClip(const std::optional<engine::Rect>& clip) {
 
 void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, view::UiShape shape, float radius,
                        engine::FillMethod fill, float amount, bool reversed, float ring) {
-    if (color.w <= 0.0f && !warming_) return;
+    if (color.w <= 0.0f) return;
     const int fillKind = fill == engine::FillMethod::None ? 0 : fill == engine::FillMethod::Radial ? 2 : 1;
     const UiProgram& u = uiPrograms_[uiVariant(static_cast<int>(shape), fillKind, ring > 0.0f)];
     if (u.id != uiProgramInUse_) {
@@ -1125,28 +1124,11 @@ void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, vie
     glDrawArrays(GL_TRIANGLES, mesh.first, mesh.second);
 }
 
-void Renderer::uploadQuads(const std::vector<float>& vertices) {
-    // Each upload of a frame goes into a buffer of its own, kept for the same upload of the next
-    // frames: llvmpipe writes into a buffer a draw handed over still reads only once everything
-    // handed over so far is filled (the whole picture, once the HUD is drawn), and the frame
-    // before has gone to the screen by the time this one draws.
-    if (quadBufferNext_ == quadBuffers_.size()) {
-        GLuint b = 0;
-        glGenBuffers(1, &b);
-        quadBuffers_.push_back(b);
-    }
-    glBindVertexArray(textVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[quadBufferNext_++]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
-}
-
 void Renderer::drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
                         vec4 color, Face face) {
     glyphs_.clear();
     const GLuint atlas = text_.layout(text, fontSize, canvas_.scale(), rect, align, glyphs_, face);
-    if (!atlas || glyphs_.empty() || (color.w <= 0.0f && !warming_)) return;
+    if (!atlas || glyphs_.empty() || color.w <= 0.0f) return;
     scratch_.clear();
     for (const GlyphQuad& q : glyphs_)
         scratch_.insert(scratch_.end(), {q.x0, q.y0, q.u0, q.v0, q.x1, q.y0, q.u1, q.v0, q.x1, q.y1, q.u1, q.v1,
@@ -1156,7 +1138,10 @@ void Renderer::drawText(std::string_view text, float fontSize, const engine::Rec
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glUniform1i(at(textProgram_, "uAtlas"), 0);
-    uploadQuads(scratch_);
+    glBindVertexArray(textVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
     const auto count = static_cast<GLsizei>(scratch_.size() / 4);
     // A dark outline a pixel wide keeps light text readable on light ground, and dark text on dark.
     const float px = 1.0f / canvas_.scale();
@@ -1280,7 +1265,6 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         layer.width = canvas_.width;
         layer.height = canvas_.height;
         layer.valid = false;
-        layer.toShow.clear();
     }
 
     // What each item looks like now; an item whose look is the same as last frame's keeps its pixels.
@@ -1337,30 +1321,47 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
             shapesOf(item, e, next.cover, layer.shapes[i]);
         }
     }
-    std::vector<PixelBox> dirty = view::layerChanges(layer.items, nextItems_, !layer.valid, layer.width, layer.height);
+    const std::vector<PixelBox> dirty = view::layerChanges(layer.items, nextItems_, !layer.valid, layer.width, layer.height);
     std::swap(layer.items, nextItems_);
-    // While much of the HUD changes every frame (a panel fading in or out, a flash over the
-    // picture), it is drawn straight onto the picture and not into the layer, and the layer is
-    // drawn again whole once the changes are small again.
-    const PixelBox whole{0, 0, layer.width, layer.height};
-    const bool large = view::boxesArea(dirty) * 3 > static_cast<long>(layer.width) * layer.height;
-    if (large || layer.behind) dirty.assign(1, whole);
-    hudPixelsRedrawn_ = view::boxesArea(dirty);
+    hudPixelsRedrawn_ = 0;
+    for (const PixelBox& d : dirty) hudPixelsRedrawn_ += static_cast<long>(d.x1 - d.x0) * (d.y1 - d.y0);
 
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    if (!warmed_) warmUp(onScreen);
-    passes_.mark("hud looks");
+    if (!dirty.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+        glViewport(0, 0, layer.width, layer.height);
+        // Drawn over transparent black, the layer holds each pixel's colour already multiplied by
+        // its coverage, and that coverage as its alpha.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        for (const PixelBox& d : dirty) {
+            limit_ = d;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            uiProgramInUse_ = 0;
+            for (const std::size_t i : view::itemsIn(layer.items, d)) drawUiItem(ui[i], i);
+        }
+        limit_.reset();
+        glDisable(GL_SCISSOR_TEST);
+        // The picture lays over a copy of what changed, never the texture drawn into: on llvmpipe,
+        // laying over the very texture the layer is drawn into cost this thread several
+        // milliseconds a frame on two cores, whether the layer was drawn into that frame or not.
+        // (On llvmpipe this thread waits here, and at a text's upload into a buffer a draw still
+        // reads, until all the picture handed over before is filled: see bench/README.md on why
+        // that was left.)
+        glBindTexture(GL_TEXTURE_2D, layer.shown);
+        for (const PixelBox& d : dirty) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        layer.valid = true;
+    }
+    passes_.mark("hud redrawn");
     canvas_ = onScreen;
 
-    // What the layer held at the end of the last frame (its copy, `shown`, was brought up to date
-    // at the start of this one) is laid over the picture in strips of tiles, only where an item
-    // colours something (round buttons not in their corners, rings not in their middles), and
-    // not over what changed this frame: there the changed items and those they meet are drawn
-    // straight onto the picture. Nothing drawn into a texture this frame is read this frame: on
-    // llvmpipe that held this thread until the whole picture was filled, on every frame the HUD
-    // changed (see bench/README.md).
+    // Laid over the picture in strips of tiles, only where an item colours something: round
+    // buttons not in their corners, rings not in their middles.
     constexpr int kTile = 16;
     const int cols = (layer.width + kTile - 1) / kTile, rows = (layer.height + kTile - 1) / kTile;
     allShapes_.clear();
@@ -1376,118 +1377,28 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
             }
             const int start = tx;
             while (tx < cols && used[static_cast<std::size_t>(ty * cols + tx)]) ++tx;
-            strips_.clear();
-            view::cutOut({start * kTile, ty * kTile, std::min(tx * kTile, layer.width), std::min((ty + 1) * kTile, layer.height)}, dirty,
-                         strips_);
-            for (const PixelBox& b : strips_) {
-                const auto x0 = static_cast<float>(b.x0), x1 = static_cast<float>(b.x1);
-                const auto y0 = static_cast<float>(b.y0), y1 = static_cast<float>(b.y1);
-                scratch_.insert(scratch_.end(), {x0, y0, 0, 0, x1, y0, 0, 0, x1, y1, 0, 0, x0, y0, 0, 0, x1, y1, 0, 0, x0, y1, 0, 0});
-            }
+            const auto x0 = static_cast<float>(start * kTile), x1 = static_cast<float>(std::min(tx * kTile, layer.width));
+            const auto y0 = static_cast<float>(ty * kTile), y1 = static_cast<float>(std::min((ty + 1) * kTile, layer.height));
+            scratch_.insert(scratch_.end(), {x0, y0, 0, 0, x1, y0, 0, 0, x1, y1, 0, 0, x0, y0, 0, 0, x1, y1, 0, 0, x0, y1, 0, 0});
         }
     glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
-    if (!scratch_.empty()) {
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(layerProgram_);
-        uiProgramInUse_ = 0;
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, layer.shown);
-        glUniform1i(layerTexture_, 0);
-        glUniform2f(layerSize_, static_cast<float>(layer.width), static_cast<float>(layer.height));
-        uploadQuads(scratch_);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 4));
-    }
-    passes_.mark("hud laid over");
-    if (dirty.empty()) return;
-
-    // Blended as the layer is drawn (see below), the picture gets the colours the layer laid over
-    // would give it.
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const PixelBox& d : dirty) {
-        limit_ = PixelBox{d.x0 + canvas_.x, d.y0 + canvas_.y, d.x1 + canvas_.x, d.y1 + canvas_.y};
-        uiProgramInUse_ = 0;
-        for (const std::size_t i : view::itemsIn(layer.items, d)) drawUiItem(ui[i], i);
-    }
-    limit_.reset();
-    glDisable(GL_SCISSOR_TEST);
-    passes_.mark("hud drawn over");
-    if (large) {
-        // The items' looks are this frame's (the next frame's changes are counted from them);
-        // the layer's pixels are not.
-        layer.valid = layer.behind = true;
-        return;
-    }
-
-    // The changes go into the layer too, for the frames after this one.
-    canvas_.x = canvas_.y = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
-    glViewport(0, 0, layer.width, layer.height);
-    // Drawn over transparent black, the layer holds each pixel's colour already multiplied by its
-    // coverage, and that coverage as its alpha.
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    for (const PixelBox& d : dirty) {
-        limit_ = d;
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        uiProgramInUse_ = 0;
-        for (const std::size_t i : view::itemsIn(layer.items, d)) drawUiItem(ui[i], i);
-    }
-    limit_.reset();
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    layer.valid = true;
-    layer.behind = false;
-    layer.toShow.insert(layer.toShow.end(), dirty.begin(), dirty.end());
-    canvas_ = onScreen;
-    glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
-    passes_.mark("hud redrawn");
-}
-
-void Renderer::warmUp(const view::CanvasViewport& onScreen) {
-    // llvmpipe compiles a program's machine code for each state it is drawn in (the target's
-    // format, the blending) the first time, which takes from a few to tens of milliseconds: drawn
-    // first in the middle of a bout (a panel, a flash, a ring's cooldown), that frame was late.
-    // So every program of the HUD is drawn here once, in the first frame, into the layer and onto
-    // the picture in the states their draws use, wholly see-through: no pixel changes.
-    warmed_ = warming_ = true;
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const bool intoLayer : {true, false}) {
-        glBindFramebuffer(GL_FRAMEBUFFER, intoLayer ? uiLayer_.framebuffer : 0);
-        canvas_ = onScreen;
-        if (intoLayer) canvas_.x = canvas_.y = 0;
-        glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
-        setClip(std::nullopt);
-        uiProgramInUse_ = 0;
-        const engine::Rect r{{10.0f, 10.0f}, {40.0f, 40.0f}};
-        for (const view::UiShape shape : {view::UiShape::Rect, view::UiShape::Rounded, view::UiShape::Ellipse})
-            for (const engine::FillMethod fill : {engine::FillMethod::None, engine::FillMethod::Horizontal, engine::FillMethod::Radial})
-                for (const float ring : {0.0f, 4.0f}) drawBox(r, 0.0f, vec4(0.0f), shape, 6.0f, fill, 0.5f, false, ring);
-        for (const Face face : {Face::Text, Face::Display}) drawText("0", 24.0f, r, engine::TextAlign::MiddleCenter, vec4(0.0f), face);
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    canvas_ = onScreen;
-    warming_ = false;
-}
-
-void Renderer::showLayerChanges() {
-    UiLayer& layer = uiLayer_;
-    if (layer.toShow.empty()) return;
-    // The laid-over copy takes what the last frame drew into the layer. Called first in a frame,
-    // after the last one went to the screen, so nothing is left to wait for; the laid-over texture
-    // is never drawn into, and read only by the frames after.
-    glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+    if (scratch_.empty()) return;
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(layerProgram_);
+    uiProgramInUse_ = 0;
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, layer.shown);
-    for (const PixelBox& d : layer.toShow) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    layer.toShow.clear();
+    glUniform1i(layerTexture_, 0);
+    glUniform2f(layerSize_, static_cast<float>(layer.width), static_cast<float>(layer.height));
+    glBindVertexArray(textVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 4));
 }
 
 void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,
                     const std::vector<view::OverlayBox>& overlay, int width, int height) {
-    showLayerChanges();
-    quadBufferNext_ = 0;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     const vec4 bg = scene.hasCamera ? scene.background : vec4(0.08f, 0.08f, 0.1f, 1.0f);
@@ -1570,6 +1481,7 @@ void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiD
     canvas_ = view::fitCanvas(width, height);
     uiProgramInUse_ = 0;
     drawUi(panelFade_.apply(ui));
+    passes_.mark("hud laid over");
     glViewport(canvas_.x, canvas_.y, canvas_.width, canvas_.height);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

@@ -80,18 +80,12 @@ private:
     void drawGlows(const std::vector<view::Glow>& glows, const glm::mat4& view, const glm::mat4& proj);
     void drawBox(const engine::Rect& rect, float rotation, engine::vec4 color, view::UiShape shape, float radius,
                  engine::FillMethod fill, float amount, bool reversed, float ring = 0.0f);
-    // Hands quads of (x, y, u, v) vertices to textVao_, in a buffer of their own this frame.
-    void uploadQuads(const std::vector<float>& vertices);
     void drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
                   engine::vec4 color, Face face = Face::Text);
     // The UI's items drawn into uiLayer_, again only where they changed since the last frame, and
     // the layer laid over the picture where it has anything.
     void drawUi(const std::vector<engine::UiDrawItem>& ui);
     void drawUiItem(const engine::UiDrawItem& item, std::size_t index);
-    // Draws every program of the HUD once, see-through, so none is first drawn in play.
-    void warmUp(const view::CanvasViewport& onScreen);
-    // Brings the layer's laid-over copy up to date with what the last frame drew into the layer.
-    void showLayerChanges();
     void setClip(const std::optional<engine::Rect>& clip);
 
     static constexpr int kMeshes = 6;  // in the order of view::Mesh
@@ -135,8 +129,6 @@ private:
     GLuint quadVao_ = 0, quadVertices_ = 0;
     GLuint glowVao_ = 0, glowInstances_ = 0;
     GLuint textVao_ = 0, textVertices_ = 0;
-    std::vector<GLuint> quadBuffers_;  // for the uploads of a frame, in turn (see uploadQuads)
-    std::size_t quadBufferNext_ = 0;
     view::CanvasViewport canvas_;
     TextRenderer text_;
     std::vector<float> scratch_;
@@ -159,8 +151,6 @@ private:
         std::vector<UiEntry> entries;
         std::vector<view::LayerItem> items;
         std::vector<std::vector<view::LayerShape>> shapes;  // what each item colours, for laying the layer over
-        bool behind = false;  // the last frames' large changes were drawn straight onto the picture, not here
-        std::vector<view::PixelBox> toShow;  // drawn into `texture` and not yet copied into `shown`
     };
     PixelBox coverOf(const engine::UiDrawItem& item, const UiEntry& entry);
     void shapesOf(const engine::UiDrawItem& item, const UiEntry& entry, const PixelBox& cover,
@@ -170,13 +160,11 @@ private:
     std::vector<view::LayerItem> nextItems_;
     std::vector<unsigned char> tilesUsed_;
     std::vector<view::LayerShape> allShapes_;
-    std::vector<view::PixelBox> strips_;
     std::optional<PixelBox> limit_;  // while the layer is redrawn, only these pixels
     GLuint layerProgram_ = 0;
     GLint layerSize_ = -1, layerTexture_ = -1;
     PassTimes passes_;
     long hudPixelsRedrawn_ = 0;
-    bool warmed_ = false, warming_ = false;
 };
 
 }  // namespace app::window
