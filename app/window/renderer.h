@@ -32,6 +32,10 @@ public:
     // Draws into the default framebuffer of `width` x `height` pixels.
     void draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,
               const std::vector<view::OverlayBox>& overlay, int width, int height);
+    // In play the HUD's changes reach the screen a frame after they are drawn, which spares this
+    // thread a wait for the whole picture on every frame the HUD changes; a screenshot keeps each
+    // frame's HUD in that frame.
+    void setHudFrameBehind(bool behind) { hudFrameBehind_ = behind; }
     // What was drawn last, read back from the framebuffer.
     view::RgbImage readPixels(int width, int height) const;
     const TextRenderer& text() const { return text_; }
@@ -86,6 +90,10 @@ private:
     // the layer laid over the picture where it has anything.
     void drawUi(const std::vector<engine::UiDrawItem>& ui);
     void drawUiItem(const engine::UiDrawItem& item, std::size_t index);
+    // Copies what was drawn into the layer and not yet into its laid-over copy.
+    void showLayerChanges();
+    // Hands quads of (x, y, u, v) vertices to textVao_, in a buffer of their own this frame.
+    void uploadQuads(const std::vector<float>& vertices);
     void setClip(const std::optional<engine::Rect>& clip);
 
     static constexpr int kMeshes = 6;  // in the order of view::Mesh
@@ -129,6 +137,8 @@ private:
     GLuint quadVao_ = 0, quadVertices_ = 0;
     GLuint glowVao_ = 0, glowInstances_ = 0;
     GLuint textVao_ = 0, textVertices_ = 0;
+    std::vector<GLuint> quadBuffers_;  // for the uploads of a frame, in turn (see uploadQuads)
+    std::size_t quadBufferNext_ = 0;
     view::CanvasViewport canvas_;
     TextRenderer text_;
     std::vector<float> scratch_;
@@ -151,6 +161,7 @@ private:
         std::vector<UiEntry> entries;
         std::vector<view::LayerItem> items;
         std::vector<std::vector<view::LayerShape>> shapes;  // what each item colours, for laying the layer over
+        std::vector<view::PixelBox> toShow;  // drawn into `texture` and not yet copied into `shown`
     };
     PixelBox coverOf(const engine::UiDrawItem& item, const UiEntry& entry);
     void shapesOf(const engine::UiDrawItem& item, const UiEntry& entry, const PixelBox& cover,
@@ -165,6 +176,7 @@ private:
     GLint layerSize_ = -1, layerTexture_ = -1;
     PassTimes passes_;
     long hudPixelsRedrawn_ = 0;
+    bool hudFrameBehind_ = false;
 };
 
 }  // namespace app::window

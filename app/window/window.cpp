@@ -295,6 +295,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
         err << "wrestle: " << e.what() << '\n';
         return 3;
     }
+    renderer->setHudFrameBehind(!screenshot);
     if (!renderer->text().ready()) err << "wrestle: no font (" << renderer->text().problem() << "); texts are not drawn\n";
 
     // A screenshot shows the same moment on any machine: it steps the clock 1/60 s a frame, and the
