@@ -468,6 +468,7 @@ void Renderer::PassTimes::start() {
     if (waits) glFinish();
     last = std::chrono::steady_clock::now();
     ++frames;
+    frame.clear();
 }
 
 void Renderer::PassTimes::mark(const char* pass) {
@@ -488,12 +489,19 @@ void Renderer::PassTimes::mark(const char* pass) {
         else written.emplace_back(pass, count);
     }
 #endif
+    frame.emplace_back(pass, ms);
     for (auto& [name, total] : totals)
         if (std::string_view(name) == pass) {
             total += ms;
             return;
         }
     totals.emplace_back(pass, ms);
+}
+
+std::string Renderer::lastPasses() const {
+    std::string out;
+    for (const auto& [name, ms] : passes_.frame) out += fmt::format("{}{}={:.2f}", out.empty() ? "" : ";", name, ms);
+    return out;
 }
 
 std::string Renderer::PassTimes::report() const {
@@ -623,6 +631,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &shadowIndices_);
     glDeleteVertexArrays(1, &shadowVao_);
     glDeleteBuffers(1, &textVertices_);
+    for (GLuint b : quadBuffers_) glDeleteBuffers(1, &b);
     glDeleteVertexArrays(1, &textVao_);
     for (GLuint b : {hallVertices_, hallIndices_, crowdMesh_, crowdMeshIndices_, crowdInstances_, beamVertices_, beamIndices_})
         glDeleteBuffers(1, &b);
@@ -1116,6 +1125,23 @@ void Renderer::drawBox(const engine::Rect& rect, float rotation, vec4 color, vie
     glDrawArrays(GL_TRIANGLES, mesh.first, mesh.second);
 }
 
+void Renderer::uploadQuads(const std::vector<float>& vertices) {
+    // Each upload of a frame goes into a buffer of its own, kept for the same upload of the next
+    // frames: llvmpipe writes into a buffer a draw handed over still reads only once everything
+    // handed over so far is filled (the whole picture, once the HUD is drawn), and the frame
+    // before has gone to the screen by the time this one draws.
+    if (quadBufferNext_ == quadBuffers_.size()) {
+        GLuint b = 0;
+        glGenBuffers(1, &b);
+        quadBuffers_.push_back(b);
+    }
+    glBindVertexArray(textVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[quadBufferNext_++]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
+}
+
 void Renderer::drawText(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlign align,
                         vec4 color, Face face) {
     glyphs_.clear();
@@ -1130,10 +1156,7 @@ void Renderer::drawText(std::string_view text, float fontSize, const engine::Rec
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glUniform1i(at(textProgram_, "uAtlas"), 0);
-    glBindVertexArray(textVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
-                 GL_STREAM_DRAW);
+    uploadQuads(scratch_);
     const auto count = static_cast<GLsizei>(scratch_.size() / 4);
     // A dark outline a pixel wide keeps light text readable on light ground, and dark text on dark.
     const float px = 1.0f / canvas_.scale();
@@ -1257,6 +1280,7 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         layer.width = canvas_.width;
         layer.height = canvas_.height;
         layer.valid = false;
+        layer.toShow.clear();
     }
 
     // What each item looks like now; an item whose look is the same as last frame's keeps its pixels.
@@ -1313,8 +1337,11 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
             shapesOf(item, e, next.cover, layer.shapes[i]);
         }
     }
-    const std::vector<PixelBox> dirty = view::layerChanges(layer.items, nextItems_, !layer.valid, layer.width, layer.height);
+    const bool fresh = !layer.valid;
+    const std::vector<PixelBox> dirty = view::layerChanges(layer.items, nextItems_, fresh, layer.width, layer.height);
     std::swap(layer.items, nextItems_);
+    hudPixelsRedrawn_ = 0;
+    for (const PixelBox& d : dirty) hudPixelsRedrawn_ += static_cast<long>(d.x1 - d.x0) * (d.y1 - d.y0);
 
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
@@ -1339,12 +1366,13 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
         // The picture lays over a copy of what changed, never the texture drawn into: on llvmpipe,
         // laying over the very texture the layer is drawn into cost this thread several
         // milliseconds a frame on two cores, whether the layer was drawn into that frame or not.
-        // (On llvmpipe this thread waits here, and at a text's upload into a buffer a draw still
-        // reads, until all the picture handed over before is filled: see bench/README.md on why
-        // that was left.)
-        glBindTexture(GL_TEXTURE_2D, layer.shown);
-        for (const PixelBox& d : dirty) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+        // The copy waits until all the picture handed over before it is filled; in play it is
+        // made at the start of the next frame instead, when nothing is left to wait for, and the
+        // HUD shows a frame after it is drawn (see bench/README.md).
+        layer.toShow.insert(layer.toShow.end(), dirty.begin(), dirty.end());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // A layer just made shows at once: its copy holds nothing yet.
+        if (!hudFrameBehind_ || fresh) showLayerChanges();
         layer.valid = true;
     }
     passes_.mark("hud redrawn");
@@ -1380,15 +1408,24 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     glBindTexture(GL_TEXTURE_2D, layer.shown);
     glUniform1i(layerTexture_, 0);
     glUniform2f(layerSize_, static_cast<float>(layer.width), static_cast<float>(layer.height));
-    glBindVertexArray(textVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, textVertices_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
-                 GL_STREAM_DRAW);
+    uploadQuads(scratch_);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 4));
+}
+
+void Renderer::showLayerChanges() {
+    UiLayer& layer = uiLayer_;
+    if (layer.toShow.empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+    glBindTexture(GL_TEXTURE_2D, layer.shown);
+    for (const PixelBox& d : layer.toShow) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    layer.toShow.clear();
 }
 
 void Renderer::draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,
                     const std::vector<view::OverlayBox>& overlay, int width, int height) {
+    showLayerChanges();
+    quadBufferNext_ = 0;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     const vec4 bg = scene.hasCamera ? scene.background : vec4(0.08f, 0.08f, 0.1f, 1.0f);

@@ -32,9 +32,17 @@ public:
     // Draws into the default framebuffer of `width` x `height` pixels.
     void draw(const view::SceneFrame& scene, const std::vector<engine::UiDrawItem>& ui,
               const std::vector<view::OverlayBox>& overlay, int width, int height);
+    // In play the HUD's changes reach the screen a frame after they are drawn, which spares this
+    // thread a wait for the whole picture on every frame the HUD changes; a screenshot keeps each
+    // frame's HUD in that frame.
+    void setHudFrameBehind(bool behind) { hudFrameBehind_ = behind; }
     // What was drawn last, read back from the framebuffer.
     view::RgbImage readPixels(int width, int height) const;
     const TextRenderer& text() const { return text_; }
+    // The pixels of the HUD's layer drawn again in the last frame (0 when nothing on it changed).
+    long hudPixelsRedrawn() const { return hudPixelsRedrawn_; }
+    // With WRESTLE_PASS_TIMES set, the last frame's passes and their milliseconds.
+    std::string lastPasses() const;
 
     // With WRESTLE_PASS_TIMES set in the environment, every pass waits for OpenGL to finish it and
     // is timed; the means per frame are printed to the standard error when the renderer goes.
@@ -52,6 +60,7 @@ public:
         std::chrono::steady_clock::time_point last;
         std::vector<std::pair<const char*, double>> totals;  // milliseconds, summed over the frames
         long frames = 0;
+        std::vector<std::pair<const char*, double>> frame;  // this frame's passes, milliseconds
         void start();
         void mark(const char* pass);
         std::string report() const;
@@ -81,6 +90,10 @@ private:
     // the layer laid over the picture where it has anything.
     void drawUi(const std::vector<engine::UiDrawItem>& ui);
     void drawUiItem(const engine::UiDrawItem& item, std::size_t index);
+    // Copies what was drawn into the layer and not yet into its laid-over copy.
+    void showLayerChanges();
+    // Hands quads of (x, y, u, v) vertices to textVao_, in a buffer of their own this frame.
+    void uploadQuads(const std::vector<float>& vertices);
     void setClip(const std::optional<engine::Rect>& clip);
 
     static constexpr int kMeshes = 6;  // in the order of view::Mesh
@@ -124,6 +137,8 @@ private:
     GLuint quadVao_ = 0, quadVertices_ = 0;
     GLuint glowVao_ = 0, glowInstances_ = 0;
     GLuint textVao_ = 0, textVertices_ = 0;
+    std::vector<GLuint> quadBuffers_;  // for the uploads of a frame, in turn (see uploadQuads)
+    std::size_t quadBufferNext_ = 0;
     view::CanvasViewport canvas_;
     TextRenderer text_;
     std::vector<float> scratch_;
@@ -146,6 +161,7 @@ private:
         std::vector<UiEntry> entries;
         std::vector<view::LayerItem> items;
         std::vector<std::vector<view::LayerShape>> shapes;  // what each item colours, for laying the layer over
+        std::vector<view::PixelBox> toShow;  // drawn into `texture` and not yet copied into `shown`
     };
     PixelBox coverOf(const engine::UiDrawItem& item, const UiEntry& entry);
     void shapesOf(const engine::UiDrawItem& item, const UiEntry& entry, const PixelBox& cover,
@@ -159,6 +175,8 @@ private:
     GLuint layerProgram_ = 0;
     GLint layerSize_ = -1, layerTexture_ = -1;
     PassTimes passes_;
+    long hudPixelsRedrawn_ = 0;
+    bool hudFrameBehind_ = false;
 };
 
 }  // namespace app::window

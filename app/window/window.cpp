@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -219,6 +221,40 @@ std::string frameTimeReport(const std::vector<double>& intervals, const std::vec
         percentile(wk, 0.95), percentile(wk, 1.0), over);
 }
 
+// With WRESTLE_FRAME_LOG=FILE in the environment, the window writes one line a frame to FILE when
+// it closes: when the frame started, how long it took and its parts, and what the picture showed,
+// so the late frames can be matched with the moment of the bout, the camera and the HUD.
+struct FrameRow {
+    double start = 0.0;       // ms since the loop began
+    double gameTime = 0.0;    // the world's unscaled seconds after its step
+    float timeScale = 1.0f;   // below 1 in slow motion
+    double world = 0.0, describe = 0.0, swap = 0.0, draw = 0.0, rest = 0.0;  // ms
+    engine::vec3 camera{0.0f};
+    float fieldOfView = 0.0f, crowd = 0.0f;
+    std::size_t bodies = 0, glows = 0, uiItems = 0;
+    long hudPixels = 0;  // pixels of the HUD drawn again
+    std::string passes;  // with WRESTLE_PASS_TIMES, each pass's milliseconds
+};
+
+void writeFrameLog(const std::string& path, const std::vector<FrameRow>& rows, std::ostream& err) {
+    std::ofstream f(path);
+    if (!f) {
+        err << "wrestle: cannot write the frame log " << path << '\n';
+        return;
+    }
+    f << "frame\tstart_ms\tinterval_ms\tgame_s\ttime_scale\twork_ms\tworld_ms\tdescribe_ms\tswap_ms\tdraw_ms\trest_ms"
+         "\tcam_x\tcam_y\tcam_z\tfov\tcrowd\tbodies\tglows\tui_items\thud_pixels\tpasses\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const FrameRow& r = rows[i];
+        const double interval = i + 1 < rows.size() ? rows[i + 1].start - r.start : 0.0;
+        f << fmt::format("{}\t{:.3f}\t{:.3f}\t{:.4f}\t{:.2f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.3f}\t{:.2f}\t{:.2f}\t{:.2f}\t{:.1f}\t{:.2f}\t{}\t{}\t{}\t{}\t{}\n",
+                         i + 1, r.start, interval, r.gameTime, r.timeScale, r.world + r.describe + r.swap + r.draw + r.rest, r.world,
+                         r.describe, r.swap, r.draw, r.rest, r.camera.x, r.camera.y, r.camera.z, r.fieldOfView, r.crowd,
+                         r.bodies, r.glows, r.uiItems, r.hudPixels, r.passes);
+    }
+    if (!f) err << "wrestle: cannot write the frame log " << path << '\n';
+}
+
 }  // namespace
 
 int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
@@ -259,6 +295,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
         err << "wrestle: " << e.what() << '\n';
         return 3;
     }
+    renderer->setHudFrameBehind(!screenshot);
     if (!renderer->text().ready()) err << "wrestle: no font (" << renderer->text().problem() << "); texts are not drawn\n";
 
     // A screenshot shows the same moment on any machine: it steps the clock 1/60 s a frame, and the
@@ -384,6 +421,9 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
 
     const long frameLimit = screenshot ? framesToRun(o, kDefaultScreenshotFrames) : o.frames ? *o.frames : -1;
     std::vector<double> intervals, work, worldPart, drawPart;
+    const char* frameLogPath = std::getenv("WRESTLE_FRAME_LOG");
+    std::vector<FrameRow> frameLog;
+    const auto loopBegan = Clock::now();
     long frames = 0;
     int exitCode = 0;
     bool running = true;
@@ -575,6 +615,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
         overlay.insert(overlay.begin(), hintBoxes.begin(), hintBoxes.end());
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(sdl.window, &w, &h);
+        const auto described = Clock::now();
         // The last frame goes to the screen only now: on a software renderer its pixels are
         // filled on threads of their own while this thread stepped the world and worked out this
         // frame, rather than this thread waiting for them first.
@@ -582,7 +623,9 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
             SDL_GL_SwapWindow(sdl.window);
             swapPending = false;
         }
+        const auto swapped = Clock::now();
         renderer->draw(scene, ui, overlay, w, h);
+        const auto handedOver = Clock::now();
 
         if (screenshot && frames >= frameLimit) {
             const view::RgbImage image = renderer->readPixels(w, h);
@@ -612,6 +655,27 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
         work.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         worldPart.push_back(std::chrono::duration<double, std::milli>(stepped - start).count());
         drawPart.push_back(std::chrono::duration<double, std::milli>(end - stepped).count());
+        if (frameLogPath) {
+            const auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+            FrameRow r;
+            r.start = ms(loopBegan, start);
+            r.gameTime = world.time().unscaledTime;
+            r.timeScale = world.time().timeScale;
+            r.world = ms(start, stepped);
+            r.describe = ms(stepped, described);
+            r.swap = ms(described, swapped);
+            r.draw = ms(swapped, handedOver);
+            r.rest = ms(handedOver, end);
+            r.camera = engine::vec3(scene.cameraToWorld[3]);
+            r.fieldOfView = scene.fieldOfView;
+            r.crowd = scene.crowdExcitement;
+            r.bodies = scene.bodies.size();
+            r.glows = scene.glows.size();
+            r.uiItems = ui.size();
+            r.hudPixels = renderer->hudPixelsRedrawn();
+            r.passes = renderer->lastPasses();
+            frameLog.push_back(r);
+        }
 
         // Frame pacing: the screen's refresh when vsync holds the swap, else the loop's own clock.
         if (!screenshot) {
@@ -632,6 +696,7 @@ int runWindow(const RunOptions& o, std::ostream& out, std::ostream& err) {
     }
 
     if (swapPending) SDL_GL_SwapWindow(sdl.window);
+    if (frameLogPath) writeFrameLog(frameLogPath, frameLog, err);
     const std::string unwritten = recorder ? recorder->finish(world) : std::string();
     if (virtualPad && virtualPad->rumbles > 0)
         world.transcript(fmt::format("the game controller rumbled {} times", virtualPad->rumbles));

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <optional>
 #include <random>
+#include <sstream>
 
 #include "app/view/png.h"
 #include "tests/app/virtual_display.h"
@@ -32,7 +33,8 @@ std::string program, docs, display;
 // (1/60 s each) and taking the last one's picture; finish() waits for it.
 class WindowRun {
 public:
-    WindowRun(const std::string& script, int frames, const std::string& size = "1280x720", bool dumpPrefs = false)
+    WindowRun(const std::string& script, int frames, const std::string& size = "1280x720", bool dumpPrefs = false,
+              const std::vector<std::string>& extraEnv = {})
         : dir_(fs::temp_directory_path() / ("wrestle-desktop-window-" + std::to_string(std::random_device{}()))) {
         fs::create_directories(dir_);
         const fs::path output = log();
@@ -40,7 +42,9 @@ public:
                                       std::to_string(frames), "--resolution", size, "--screenshot",
                                       (dir_ / "shot.png").string(), "--script", script};
         if (dumpPrefs) args.push_back("--dump-prefs");
-        pid_ = spawn(args, environmentWith(display), &output);
+        std::vector<std::string> env = environmentWith(display);
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        pid_ = spawn(args, env, &output);
     }
     Played finish() {
         Played p;
@@ -119,6 +123,46 @@ TEST(DesktopWindow, F11SwitchesFullScreenAndTheSettingIsSaved) {
     fs::remove(script);
     ASSERT_EQ(p.exitCode, 0) << p.output;
     EXPECT_THAT(p.output, testing::HasSubstr("\"Desktop_Fullscreen\":1"));
+}
+
+// The frame log (for finding which frames are late): a header, then one line a frame in order,
+// each stepped 1/60 s on (a screenshot's clock), its work the sum of its parts, and the time to
+// the next frame's start on every line but the last.
+TEST(DesktopWindow, TheFrameLogHasALineForEveryFrameInOrder) {
+    const fs::path logFile = fs::temp_directory_path() / ("wrestle-frame-log-" + std::to_string(std::random_device{}()) + ".tsv");
+    const fs::path script = fs::temp_directory_path() / ("wrestle-frame-log-" + std::to_string(std::random_device{}()) + ".txt");
+    std::ofstream(script) << "0.2 key down down\n0.3 key up down\n";
+    constexpr int kFrames = 40;
+    const Played p = WindowRun(script.string(), kFrames, "640x360", false, {"WRESTLE_FRAME_LOG=" + logFile.string()}).finish();
+    fs::remove(script);
+    ASSERT_EQ(p.exitCode, 0) << p.output;
+    std::ifstream in(logFile);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line)) << "no frame log at " << logFile;
+    EXPECT_THAT(line, testing::StartsWith("frame\tstart_ms\tinterval_ms\tgame_s\ttime_scale\twork_ms\tworld_ms\tdescribe_ms\tswap_ms\tdraw_ms\trest_ms\t"));
+    std::vector<std::vector<double>> rows;
+    while (std::getline(in, line)) {
+        std::vector<double> row;
+        std::istringstream fields(line);
+        // The numbers up to the HUD's pixels; the passes' column is empty without WRESTLE_PASS_TIMES.
+        for (double v = 0.0; row.size() < 20 && fields >> v;) row.push_back(v);
+        ASSERT_EQ(row.size(), 20u) << line;
+        rows.push_back(row);
+    }
+    fs::remove(logFile);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kFrames));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::vector<double>& r = rows[i];
+        EXPECT_EQ(r[0], static_cast<double>(i + 1));
+        EXPECT_NEAR(r[3], static_cast<double>(i + 1) / 60.0, 1e-3) << "frame " << i + 1;
+        EXPECT_NEAR(r[5], r[6] + r[7] + r[8] + r[9] + r[10], 0.01) << "frame " << i + 1;
+        if (i + 1 < rows.size()) {
+            EXPECT_NEAR(r[2], rows[i + 1][1] - r[1], 0.01) << "frame " << i + 1;
+            EXPECT_GT(r[2], 0.0);
+        } else {
+            EXPECT_EQ(r[2], 0.0);
+        }
+    }
 }
 
 }  // namespace
