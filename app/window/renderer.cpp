@@ -1342,6 +1342,14 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     std::swap(layer.items, nextItems_);
     hudPixelsRedrawn_ = 0;
     for (const PixelBox& d : dirty) hudPixelsRedrawn_ += static_cast<long>(d.x1 - d.x0) * (d.y1 - d.y0);
+    // The tiles in which an item of the layer colours something: round buttons not in their
+    // corners, rings not in their middles. The picture lays the copy over in the tiles of what the
+    // copy holds, which in play is the layer of the frame before (showLayerChanges).
+    constexpr int kTile = 16;
+    const int cols = (layer.width + kTile - 1) / kTile, rows = (layer.height + kTile - 1) / kTile;
+    allShapes_.clear();
+    for (const auto& shapes : layer.shapes) allShapes_.insert(allShapes_.end(), shapes.begin(), shapes.end());
+    view::markTiles(allShapes_, kTile, cols, rows, tilesUsed_);
 
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
@@ -1378,16 +1386,13 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
     passes_.mark("hud redrawn");
     canvas_ = onScreen;
 
-    // Laid over the picture in strips of tiles, only where an item colours something: round
-    // buttons not in their corners, rings not in their middles.
-    constexpr int kTile = 16;
-    const int cols = (layer.width + kTile - 1) / kTile, rows = (layer.height + kTile - 1) / kTile;
-    allShapes_.clear();
-    for (const auto& shapes : layer.shapes) allShapes_.insert(allShapes_.end(), shapes.begin(), shapes.end());
-    view::markTiles(allShapes_, kTile, cols, rows, tilesUsed_);
-    const std::vector<unsigned char>& used = tilesUsed_;
+    // Laid over the picture in strips of the tiles where what the copy holds colours something
+    // (see above).
+    const std::vector<unsigned char>& used = shownTiles_;
     scratch_.clear();
-    for (int ty = 0; ty < rows; ++ty)
+    // (A copy not yet given a layer of this size holds nothing to lay over.)
+    const bool copyFits = used.size() == static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+    for (int ty = 0; copyFits && ty < rows; ++ty)
         for (int tx = 0; tx < cols;) {
             if (!used[static_cast<std::size_t>(ty * cols + tx)]) {
                 ++tx;
@@ -1414,6 +1419,9 @@ void Renderer::drawUi(const std::vector<engine::UiDrawItem>& ui) {
 
 void Renderer::showLayerChanges() {
     UiLayer& layer = uiLayer_;
+    // The copy holds the layer as it was last drawn, so it is laid over in that layer's tiles: an
+    // item that moved is shown whole where it was, not cut to the tiles of where it is now.
+    shownTiles_ = tilesUsed_;
     if (layer.toShow.empty()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
     glBindTexture(GL_TEXTURE_2D, layer.shown);

@@ -169,7 +169,8 @@ private:
     UiLayer uiLayer_;
     view::PanelFade panelFade_;
     std::vector<view::LayerItem> nextItems_;
-    std::vector<unsigned char> tilesUsed_;
+    std::vector<unsigned char> tilesUsed_;   // the tiles the layer as last drawn colours
+    std::vector<unsigned char> shownTiles_;  // the same for what `shown` holds
     std::vector<view::LayerShape> allShapes_;
     std::optional<PixelBox> limit_;  // while the layer is redrawn, only these pixels
     GLuint layerProgram_ = 0;
